@@ -1,0 +1,44 @@
+#include "lua/lua_literal.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include "lua/gbk.h"
+
+namespace korvato {
+namespace {
+
+// Reads `literal` back through Lua's own lexer.
+std::string readBack(const std::string& literal) {
+  lua_State* L = luaL_newstate();
+  const std::string code = "return " + literal;
+  std::string value = "<load failed>";
+  if (luaL_loadstring(L, code.c_str()) == LUA_OK && lua_pcall(L, 0, 1, 0) == LUA_OK) {
+    size_t n = 0;
+    const char* s = lua_tolstring(L, -1, &n);
+    value.assign(s, n);
+  }
+  lua_close(L);
+  return value;
+}
+
+TEST(LuaQuote, EveryByteReadsBackUnchanged) {
+  std::string all;
+  for (int i = 1; i < 256; ++i) all += char(i);
+  all += "\"]] --";
+  all += "\x01" "9";  // a control byte followed by a digit
+  const std::string quoted = luaQuote(all);
+  EXPECT_EQ(quoted.find('\n'), std::string::npos);
+  EXPECT_EQ(readBack(quoted), all);
+}
+
+TEST(LuaQuote, Gbk0x5cTrailByteSurvives) {
+  // 0x815C is a GBK character whose trail byte is a backslash.
+  const std::string text = utf8ToGbk("丂") + "\x81\x5c" + "\"";
+  EXPECT_EQ(readBack(luaQuote(text)), text);
+  EXPECT_EQ(luaQuote("abc"), "\"abc\"");
+}
+
+}  // namespace
+}  // namespace korvato

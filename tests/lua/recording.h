@@ -1,0 +1,32 @@
+#pragma once
+// Recording fakes of the Lua environment's sinks and hooks.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lua/desktop_lua.h"
+
+namespace korvato::test {
+
+struct RecordingSink : LineSink {
+  std::vector<std::string> lines;
+  void addLine(const std::string& utf8) override { lines.push_back(utf8); }
+};
+
+struct RecordingUi : LuaUiHook {
+  std::vector<std::string> messages;
+  std::function<void()> whileShown;  // runs while the "box" is open
+  void showMessage(const std::string& utf8) override {
+    messages.push_back(utf8);
+    if (whileShown) whileShown();
+  }
+};
+
+struct FakeClock : LuaClock {
+  uint32_t now = 0;
+  std::vector<uint32_t> sleeps;
+  uint32_t tickCount() override { return now; }
+  void sleepMs(uint32_t ms) override { sleeps.push_back(ms); }
+};
+
+}  // namespace korvato::test
