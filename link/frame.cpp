@@ -136,6 +136,9 @@ int16_t AsResult(size_t len) {
   return len > size_t(std::numeric_limits<int16_t>::max()) ? int16_t(-1) : int16_t(len);
 }
 
+// A length that can never fit the accumulation buffer would wait forever.
+bool CanFit(size_t len) { return len <= kAccumulationBuffer; }
+
 // An exception reply is the function code with bit 7 set, one code byte, CRC.
 int16_t ExceptionRule(const uint8_t* d, size_t available) {
   if (d[1] & 0x80) {
@@ -147,6 +150,7 @@ int16_t ExceptionRule(const uint8_t* d, size_t available) {
 
 // A frame whose length comes from a field: it is that long or it is not one.
 int16_t Exact(const uint8_t* d, size_t available, size_t len) {
+  if (!CanFit(len)) return -1;
   if (available >= len) return CheckFrame(d, len) ? AsResult(len) : int16_t(-1);
   return ExceptionRule(d, available);
 }
@@ -169,7 +173,9 @@ int16_t FrameLength(const uint8_t* d, size_t available) {
     case 0x03:
     case 0x04:
       if (available < 3) return 0;
-      return Candidates(d, available, {size_t(d[2]) + 5, 8}, 8);
+      // A reply whose data have not all arrived yet is waited for, not
+      // thrown away.
+      return Candidates(d, available, {size_t(d[2]) + 5, 8}, std::max<size_t>(size_t(d[2]) + 5, 8));
     case 0x05:
     case 0x06:
       return Candidates(d, available, {8}, 8);

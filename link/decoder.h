@@ -1,0 +1,40 @@
+#pragma once
+// Reply decoding: DispatchFrame picks a handler by function code and raises
+// the reply flag the worker waits on. Read replies carry no register address,
+// so they are read by the start register of the outstanding request.
+#include <ctime>
+#include <functional>
+
+#include "instrument_state.h"
+#include "outstanding.h"
+#include "sink.h"
+
+namespace korvato {
+
+class Decoder {
+ public:
+  Decoder(OutstandingRequest& record, InstrumentState& state, LinkSink& sink);
+
+  void DispatchFrame(const uint8_t* frame, size_t length);
+
+  void DecodeReadReply(const uint8_t* frame, size_t length);
+  void ConfirmWriteRegister(const uint8_t* frame, size_t length);
+  void ConfirmWriteRegisters(const uint8_t* frame, size_t length);
+  void StoreSampleRun(const uint8_t* frame, size_t length);
+  void StoreMemoryReply(const uint8_t* frame, size_t length);
+
+  // Local time of day for the found-device lines; tests fix it.
+  std::function<std::tm()> localTime;
+
+ private:
+  void DecodeMeasurements(const uint8_t* data);
+  void DecodeRawAdc(const uint8_t* data);
+  void AddFoundDevice(const uint8_t* data);
+  void StoreSamples(size_t index, const uint8_t* data, size_t floats);
+
+  OutstandingRequest& record_;
+  InstrumentState& state_;
+  LinkSink& sink_;
+};
+
+}  // namespace korvato

@@ -1,0 +1,57 @@
+#pragma once
+// What the decoder keeps of the instrument: readings, samples, the
+// calibration copy, found devices, the last block-write result and the
+// transfer buffer. Owned by the link thread.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "limits.h"
+
+namespace korvato {
+
+struct FoundDevice {
+  std::array<uint8_t, 12> cpuId{};
+  uint16_t hardVer = 0;
+  uint16_t softVer = 0;
+  std::array<uint8_t, 6> mac{};
+  std::array<uint8_t, 4> ip{};
+  std::array<uint8_t, 4> mask{};
+  std::array<uint8_t, 4> gateway{};
+  uint16_t localPort = 0;
+  std::array<uint8_t, 4> sysIp{};
+  uint16_t sysPort = 0;
+  std::array<uint8_t, kFoundDeviceBytes> raw{};  // the 42 bytes as received
+};
+
+// Four values of one calibration record: (x1, y1, x2, y2).
+using CalibRecord = std::array<float, 4>;
+
+struct CalibrationCopy {
+  std::array<CalibRecord, 8> ch1{};
+  std::array<CalibRecord, 8> ch2{};
+  CalibRecord loadVolt{};
+  std::array<CalibRecord, 2> loadCurr1{};
+  std::array<CalibRecord, 2> loadCurr2{};
+  CalibRecord tvccVolt{};
+  std::array<CalibRecord, 2> tvccCurr{};
+  CalibRecord tvccSet{};
+  std::array<int16_t, 8> dac10V{};
+  std::array<int16_t, 8> dac20mA{};
+  std::array<CalibRecord, 2> ntcRes{};
+};
+
+struct InstrumentState {
+  std::array<uint16_t, 4> measWords{};    // 0x0008 … 0x000B
+  std::array<float, 10> measFloats{};     // CH1_VOLT … MEAS_FLOAT_1E
+  std::array<float, 9> rawAdc{};          // CH1_ADC … ADC_FLOAT_50
+  std::vector<float> samples = std::vector<float>(kSampleBuffer, 0.0f);
+  CalibrationCopy calibration{};
+  std::array<FoundDevice, kMaxFoundDevices> found{};
+  int foundCount = 0;
+  uint8_t blockResult = 0;                // byte 4 of the last 0x64 reply
+  std::vector<uint8_t> transfer = std::vector<uint8_t>(kTransferBuffer, 0);
+  uint32_t readbackBase = 0;              // target address of transfer[0]
+};
+
+}  // namespace korvato

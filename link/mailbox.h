@@ -1,0 +1,63 @@
+#pragma once
+// The one-slot command mailbox. Windows post from the GUI thread, the worker
+// takes the slot on the link thread when it is idle; a later post before the
+// worker took the slot replaces the earlier one.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "limits.h"
+
+namespace korvato {
+
+// Mailbox command numbers: the worker state each command starts from.
+enum Command : uint32_t {
+  kCmdLuaImage = 300,
+  kCmdRead = 1000,
+  kCmdWrite = 1100,
+  kCmdWriteBlock = 1200,
+  kCmdWriteCoils = 1300,
+  kCmdFileTransfer = 1400,
+  kCmdReadback = 1500,
+  kCmdSearch = 4000,
+};
+
+// Data a job command brings along (an image, a file list …); the job that
+// takes the command knows its concrete type.
+struct JobPayload {
+  virtual ~JobPayload() = default;
+};
+
+struct MailboxCommand {
+  uint32_t command = 0;
+  uint16_t reg = 0;
+  uint16_t value = 0;
+  uint16_t count = 0;
+  std::array<uint16_t, kMailboxValues> values{};
+  std::shared_ptr<const JobPayload> payload;
+};
+
+class Mailbox {
+ public:
+  void Post(const MailboxCommand& cmd);
+  bool Posted() const { return posted_.load(std::memory_order_acquire); }
+  // Takes the waiting command, if any, and frees the slot.
+  std::optional<MailboxCommand> Take();
+  // Clears the command and the posted flag.
+  void Clear();
+
+  void PostRead(uint16_t reg, uint16_t count);
+  void PostWrite(uint16_t reg, uint16_t value);
+  void PostWriteBlock(uint16_t reg, uint16_t count, const uint16_t* values);
+  void PostWriteCoils(uint16_t reg, uint16_t count, const uint8_t* coilBytes);
+
+ private:
+  mutable std::mutex mutex_;
+  MailboxCommand slot_;
+  std::atomic<bool> posted_{false};
+};
+
+}  // namespace korvato

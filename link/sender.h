@@ -1,0 +1,39 @@
+#pragma once
+// The request senders: each fills the outstanding request, clears the reply
+// flag and hands the frame to the transport.
+#include <cstdint>
+#include <span>
+
+#include "frame.h"
+#include "outstanding.h"
+#include "transport.h"
+
+namespace korvato {
+
+class RequestSender {
+ public:
+  RequestSender(OutstandingRequest& record, Transport& transport) : record_(record), transport_(transport) {}
+
+  void SendReadRegisters(uint16_t start, uint16_t count);
+  void SendWriteRegister(uint16_t reg, uint16_t value);
+  void SendWriteRegisters(uint16_t start, uint16_t count, const uint16_t* values);
+  void SendWriteCoils(uint16_t start, uint16_t count, const uint8_t* coilBytes);
+  void BroadcastReadRegisters(const MacPrefix& prefix, uint16_t start, uint16_t count);
+  void BroadcastWriteRegisters(const MacPrefix& prefix, uint16_t start, uint16_t count, const uint16_t* values);
+  void SendBlockWrite(uint16_t kind, uint32_t total, uint32_t offset, uint32_t length, const uint8_t* data);
+  void SendLuaCommand(const uint8_t* text, uint32_t length);
+  void SendMemoryRead(uint32_t address, uint32_t length);
+  void SendFileRecord(uint16_t record, uint16_t length, const uint8_t* data);
+
+  OutstandingRequest& record() { return record_; }
+
+ private:
+  void RecordValues(uint16_t start, uint16_t count, const uint16_t* values);
+  void Unicast(const Bytes& f);
+  void Broadcast(const Bytes& f);
+
+  OutstandingRequest& record_;
+  Transport& transport_;
+};
+
+}  // namespace korvato

@@ -1,0 +1,101 @@
+#pragma once
+// The communication worker's state machine. One step at a time on the link
+// thread: idle polling of the measurement blocks, the automatic waveform
+// cycle, the posted single requests, the search, and the job ranges that the
+// transfer jobs own.
+#include <atomic>
+#include <cstdint>
+
+#include "mailbox.h"
+#include "outstanding.h"
+#include "sender.h"
+#include "sink.h"
+#include "transport.h"
+
+namespace korvato {
+
+// Values the worker needs from the windows, pushed when they change.
+struct WorkerSettings {
+  std::atomic<bool> autoReadWave{false};  // "自动刷新波形"
+  std::atomic<int> depthIndex{0};          // ComboBoxSampleSize: depth 1024 << index
+  std::atomic<bool> clockSyncArmed{false}; // the clock-sync note of the settings page
+  std::atomic<bool> autoUpgrade{false};    // "批量自动升级"
+};
+
+class Worker;
+
+// A job sub-machine: owns a range of state numbers.
+class JobMachine {
+ public:
+  virtual ~JobMachine() = default;
+  virtual void Step(Worker& worker) = 0;
+};
+
+enum WorkerState : uint32_t {
+  kIdle = 0,
+  kCaptureWait = 100,
+  kMeasurementRead = 400,
+  kRawAdcRead = 500,
+};
+
+class Worker {
+ public:
+  Worker(RequestSender& sender, Mailbox& mailbox, Clock& clock, LinkSink& sink, WorkerSettings& settings)
+      : sender_(sender), record_(sender.record()), mailbox_(mailbox), clock_(clock), sink_(sink),
+        settings_(settings) {}
+
+  void WorkerStateStep();
+
+  // Job ranges: 300–398 Lua image, 1400–1499 files, 1500–1599 read-back,
+  // 2000–2099 firmware upgrade.
+  void SetLuaImageJob(JobMachine* j) { luaJob_ = j; }
+  void SetFileJob(JobMachine* j) { fileJob_ = j; }
+  void SetReadbackJob(JobMachine* j) { readbackJob_ = j; }
+  void SetUpgradeJob(JobMachine* j) { upgradeJob_ = j; }
+
+  // State as the link thread sees it; other threads may read it.
+  uint32_t state() const { return state_.load(std::memory_order_relaxed); }
+  void SetState(uint32_t s) { state_.store(s, std::memory_order_relaxed); }
+
+  // For the jobs and the decoder side.
+  bool Reply() const { return record_.replyFlag == 1; }
+  void Stamp() { stamp_ = clock_.NowMs(); }
+  uint32_t SinceStamp() const { return Elapsed(clock_.NowMs(), stamp_); }
+  uint32_t Now() const { return clock_.NowMs(); }
+  RequestSender& sender() { return sender_; }
+  Mailbox& mailbox() { return mailbox_; }
+  LinkSink& sink() { return sink_; }
+  WorkerSettings& settings() { return settings_; }
+  // The command the worker took last (its payload for the job states).
+  const MailboxCommand& taken() const { return taken_; }
+
+  // Set when a full waveform cycle has been read; the GUI clears it when it
+  // has taken the capture.
+  std::atomic<uint32_t> captureComplete{0};
+  // Failure count of the waveform reader, read by the connection watchdog.
+  std::atomic<int> failureCount{0};
+
+ private:
+  void StepIdle();
+  void SendPosted();
+  bool BreakIn();
+  void PageReply(uint16_t firstPage, uint32_t timeoutMs, uint32_t nextState);
+  uint32_t Depth() const;
+
+  RequestSender& sender_;
+  OutstandingRequest& record_;
+  Mailbox& mailbox_;
+  Clock& clock_;
+  LinkSink& sink_;
+  WorkerSettings& settings_;
+  std::atomic<uint32_t> state_{kIdle};
+  uint32_t stamp_ = 0;
+  uint16_t page_ = 0;
+  MailboxCommand taken_;
+  JobMachine* luaJob_ = nullptr;
+  JobMachine* fileJob_ = nullptr;
+  JobMachine* readbackJob_ = nullptr;
+  JobMachine* upgradeJob_ = nullptr;
+};
+
+}  // namespace korvato

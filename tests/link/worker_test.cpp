@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "link/crc.h"
+#include "link/frame.h"
+#include "link/link_core.h"
+#include "link/registers.h"
+
+using namespace korvato;
+using namespace korvato::test;
+
+namespace {
+
+// The instrument's answer to a request, as a well-behaved peer gives it.
+Bytes AnswerTo(const Bytes& req) {
+  Bytes r{req[0], req[1]};
+  if (req[1] == kFnReadRegisters) {
+    const uint16_t count = GetU16(&req[4]);
+    r.push_back(uint8_t(2 * count));
+    for (uint16_t i = 0; i < count; ++i) AppendU16(r, i);
+  } else {
+    r.insert(r.end(), req.begin() + 2, req.begin() + 6);
+  }
+  AppendCrc(r);
+  return r;
+}
+
+struct WorkerFixture : ::testing::Test {
+  FakeClock clock;
+  FakeTransport transport;
+  RecordingSink sink;
+  Mailbox mailbox;
+  WorkerSettings settings;
+  LinkCore core{transport, clock, sink, mailbox, settings};
+
+  void Step(int n = 1) {
+    for (int i = 0; i < n; ++i) core.worker.WorkerStateStep();
+  }
+  void AnswerLast() {
+    const Bytes reply = AnswerTo(transport.sent.back());
+    core.receive.OnReceived(reply.data(), reply.size());
+  }
+  // Steps until the worker sends something new (at most 10 steps).
+  bool StepUntilSent() {
+    const size_t before = transport.sent.size();
+    for (int i = 0; i < 10 && transport.sent.size() == before; ++i) Step();
+    return transport.sent.size() > before;
+  }
+  uint32_t State() const { return core.worker.state(); }
+};
+
+TEST_F(WorkerFixture, OneKTwoChannelCycleSendsExactlyTheseFrames) {
+  settings.autoReadWave = true;
+  settings.depthIndex = 0;
+  std::vector<Bytes> expected{frame::WriteRegister(DSO_CAPTURE_REQ, 1)};
+  for (uint16_t k = 0; k < 4; ++k) expected.push_back(frame::ReadRegisters(0x2000 + k, 512));
+  for (uint16_t k = 0; k < 4; ++k) expected.push_back(frame::ReadRegisters(0x4000 + k, 512));
+  expected.push_back(frame::ReadRegisters(0x0008, 24));
+  expected.push_back(frame::ReadRegisters(0x0040, 18));
+
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_TRUE(StepUntilSent()) << "frame " << i;
+    AnswerLast();
+  }
+  EXPECT_EQ(transport.sent, expected);
+  Step();
+  EXPECT_EQ(State(), 0u);
+  EXPECT_EQ(core.worker.captureComplete.load(), 1u);
+  EXPECT_EQ(sink.captures, 1);
+  // The next cycle waits until the GUI has taken the capture.
+  Step(5);
+  EXPECT_EQ(State(), 100u);
+  EXPECT_EQ(transport.sent.size(), expected.size());
+  core.worker.captureComplete = 0;
+  EXPECT_TRUE(StepUntilSent());
+  EXPECT_EQ(transport.sent.back(), frame::WriteRegister(DSO_CAPTURE_REQ, 1));
+}
+
+TEST_F(WorkerFixture, PostDuringPageReadIsTakenAtTheNextSendPoint) {
+  settings.autoReadWave = true;
+  ASSERT_TRUE(StepUntilSent());  // capture request
+  AnswerLast();
+  ASSERT_TRUE(StepUntilSent());  // CH1 page 0
+  EXPECT_EQ(State(), 104u);
+  mailbox.PostWrite(DAC_VOLT_MV, 1500);
+  mailbox.PostWrite(DAC_VOLT_MV, 1600);  // last post wins
+  Step();
+  EXPECT_EQ(State(), 104u);  // still waiting for the page
+  AnswerLast();
+  Step();  // page reply: back to 103
+  EXPECT_EQ(State(), 103u);
+  Step();  // break-in
+  EXPECT_EQ(State(), 0u);
+  ASSERT_TRUE(StepUntilSent());
+  EXPECT_EQ(transport.sent.back(), frame::WriteRegister(DAC_VOLT_MV, 1600));
+  EXPECT_EQ(transport.sent.back(), (Bytes{0x01, 0x06, 0x00, 0x81, 0x06, 0x40, 0xDB, 0xB2}));
+  AnswerLast();
+  Step();
+  EXPECT_EQ(State(), 0u);
+  EXPECT_FALSE(mailbox.Posted());
+}
+
+TEST_F(WorkerFixture, TimeOuts) {
+  struct Case {
+    const char* name;
+    int framesAnswered;      // frames of the cycle answered before the silent one
+    uint32_t lastWaiting;    // elapsed ms at which it still waits
+    uint32_t waitingState;
+  };
+  // Silent single write (posted), silent CH1 page, silent CH2 page.
+  const Case cases[] = {{"single write", -1, 1000, 1101}, {"CH1 page", 1, 2000, 104}, {"CH2 page", 5, 100, 107}};
+  for (const auto& c : cases) {
+    FakeClock clk;
+    FakeTransport tr;
+    RecordingSink sk;
+    Mailbox mb;
+    WorkerSettings st;
+    LinkCore lc{tr, clk, sk, mb, st};
+    auto step = [&] { lc.worker.WorkerStateStep(); };
+    if (c.framesAnswered < 0) {
+      mb.PostWrite(DAC_VOLT_MV, 1500);
+      step();
+      step();
+    } else {
+      st.autoReadWave = true;
+      for (int answered = 0; answered <= c.framesAnswered;) {
+        const size_t before = tr.sent.size();
+        step();
+        if (tr.sent.size() > before && answered++ < c.framesAnswered) {
+          const Bytes r = AnswerTo(tr.sent.back());
+          lc.receive.OnReceived(r.data(), r.size());
+        }
+      }
+    }
+    ASSERT_EQ(lc.worker.state(), c.waitingState) << c.name;
+    clk.now += c.lastWaiting;
+    step();
+    EXPECT_EQ(lc.worker.state(), c.waitingState) << c.name;
+    clk.now += 1;
+    step();
+    EXPECT_EQ(lc.worker.state(), 0u) << c.name;
+  }
+}
+
+TEST_F(WorkerFixture, CaptureRequestTimeOutCountsFailuresAndReplyClearsThem) {
+  settings.autoReadWave = true;
+  for (int i = 1; i <= 2; ++i) {
+    ASSERT_TRUE(StepUntilSent());
+    clock.now += 1001;
+    Step();
+    EXPECT_EQ(core.worker.failureCount.load(), i);
+  }
+  ASSERT_TRUE(StepUntilSent());
+  AnswerLast();
+  Step();
+  EXPECT_EQ(core.worker.failureCount.load(), 0);
+  EXPECT_EQ(State(), 103u);
+}
+
+TEST_F(WorkerFixture, ReplyAfterTheTimeOutStillEndsIdle) {
+  mailbox.PostRead(0x0008, 24);
+  Step(2);
+  clock.now += 1001;
+  AnswerLast();
+  Step();
+  EXPECT_EQ(State(), 0u);
+}
+
+TEST_F(WorkerFixture, SearchBroadcastsAndListensForAWindow) {
+  MailboxCommand c;
+  c.command = kCmdSearch;
+  mailbox.Post(c);
+  Step(2);
+  ASSERT_EQ(transport.broadcast.size(), 1u);
+  EXPECT_EQ(transport.broadcast[0], frame::BroadcastReadRegisters(kEveryInstrument, 0xFF00, 21));
+  clock.now += 100;
+  Step();
+  EXPECT_EQ(State(), 4001u);
+  clock.now += 1;
+  Step();
+  EXPECT_EQ(State(), 0u);
+}
+
+TEST_F(WorkerFixture, ClockSyncNoteAfterBlockWrite) {
+  settings.clockSyncArmed = true;
+  const uint16_t rtc[6] = {2026, 12, 30, 4, 5, 6};
+  mailbox.PostWriteBlock(RTC_SET, 6, rtc);
+  Step(2);
+  EXPECT_EQ(transport.sent.back(), frame::WriteRegisters(RTC_SET, rtc));
+  AnswerLast();
+  Step();
+  EXPECT_EQ(sink.LogsOf(LogBox::MemoLuaOut), std::vector<std::string>{"写寄存器成功"});
+  EXPECT_FALSE(settings.clockSyncArmed.load());
+}
+
+TEST_F(WorkerFixture, CoilWriteCarriesThePostedBytes) {
+  const uint8_t coils[2] = {0x05, 0x02};
+  mailbox.PostWriteCoils(GPIO_OUT_D0, 10, coils);
+  Step(2);
+  EXPECT_EQ(transport.sent.back(), frame::WriteCoils(0, 10, coils));
+}
+
+}  // namespace
