@@ -16,7 +16,7 @@ struct LinkCore {
       : sender(record, transport),
         decoder(record, state, sink),
         receive(decoder, record, sink),
-        worker(sender, mailbox, clock, sink, settings) {}
+        worker(sender, state, mailbox, clock, sink, settings) {}
 
   OutstandingRequest record;
   InstrumentState state;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "instrument_state.h"
 #include "mailbox.h"
 #include "outstanding.h"
 #include "sender.h"
@@ -40,9 +41,10 @@ enum WorkerState : uint32_t {
 
 class Worker {
  public:
-  Worker(RequestSender& sender, Mailbox& mailbox, Clock& clock, LinkSink& sink, WorkerSettings& settings)
-      : sender_(sender), record_(sender.record()), mailbox_(mailbox), clock_(clock), sink_(sink),
-        settings_(settings) {}
+  Worker(RequestSender& sender, InstrumentState& state, Mailbox& mailbox, Clock& clock, LinkSink& sink,
+         WorkerSettings& settings)
+      : sender_(sender), record_(sender.record()), instrument_(state), mailbox_(mailbox), clock_(clock),
+        sink_(sink), settings_(settings) {}
 
   void WorkerStateStep();
 
@@ -63,6 +65,8 @@ class Worker {
   uint32_t SinceStamp() const { return Elapsed(clock_.NowMs(), stamp_); }
   uint32_t Now() const { return clock_.NowMs(); }
   RequestSender& sender() { return sender_; }
+  OutstandingRequest& record() { return record_; }
+  InstrumentState& instrument() { return instrument_; }
   Mailbox& mailbox() { return mailbox_; }
   LinkSink& sink() { return sink_; }
   WorkerSettings& settings() { return settings_; }
@@ -84,6 +88,7 @@ class Worker {
 
   RequestSender& sender_;
   OutstandingRequest& record_;
+  InstrumentState& instrument_;
   Mailbox& mailbox_;
   Clock& clock_;
   LinkSink& sink_;
