@@ -1,0 +1,216 @@
+#include "link_engine.h"
+
+#include <QNetworkDatagram>
+#include <QSerialPort>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QVariant>
+
+#include "link/crc.h"
+#include "link/limits.h"
+#include "tformtcp.h"
+
+namespace korvato {
+namespace {
+
+// While a wait is pending the worker is stepped this often, so a time-out is
+// seen within a few milliseconds of its due time.
+constexpr int kWaitStepMs = 2;
+// A closed serial port in batch-upgrade mode is retried this often.
+constexpr int kReopenMs = 100;
+// Steps run back to back at most before the link thread serves its events.
+constexpr int kMaxStepsPerPump = 256;
+constexpr qint64 kBaud = 2000000;
+
+}  // namespace
+
+LinkEngine::LinkEngine(TFormTcp& host)
+    : host_(host), sink_(std::make_unique<SignalSink>(host)),
+      core_(std::make_unique<LinkCore>(*this, *this, *sink_, mailbox, settings)) {
+  sink_->SetState(&core_->state);
+  clock_.start();
+}
+
+LinkEngine::~LinkEngine() = default;
+
+uint32_t LinkEngine::NowMs() { return uint32_t(clock_.elapsed()); }
+
+void LinkEngine::Start() {
+  serial_ = new QSerialPort(this);
+  udp_ = new QUdpSocket(this);
+  stepTimer_ = new QTimer(this);
+  reopenTimer_ = new QTimer(this);
+  stepTimer_->setInterval(kWaitStepMs);
+  stepTimer_->setTimerType(Qt::PreciseTimer);
+  reopenTimer_->setInterval(kReopenMs);
+  connect(stepTimer_, &QTimer::timeout, this, &LinkEngine::Pump);
+  connect(reopenTimer_, &QTimer::timeout, this, [this] {
+    if (UsbSelected() && !serial_->isOpen() && settings.autoUpgrade.load()) ReopenSerial();
+    ArmTimers();
+  });
+  connect(serial_, &QSerialPort::readyRead, this, &LinkEngine::OnSerialReadable);
+  connect(serial_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+    // A pulled cable or a vanished pty: close, so the watchdog and the
+    // batch upgrade see the port closed and reopen it.
+    if (e == QSerialPort::ResourceError && serial_->isOpen()) CloseSerial();
+  });
+  connect(udp_, &QUdpSocket::readyRead, this, &LinkEngine::OnUdpReadable);
+  udp_->bind(QHostAddress::AnyIPv4, 0);
+  udp_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(1 << 20));
+  ArmTimers();
+}
+
+void LinkEngine::Stop() {
+  stepTimer_->stop();
+  reopenTimer_->stop();
+  if (serial_->isOpen()) serial_->close();
+  serialIsOpen = false;
+  udp_->close();
+}
+
+bool LinkEngine::Waiting() const {
+  const uint32_t s = core_->worker.state();
+  if (s == 0) return mailbox.Posted() || settings.autoReadWave.load();
+  // The cycle's first state waits for the GUI, which calls back.
+  if (s == kCaptureWait && core_->worker.captureComplete.load() != 0) return false;
+  return true;
+}
+
+void LinkEngine::ArmTimers() {
+  const bool blocked = UsbSelected() && !serial_->isOpen();
+  if (!blocked && Waiting()) {
+    if (!stepTimer_->isActive()) stepTimer_->start();
+  } else {
+    stepTimer_->stop();
+  }
+  if (blocked && settings.autoUpgrade.load()) {
+    if (!reopenTimer_->isActive()) reopenTimer_->start();
+  } else {
+    reopenTimer_->stop();
+  }
+}
+
+void LinkEngine::Pump() {
+  if (!serial_ || pumping_) return;
+  // With USB chosen and the port closed the worker does not step.
+  if (UsbSelected() && !serial_->isOpen()) {
+    ArmTimers();
+    return;
+  }
+  pumping_ = true;
+  for (int i = 0; i < kMaxStepsPerPump; ++i) {
+    const uint32_t before = core_->worker.state();
+    try {
+      core_->worker.WorkerStateStep();
+    } catch (...) {
+      emit host_.logLine(int(LogBox::MainMemo1), QStringLiteral("执行UserCmd异常"));
+      break;
+    }
+    // Stop once the machine waits: same state and nothing new to do.
+    if (core_->worker.state() == before) break;
+  }
+  pumping_ = false;
+  ArmTimers();
+}
+
+void LinkEngine::SendFrame(const uint8_t* data, size_t length) {
+  if (UsbSelected()) {
+    if (serial_ && serial_->isOpen()) serial_->write(reinterpret_cast<const char*>(data), qint64(length));
+    return;
+  }
+  if (udp_) udp_->writeDatagram(reinterpret_cast<const char*>(data), qint64(length), instrument_, scanPort_);
+}
+
+void LinkEngine::BroadcastFrame(const uint8_t* data, size_t length) {
+  if (udp_) udp_->writeDatagram(reinterpret_cast<const char*>(data), qint64(length), broadcast_, scanPort_);
+}
+
+void LinkEngine::OnSerialReadable() {
+  try {
+    char buf[kSerialReadChunk];
+    for (;;) {
+      const qint64 n = serial_->read(buf, sizeof buf);
+      if (n <= 0) break;
+      serialActivity = true;
+      const auto* bytes = reinterpret_cast<const uint8_t*>(buf);
+      if (UsbSelected())
+        core_->receive.OnReceived(bytes, size_t(n));
+      else
+        core_->receive.OnPrintText(bytes, size_t(n));
+    }
+  } catch (...) {
+    emit host_.logLine(int(LogBox::MainMemo1), QStringLiteral("读取数据异常"));
+  }
+  Pump();
+}
+
+bool LinkEngine::AcceptDatagram(const QHostAddress& from, const QByteArray& d) const {
+  if (from.isEqual(instrument_, QHostAddress::TolerantConversion)) return true;
+  // Search replies come from every instrument: MAC prefix and a 47-byte frame.
+  const auto* p = reinterpret_cast<const uint8_t*>(d.constData());
+  return size_t(d.size()) >= kBroadcastRecord && CheckFrame(p + kMacPrefix, kSearchReplyFrame);
+}
+
+void LinkEngine::OnUdpReadable() {
+  while (udp_->hasPendingDatagrams()) {
+    const QNetworkDatagram dg = udp_->receiveDatagram(kReceiveArray);
+    const QByteArray d = dg.data();
+    if (UsbSelected() || !AcceptDatagram(dg.senderAddress(), d)) {
+      ++droppedDatagrams;
+      continue;
+    }
+    try {
+      core_->receive.OnReceived(reinterpret_cast<const uint8_t*>(d.constData()), size_t(d.size()));
+    } catch (...) {
+      emit host_.logLine(int(LogBox::MainMemo1), QStringLiteral("分析数据异常"));
+    }
+  }
+  Pump();
+}
+
+void LinkEngine::OpenSerial(const QString& portName) {
+  if (serial_->isOpen()) serial_->close();
+  portName_ = portName;
+  serial_->setPortName(portName);
+  serial_->setReadBufferSize(0);
+  const bool ok = serial_->open(QIODevice::ReadWrite);
+  if (ok) {
+    serial_->setBaudRate(qint32(kBaud));
+    serial_->setDataBits(QSerialPort::Data8);
+    serial_->setParity(QSerialPort::NoParity);
+    serial_->setStopBits(QSerialPort::OneStop);
+    serial_->setFlowControl(QSerialPort::NoFlowControl);
+    serial_->clear();
+  }
+  serialIsOpen = ok;
+  emit host_.serialStateChanged(ok);
+  Pump();
+}
+
+void LinkEngine::CloseSerial() {
+  const bool was = serial_->isOpen();
+  if (was) serial_->close();
+  serialIsOpen = false;
+  if (was) emit host_.serialStateChanged(false);
+  ArmTimers();
+}
+
+void LinkEngine::ReopenSerial() {
+  if (portName_.isEmpty()) return;
+  CloseSerial();
+  OpenSerial(portName_);
+}
+
+void LinkEngine::SetInstrumentAddress(const QString& address) {
+  QHostAddress a(address.trimmed());
+  if (!a.isNull()) instrument_ = a;
+}
+
+void LinkEngine::SetScanPort(quint16 port) { scanPort_ = port; }
+
+void LinkEngine::SetBroadcastAddress(const QString& address) {
+  QHostAddress a(address.trimmed());
+  if (!a.isNull()) broadcast_ = a;
+}
+
+}  // namespace korvato

@@ -1,0 +1,78 @@
+#pragma once
+// Lives on the link thread: the serial port and the UDP socket, the protocol
+// core and the worker. Steps the worker when bytes arrive, when something is
+// posted, and on a short timer only while a wait is pending, so an idle link
+// costs nothing.
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QObject>
+#include <atomic>
+#include <memory>
+
+#include "link/link_core.h"
+#include "signal_sink.h"
+
+class QSerialPort;
+class QTimer;
+class QUdpSocket;
+
+namespace korvato {
+
+class TFormTcp;
+
+class LinkEngine : public QObject, public Transport, public Clock {
+  Q_OBJECT
+ public:
+  explicit LinkEngine(TFormTcp& host);
+  ~LinkEngine() override;
+
+  // Thread-safe parts, used directly by TFormTcp.
+  Mailbox mailbox;
+  WorkerSettings settings;
+  std::atomic<int> interfaceIndex{0};
+  std::atomic<bool> serialIsOpen{false};
+  std::atomic<bool> serialActivity{false};
+  std::atomic<quint64> droppedDatagrams{0};
+
+  LinkCore& core() { return *core_; }
+
+  // Transport and Clock for the core.
+  void SendFrame(const uint8_t* data, size_t length) override;
+  void BroadcastFrame(const uint8_t* data, size_t length) override;
+  uint32_t NowMs() override;
+
+ public slots:
+  void Start();  // creates the sockets on the link thread
+  void Stop();
+  void Pump();   // steps the worker as far as it can go now
+  void OpenSerial(const QString& portName);
+  void CloseSerial();
+  void ReopenSerial();
+  void SetInstrumentAddress(const QString& address);
+  void SetScanPort(quint16 port);
+  void SetBroadcastAddress(const QString& address);
+
+ private:
+  void OnSerialReadable();
+  void OnUdpReadable();
+  bool AcceptDatagram(const QHostAddress& from, const QByteArray& d) const;
+  bool Waiting() const;
+  bool UsbSelected() const { return interfaceIndex.load() == 2; }
+  void ArmTimers();
+
+  TFormTcp& host_;
+  std::unique_ptr<SignalSink> sink_;
+  std::unique_ptr<LinkCore> core_;
+  QSerialPort* serial_ = nullptr;
+  QUdpSocket* udp_ = nullptr;
+  QTimer* stepTimer_ = nullptr;
+  QTimer* reopenTimer_ = nullptr;
+  QElapsedTimer clock_;
+  QString portName_;
+  QHostAddress instrument_{QStringLiteral("192.168.1.211")};
+  QHostAddress broadcast_{QHostAddress::Broadcast};
+  quint16 scanPort_ = 30010;
+  bool pumping_ = false;
+};
+
+}  // namespace korvato

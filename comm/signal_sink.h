@@ -1,0 +1,34 @@
+#pragma once
+// Turns the protocol core's visible effects into TFormTcp's signals. Runs on
+// the link thread; the signals reach the windows queued.
+#include "link/instrument_state.h"
+#include "link/sink.h"
+
+namespace korvato {
+
+class TFormTcp;
+
+class SignalSink : public LinkSink {
+ public:
+  explicit SignalSink(TFormTcp& host) : host_(host) {}
+  // The state whose values the measurement and capture signals carry.
+  void SetState(const InstrumentState* state) { state_ = state; }
+
+  void SetLabel(std::string_view label, const std::string& text) override;
+  void Log(LogBox box, const std::string& text) override;
+  void PrintLine(const std::string& cp936) override;
+  void GpioIndicators(uint16_t live, uint16_t out) override;
+  void FoundDeviceAdded(int index, const FoundDevice& device, const std::string& line) override;
+  void SelectFoundDevice(int index) override;
+  void CalibrationReceived(const CalibrationCopy& copy) override;
+  void Progress(int percent) override;
+  void MeasurementsUpdated() override;
+  void RawAdcUpdated() override;
+  void CaptureComplete() override;
+
+ private:
+  TFormTcp& host_;
+  const InstrumentState* state_ = nullptr;
+};
+
+}  // namespace korvato
