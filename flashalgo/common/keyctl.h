@@ -40,6 +40,16 @@
 /* Shared steps stay out of line: the images must stay small. */
 #define FC_HELPER static __attribute__((noinline, unused))
 
+/* AT32 clock configuration: AHB prescaler field through /2 back to undivided. */
+#define RCC_CFG 0x40021004u
+static inline void rcc_ahb_undivided(void)
+{
+  uint32_t cfg = M32(RCC_CFG) & ~0xF0u;
+  M32(RCC_CFG) = cfg;
+  M32(RCC_CFG) = cfg | 0x80u;
+  M32(RCC_CFG) = cfg;
+}
+
 static inline void wdg_feed(void) { M32(WDG_KEY) = WDG_FEED; }
 
 /* A hardware-started watchdog gets its longest period, so that an erase that

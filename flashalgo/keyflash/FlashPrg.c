@@ -73,7 +73,6 @@ int ProgramPage(uint32_t adr, uint32_t sz, uint8_t *buf)
 
 #elif defined(KEYFLASH_AT32F421_SYSMEM)
 
-#define RCC_CFG 0x40021004u
 #define FC_SYSMEM_MODE 0x74u
 #define SYSMEM_AP 0x01u        /* system memory serves as application flash */
 #define SYSMEM_PROTECTED 0x0Cu /* both bits set: the area is protected */
@@ -92,11 +91,7 @@ static int sysmem_erase(void)
 
 int Init(uint32_t adr, uint32_t clk, uint32_t fnc)
 {
-  /* AHB prescaler field: through /2 and back to undivided. */
-  uint32_t cfg = M32(RCC_CFG) & ~0xF0u;
-  M32(RCC_CFG) = cfg;
-  M32(RCC_CFG) = cfg | 0x80u;
-  M32(RCC_CFG) = cfg;
+  rcc_ahb_undivided();
   M32(DBG_CTRL) |= 1u << 12;
   fc_unlock(FC);
   wdg_guard();

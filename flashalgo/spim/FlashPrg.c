@@ -20,7 +20,6 @@
 #define FC3_ERASE_MODE 0x400220CCu
 #define ERASE_BY_SECTOR 0x08u
 
-#define RCC_CFG 0x40021004u
 #define RCC_APB2EN 0x40021018u
 #define GPIOA_CRH 0x40010804u
 #define GPIOB_CRL 0x40010C00u
@@ -35,11 +34,7 @@ static __attribute__((noinline)) void pins_af(uint32_t reg, uint32_t mask)
 
 int Init(uint32_t adr, uint32_t clk, uint32_t fnc)
 {
-  /* AHB prescaler field: through /2 and back to undivided. */
-  uint32_t cfg = M32(RCC_CFG) & ~0xF0u;
-  M32(RCC_CFG) = cfg;
-  M32(RCC_CFG) = cfg | 0x80u;
-  M32(RCC_CFG) = cfg;
+  rcc_ahb_undivided();
   M32(DBG_CTRL) |= 1u << 8; /* watchdog stops while the core is halted */
   M32(RCC_APB2EN) = 0x0D;   /* AFIO, GPIOA, GPIOB */
 #if SPIM_REMAP == 1

@@ -209,3 +209,12 @@ FlashArray *KeyChip::array_at(uint32_t adr, unsigned size)
       return a;
   return &flash_;  // the array's own bus decoding already rejected it
 }
+
+std::vector<uint32_t> KeyChip::writes_to(uint32_t adr) const
+{
+  std::vector<uint32_t> v;
+  for (auto &w : log)
+    if (w.first == adr)
+      v.push_back(w.second);
+  return v;
+}

@@ -75,6 +75,7 @@ class KeyChip : public BusDevice {
   bool locked() const { return cr_ & CR_LOCK; }
   uint32_t sr() const { return sr_; }
   uint32_t reg(uint32_t a) { return regs[a]; }
+  std::vector<uint32_t> writes_to(uint32_t adr) const;  // values, in order
 
   uint32_t read(uint32_t adr, unsigned size) override;
   void write(uint32_t adr, unsigned size, uint32_t value) override;

@@ -22,13 +22,7 @@ struct KeyRig : Rig {
   }
   void attach() { chip.attach(emu); }
   std::string outcome() { return trace + digest(flash.mem) + digest(main.mem); }
-  bool wrote(uint32_t adr) const
-  {
-    for (auto &w : chip.log)
-      if (w.first == adr)
-        return true;
-    return false;
-  }
+  bool wrote(uint32_t adr) const { return !chip.writes_to(adr).empty(); }
 };
 
 std::unique_ptr<KeyRig> gd32(uint32_t base)
@@ -172,11 +166,7 @@ TEST(At32f421Sysmem, InitSetsClockAndDebugAndUnInitUndoesThem)
     r->chip.regs[RCC_CFG] = 0x000000A5;
     r->chip.hardware_watchdog(true);
     EXPECT_EQ(r->call("Init", SYSMEM, 0, 2), 0u);
-    std::vector<uint32_t> rcc;
-    for (auto &w : r->chip.log)
-      if (w.first == RCC_CFG)
-        rcc.push_back(w.second);
-    EXPECT_EQ(rcc, (std::vector<uint32_t>{0x05, 0x85, 0x05}));
+    EXPECT_EQ(r->chip.writes_to(RCC_CFG), (std::vector<uint32_t>{0x05, 0x85, 0x05}));
     EXPECT_EQ(r->chip.reg(DBG) & (1u << 12), 1u << 12);
     expect_guard(*r, true);
     EXPECT_FALSE(r->chip.locked());

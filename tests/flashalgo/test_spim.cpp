@@ -51,11 +51,7 @@ TEST_P(Spim, InitSetsClocksPinsAndUnlocksBank3)
     auto r = rig(base);
     r->chip.hardware_watchdog(true);
     EXPECT_EQ(r->call("Init", BANK3, 0, 2), 0u);
-    std::vector<uint32_t> rcc;
-    for (auto &w : r->chip.log)
-      if (w.first == RCC_CFG)
-        rcc.push_back(w.second);
-    EXPECT_EQ(rcc, (std::vector<uint32_t>{0x04, 0x84, 0x04}));
+    EXPECT_EQ(r->chip.writes_to(RCC_CFG), (std::vector<uint32_t>{0x04, 0x84, 0x04}));
     EXPECT_EQ(r->chip.reg(DBG), 1u << 8);
     EXPECT_EQ(r->chip.reg(APB2EN), 0x0Du);
     if (r->remap == 1) {
