@@ -1,6 +1,7 @@
 #include "lua/shortcut_markers.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "lua/gbk.h"
 #include "lua/lua_file.h"
@@ -46,7 +47,8 @@ TEST(LuaShortcutMarkers, CommandEndsAtLineEndAndAllTakesAtMost128Bytes) {
 }
 
 TEST(LuaFileRead, RefusesFilesOverTheLimit) {
-  const std::string path = testing::TempDir() + "/big.lua";
+  const std::string path =
+      testing::TempDir() + "/korvato_lua_big_" + std::to_string(::getpid()) + ".lua";
   {
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -60,6 +62,7 @@ TEST(LuaFileRead, RefusesFilesOverTheLimit) {
   EXPECT_EQ(ok.bytes.size(), 70000u);
   EXPECT_EQ(readLuaFile(path + ".missing", kLuaDownloadLimit).status, LuaFileStatus::OpenFailed);
   EXPECT_EQ(readLuaFile(testing::TempDir(), kLuaDownloadLimit).status, LuaFileStatus::OpenFailed);
+  std::remove(path.c_str());
 }
 
 }  // namespace

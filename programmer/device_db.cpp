@@ -1,0 +1,122 @@
+#include "programmer/device_db.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unordered_set>
+
+#include "lua/gbk.h"
+
+namespace korvato {
+namespace {
+
+// The first `maxChars` characters of UTF-8 text.
+std::string_view firstChars(std::string_view s, std::size_t maxChars) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;  // continuation byte
+    if (chars == maxChars) return s.substr(0, i);
+    ++chars;
+  }
+  return s;
+}
+
+DeviceRow splitRow(std::string_view line) {
+  DeviceRow row;
+  std::string* fields[] = {&row.manufacturer, &row.series, &row.device, &row.luaFile};
+  std::size_t start = 0;
+  for (std::string* field : fields) {
+    if (start > line.size()) break;
+    const std::size_t comma = line.find(',', start);
+    const std::string_view value =
+        line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    *field = std::string(firstChars(value, kDeviceFieldChars));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return row;
+}
+
+}  // namespace
+
+DeviceDatabase DeviceDatabase::load(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size >= kDeviceDbMaxBytes) return {};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::string bytes(std::size_t(size), '\0');
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  bytes.resize(std::size_t(in.gcount()));
+  return parse(bytes);
+}
+
+DeviceDatabase DeviceDatabase::parse(std::string_view cp936) {
+  DeviceDatabase db;
+  if (cp936.size() >= kDeviceDbMaxBytes) return db;
+  // CR, LF and "," never occur inside a GBK character, so the whole file can
+  // be converted first and split afterwards.
+  const std::string text = gbkToUtf8(cp936);
+  std::string_view rest(text);
+  std::size_t lineNo = 0;
+  for (;;) {
+    const std::size_t end = rest.find("\r\n");
+    if (end == std::string_view::npos) break;  // text after the last CR LF is no row
+    if (++lineNo > kDeviceDbMaxRows) break;
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end + 2);
+    if (lineNo == 1 || line.empty()) continue;  // header; blank lines list nothing
+    db.rows_.push_back(splitRow(line));
+  }
+  return db;
+}
+
+std::vector<std::string> DeviceDatabase::manufacturers() const {
+  std::vector<std::string> out;
+  std::unordered_set<std::string_view> seen;
+  for (const DeviceRow& r : rows_)
+    if (seen.insert(r.manufacturer).second) out.push_back(r.manufacturer);
+  return out;
+}
+
+std::vector<std::string> DeviceDatabase::series(std::string_view manufacturer) const {
+  std::vector<std::string> out;
+  std::unordered_set<std::string_view> seen;
+  for (const DeviceRow& r : rows_)
+    if (r.manufacturer == manufacturer && seen.insert(r.series).second) out.push_back(r.series);
+  return out;
+}
+
+std::vector<DeviceEntry> DeviceDatabase::devices(std::string_view manufacturer,
+                                                 std::string_view series) const {
+  std::vector<DeviceEntry> out;
+  std::unordered_set<std::string_view> seen;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const DeviceRow& r = rows_[i];
+    if (r.manufacturer == manufacturer && r.series == series && seen.insert(r.device).second)
+      out.push_back({r.device, i});
+  }
+  return out;
+}
+
+std::string manufacturerFolder(std::string_view manufacturer) {
+  std::string out;
+  bool inRemark = false;
+  for (const char c : manufacturer) {
+    if (!inRemark && c == '(')
+      inRemark = true;
+    else if (inRemark && c == ')')
+      inRemark = false;
+    else if (!inRemark)
+      out += c;
+  }
+  const auto first = out.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
+std::string deviceLuaPath(const std::string& appDir, const DeviceRow& row) {
+  return appDir + "/Programmer/Device/" + manufacturerFolder(row.manufacturer) + "/" + row.series +
+         "/" + row.luaFile;
+}
+
+}  // namespace korvato

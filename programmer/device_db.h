@@ -1,0 +1,52 @@
+#pragma once
+// device.csv: the device database of the programmer. One row a line, CR LF
+// line ends, "," between fields, code page 936; the first row is a header.
+// Columns: manufacturer, series, device, device Lua file name.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvato {
+
+inline constexpr std::size_t kDeviceFieldChars = 47;
+inline constexpr std::size_t kDeviceDbMaxRows = 10000;          // header included
+inline constexpr std::size_t kDeviceDbMaxBytes = 33554432;      // this size or more: not read
+
+struct DeviceRow {
+  std::string manufacturer;  // UTF-8, as listed (remarks included)
+  std::string series;
+  std::string device;
+  std::string luaFile;
+};
+
+struct DeviceEntry {
+  std::string device;
+  std::size_t row;  // index into rows(): the first row that listed it
+};
+
+class DeviceDatabase {
+ public:
+  // A missing, unreadable or too large file gives an empty database.
+  static DeviceDatabase load(const std::string& path);
+  static DeviceDatabase parse(std::string_view cp936);
+
+  const std::vector<DeviceRow>& rows() const { return rows_; }
+
+  // Distinct values in file order, exact comparison.
+  std::vector<std::string> manufacturers() const;
+  std::vector<std::string> series(std::string_view manufacturer) const;
+  std::vector<DeviceEntry> devices(std::string_view manufacturer, std::string_view series) const;
+
+ private:
+  std::vector<DeviceRow> rows_;
+};
+
+// The manufacturer without its remarks: every "(" … ")" dropped, then the
+// spaces around what is left.
+std::string manufacturerFolder(std::string_view manufacturer);
+
+// appDir/Programmer/Device/<manufacturer folder>/<series>/<Lua file>.
+std::string deviceLuaPath(const std::string& appDir, const DeviceRow& row);
+
+}  // namespace korvato

@@ -1,0 +1,158 @@
+#include "programmer/device_defaults.h"
+
+#include <cmath>
+#include <cstdio>
+#include <lua.hpp>
+
+#include "lua/desktop_lua.h"
+#include "lua/gbk.h"
+#include "lua/lua_file.h"
+
+namespace korvato {
+namespace {
+
+// Globals are read raw: a metatable on _G set by a device file must not run
+// here, outside protected mode.
+int pushGlobal(lua_State* L, const char* name) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+  lua_pushstring(L, name);
+  const int type = lua_rawget(L, -2);
+  lua_remove(L, -2);
+  return type;
+}
+
+std::optional<std::string> stringGlobal(lua_State* L, const char* name) {
+  std::optional<std::string> value;
+  if (pushGlobal(L, name) == LUA_TSTRING) {
+    size_t n = 0;
+    const char* s = lua_tolstring(L, -1, &n);
+    value = gbkToUtf8(std::string_view(s, n));
+  }
+  lua_pop(L, 1);
+  return value;
+}
+
+std::optional<double> numberGlobal(lua_State* L, const char* name) {
+  std::optional<double> value;
+  pushGlobal(L, name);
+  int isNumber = 0;
+  const double v = lua_tonumberx(L, -1, &isNumber);
+  if (isNumber && std::isfinite(v)) value = v;
+  lua_pop(L, 1);
+  return value;
+}
+
+int64_t toInteger(double v) {
+  if (v >= 9.2e18) return INT64_MAX;
+  if (v <= -9.2e18) return INT64_MIN;
+  return int64_t(v);
+}
+
+std::vector<std::string> algorithmList(lua_State* L) {
+  std::vector<std::string> list;
+  if (pushGlobal(L, "AlgoFile_List") == LUA_TTABLE) {
+    for (int i = 1; i <= kAlgoListMax; ++i) {
+      const bool isString = lua_rawgeti(L, -1, i) == LUA_TSTRING;
+      if (isString) {
+        size_t n = 0;
+        const char* s = lua_tolstring(L, -1, &n);
+        list.push_back(gbkToUtf8(std::string_view(s, n)));
+      }
+      lua_pop(L, 1);
+      if (!isString) break;
+    }
+    lua_pop(L, 1);
+    return list;
+  }
+  lua_pop(L, 1);
+  static const char* const kNames[] = {
+      "AlgoFile_AP",  "AlgoFile_LD",  "AlgoFile_DAT",    "AlgoFile_CFG",
+      "AlgoFile_FLASH", "AlgoFile_OPT", "AlgoFile_OTP", "AlgoFile_EEPROM",
+      "AlgoFile_QSPI", "AlgoFile_SPI", "AlgoFile_NAND"};
+  for (const char* name : kNames) {
+    const auto value = stringGlobal(L, name);
+    if (value && !value->empty()) list.push_back(name);
+  }
+  return list;
+}
+
+}  // namespace
+
+DeviceDefaults readDeviceDefaults(DesktopLua& lua) {
+  DeviceDefaults d;
+  lua_State* L = lua.state();
+  if (!L) return d;
+  LineSink& log = lua.output();
+  const int top = lua_gettop(L);
+
+  const struct {
+    const char* name;
+    std::optional<std::string>* box;
+  } obTexts[] = {{"OB_ADDRESS", &d.obAddress},
+                 {"OB_SECURE_OFF", &d.obSecureOff},
+                 {"OB_SECURE_ON", &d.obSecureOn}};
+  for (const auto& t : obTexts) {
+    *t.box = stringGlobal(L, t.name);
+    if (!*t.box) log.addLine(std::string("脚本错误 ") + t.name);
+  }
+
+  if (const auto address = numberGlobal(L, "FLASH_ADDRESS")) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", unsigned(uint32_t(toInteger(*address))));
+    d.flashAddress = text;
+  } else {
+    log.addLine("脚本错误 FLASH_ADDRESS");
+  }
+
+  const struct {
+    const char* name;
+    std::string* label;
+  } labels[] = {{"CHIP_TYPE", &d.chipType}, {"NOTE_PC", &d.notePc}};
+  for (const auto& t : labels) {
+    const auto value = stringGlobal(L, t.name);
+    if (!value) log.addLine(std::string("脚本错误 ") + t.name);
+    *t.label = value.value_or("");
+  }
+
+  const struct {
+    const char* name;
+    int64_t* value;
+  } numbers[] = {{"VERIFY_MODE", &d.verifyMode},         {"POWEROFF_TIME1", &d.powerOffTime1},
+                 {"POWEROFF_TIME2", &d.powerOffTime2},   {"POWEROFF_TIME3", &d.powerOffTime3},
+                 {"SWD_CLOCK_DELAY_0", &d.swdClockDelay0}, {"SWD_CLOCK_DELAY_1", &d.swdClockDelay1},
+                 {"SWD_RESET_DELAY", &d.swdResetDelay},  {"RESET_MODE", &d.resetMode}};
+  for (const auto& n : numbers)
+    if (const auto v = numberGlobal(L, n.name)) *n.value = toInteger(*v);
+
+  const struct {
+    const char* name;
+    bool* checked;
+  } flags[] = {{"AUTO_REMOVE_PROTECT", &d.autoRemoveProtect},
+               {"REMOVE_RDP_POWEROFF", &d.removeRdpPowerOff},
+               {"ERASE_CHIP_MODE", &d.eraseChipMode}};
+  for (const auto& f : flags)
+    if (const auto v = numberGlobal(L, f.name)) *f.checked = *v != 0;
+
+  d.algorithms = algorithmList(L);
+  lua_settop(L, top);
+  return d;
+}
+
+std::optional<DeviceDefaults> loadDeviceDefaults(DesktopLua& lua, const std::string& deviceFile) {
+  if (!lua.create()) return std::nullopt;
+  const LuaFile file = readLuaFile(deviceFile, kDeviceFileLimit);
+  if (file.status == LuaFileStatus::OpenFailed)
+    lua.output().addLine(deviceFile + "  文件打开失败");
+  else if (file.status == LuaFileStatus::TooLarge)
+    lua.output().addLine(deviceFile + "  文件过大(>2M)");
+  else {
+    lua.runChunk(file.bytes);
+    lua.runChunk("config_cpu()");
+    lua.runChunk("pc_default()");
+  }
+  return readDeviceDefaults(lua);
+}
+
+std::string defaultOutputFileName(const std::string& device) { return "demo_" + device; }
+
+}  // namespace korvato

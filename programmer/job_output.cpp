@@ -1,0 +1,127 @@
+#include "programmer/job_output.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+
+#include <cstdio>
+#include <map>
+
+#include "lua/gbk.h"
+#include "programmer/atomic_file.h"
+#include "programmer/data_file.h"
+#include "programmer/number_text.h"
+
+namespace korvato {
+namespace {
+
+constexpr char kSaveFailed[] = "保存文件失败";
+
+std::string md5Hex(const std::string& bytes) {
+  return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
+                                  QCryptographicHash::Md5)
+      .toHex()
+      .toStdString();
+}
+
+bool isPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string::npos;
+}
+
+std::string fileLine(const std::string& label, const std::string& name, const std::string& bytes) {
+  return label + name + "  大小: " + std::to_string(bytes.size()) + "  MD5: " + md5Hex(bytes);
+}
+
+JobOutcome fail(JobOutcome outcome, LineSink& log, std::string message) {
+  log.addLine(message);
+  outcome.error = std::move(message);
+  return outcome;
+}
+
+}  // namespace
+
+JobOutcome generateJob(const JobInputs& in, const std::string& outputDir,
+                       const std::string& outputName, LineSink& log,
+                       const std::string& timestamp) {
+  JobOutcome outcome;
+  if (std::string error = checkJobInputs(in); !error.empty())
+    return fail(std::move(outcome), log, std::move(error));
+  if (!isPlainFileName(outputName)) return fail(std::move(outcome), log, kSaveFailed);
+
+  // Read and convert every data file before anything is written.
+  std::array<DataImage, kDataRows> images;
+  std::map<std::string, int> rowOfName;  // output name → the row that owns it
+  for (int i = 0; i < kDataRows; ++i) {
+    const JobDataRow& row = in.rows[std::size_t(i)];
+    if (!row.enabled) continue;
+    const std::string n = std::to_string(i + 1);
+    DataImage& image = images[std::size_t(i)];
+    image = loadDataFile(row.inputFile);
+    switch (image.status) {
+      case DataFileStatus::ReadFailed: return fail(std::move(outcome), log, "读取数据文件失败 #" + n);
+      case DataFileStatus::TooLarge: return fail(std::move(outcome), log, "文件过大 #" + n);
+      case DataFileStatus::UnknownFormat: return fail(std::move(outcome), log, "未知文件格式 #" + n);
+      case DataFileStatus::Ok: break;
+    }
+    // Two different files of the same name would overwrite each other.
+    auto [it, inserted] = rowOfName.emplace(image.outputName, i);
+    if (!inserted && images[std::size_t(it->second)].bytes != image.bytes) {
+      const auto dot = image.outputName.rfind('.');
+      image.outputName = image.outputName.substr(0, dot) + "_" + n + image.outputName.substr(dot);
+      rowOfName.emplace(image.outputName, i);
+    }
+    outcome.outputDataFiles[std::size_t(i)] = image.outputName;
+    if (image.fromHex && image.baseAddress != parseAddress(row.address)) {
+      char note[96];
+      std::snprintf(note, sizeof note, "注意 #%d: 数据文件起始地址 0x%08X, 目标地址 0x%08X", i + 1,
+                    unsigned(image.baseAddress), unsigned(*parseAddress(row.address)));
+      log.addLine(note);
+    }
+  }
+
+  const JobScript script = buildJobScript(in, outcome.outputDataFiles);
+  if (!script.error.empty()) return fail(std::move(outcome), log, script.error);
+
+  const QString dirPath = QString::fromStdString(outputDir);
+  if (outputDir.empty() || !QDir().mkpath(dirPath)) return fail(std::move(outcome), log, kSaveFailed);
+  const std::string dir = QDir(dirPath).absolutePath().toStdString() + "/";
+
+  for (int i = 0; i < kDataRows; ++i) {
+    const DataImage& image = images[std::size_t(i)];
+    if (!in.rows[std::size_t(i)].enabled || rowOfName[image.outputName] != i) continue;
+    if (!writeFileAtomically(dir + image.outputName, image.bytes))
+      return fail(std::move(outcome), log, kSaveFailed);
+  }
+  outcome.scriptPath = dir + outputName + ".lua";
+  if (!writeFileAtomically(outcome.scriptPath, script.bytes))
+    return fail(std::move(outcome), log, kSaveFailed);
+
+  // What a production line keeps of what it loaded.
+  const std::string when = timestamp.empty()
+      ? QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString()
+      : timestamp;
+  std::string status;
+  auto line = [&](const std::string& text) { status += utf8ToGbk(text) + "\r\n"; };
+  line("器件: " + in.manufacturer + " / " + in.series + " / " + in.device);
+  line("接口: " + in.chipType);
+  line("时间: " + when);
+  line(fileLine("脚本: ", outputName + ".lua", script.bytes));
+  for (int i = 0; i < kDataRows; ++i) {
+    if (!in.rows[std::size_t(i)].enabled) continue;
+    const DataImage& image = images[std::size_t(i)];
+    line(fileLine("数据文件 #" + std::to_string(i + 1) + ": ", image.outputName, image.bytes));
+  }
+  outcome.statusPath = dir + outputName + ".txt";
+  if (!writeFileAtomically(outcome.statusPath, status))
+    return fail(std::move(outcome), log, kSaveFailed);
+
+  log.addLine("生成烧录配置文件");
+  log.addLine("输出文件夹: " + outputDir);
+  log.addLine("执行成功!");
+  log.addLine("请将上述文件复制到KORVATO的EMMC磁盘");
+  outcome.ok = true;
+  return outcome;
+}
+
+}  // namespace korvato

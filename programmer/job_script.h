@@ -1,0 +1,55 @@
+#pragma once
+// The job script: a Lua program the instrument runs offline to program
+// targets. It loads the device's own Lua file, the common libraries, defines
+// config_chip1() with the task list and calls it.
+#include <array>
+#include <string>
+
+#include "programmer/programmer_settings.h"
+
+namespace korvato {
+
+struct JobDataRow {
+  bool enabled = false;      // CheckBoxDataEnableN
+  std::string inputFile;     // full path of the source file (InputDataFileN)
+  std::string address;       // EditDataAddressN
+  std::string algorithm;     // ComboBoxDataAlgoN: a variable name or a quoted instrument path
+  bool eraseChip = false;    // CheckBoxEraseChip_N
+};
+
+// Everything is UTF-8 text as the window's controls hold it.
+struct JobInputs {
+  std::string manufacturer;   // ComboBoxManufacturer, remarks included
+  std::string series;         // ComboBoxSerial
+  std::string device;         // ComboBoxDevice
+  std::string deviceLuaFile;  // LabelDeviceLuaFileName
+  std::string chipType;       // LabelDeviceType: "SWD" or "SWIM"
+  std::array<JobDataRow, kDataRows> rows;
+  std::string note;           // EditNote1
+  std::string tvcc;           // EditTVCC
+  int verifyMode = 0;         // ComboBoxVerifyMode index
+  bool removeProtect = false; // CheckBoxRemoveProtect
+  bool resetAfterComplete = false;  // CheckBoxAtfterAuotReset
+  int obMode = 0;             // ComboBoxOB: 0 none, 1 unprotected value, 2 protected value
+  std::string obAddress, obSecureOff, obSecureOn;
+  int resetMode = 0;          // ComboBoxResetMode index
+  std::string delay0, delay1; // EditDelay0 (single), EditDelay1 (1-to-4)
+  std::string resetDelay;     // EditSwdResetDelay
+  bool rdpPowerOff = false;   // CheckBoxRdpPowerOff
+  std::string powerOffTime1, powerOffTime2, powerOffTime3;
+};
+
+// Checks what would make the script wrong or unsafe: the interface type,
+// the values written unquoted, the addresses and algorithms of the enabled
+// rows. Returns the message, or empty when all is well.
+std::string checkJobInputs(const JobInputs& in);
+
+struct JobScript {
+  std::string bytes;  // code page 936, CR LF line ends
+  std::string error;  // UTF-8; empty on success
+};
+
+// `dataNames[n]` is row n's file name in the output folder (enabled rows).
+JobScript buildJobScript(const JobInputs& in, const std::array<std::string, kDataRows>& dataNames);
+
+}  // namespace korvato

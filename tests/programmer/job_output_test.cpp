@@ -1,0 +1,152 @@
+#include "programmer/job_output.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <cstdlib>
+#include <filesystem>
+
+#include "job_fixture.h"
+#include "lua/gbk.h"
+#include "programmer/data_file.h"
+#include "recording.h"
+
+namespace korvato {
+namespace {
+
+namespace fs = std::filesystem;
+using test::fixtureJob;
+using test::kFixtures;
+using test::readFile;
+
+const std::string kBootImage("\x01\x02\x03\x04\xFF\xFF\xFF\xFF\x05\x06\xFF\xFF\xA5", 13);
+
+std::string md5(const std::string& bytes) {
+  return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5)
+      .toHex()
+      .toStdString();
+}
+
+class JobOutputTest : public ::testing::Test {
+ protected:
+  test::ScratchDir scratch;
+  fs::path dir = scratch.path() / "out";
+  test::RecordingSink log;
+};
+
+TEST_F(JobOutputTest, WritesDataFilesScriptAndStatusFile) {
+  const JobOutcome out = generateJob(fixtureJob(), dir.string(), "demo", log, "2026-12-30 05:00:00");
+  ASSERT_TRUE(out.ok) << out.error;
+  EXPECT_EQ(out.outputDataFiles[0], "fw.bin");
+  EXPECT_EQ(out.outputDataFiles[2], "boot.bin");
+  EXPECT_EQ(out.outputDataFiles[1], "");
+  EXPECT_EQ(readFile((dir / "demo.lua").string()), readFile(kFixtures + "/golden_swd.lua"));
+  EXPECT_EQ(readFile((dir / "fw.bin").string()), readFile(kFixtures + "/fw.bin"));
+  EXPECT_EQ(readFile((dir / "boot.bin").string()), kBootImage);
+
+  const std::string status = gbkToUtf8(readFile(out.statusPath));
+  const std::string script = readFile(out.scriptPath);
+  const std::string expected =
+      "器件: ST(意法半导体) / STM32F0 / STM32F030C8\r\n"
+      "接口: SWD\r\n"
+      "时间: 2026-12-30 05:00:00\r\n"
+      "脚本: demo.lua  大小: " + std::to_string(script.size()) + "  MD5: " + md5(script) + "\r\n"
+      "数据文件 #1: fw.bin  大小: 1024  MD5: " + md5(readFile(kFixtures + "/fw.bin")) + "\r\n"
+      "数据文件 #3: boot.bin  大小: 13  MD5: " + md5(kBootImage) + "\r\n";
+  EXPECT_EQ(status, expected);
+
+  ASSERT_GE(log.lines.size(), 5u);
+  EXPECT_EQ(log.lines[0], "注意 #3: 数据文件起始地址 0x08010000, 目标地址 0x0801ABCD");
+  EXPECT_EQ(std::vector<std::string>(log.lines.end() - 4, log.lines.end()),
+            (std::vector<std::string>{"生成烧录配置文件", "输出文件夹: " + dir.string(), "执行成功!",
+                                      "请将上述文件复制到KORVATO的EMMC磁盘"}));
+}
+
+TEST_F(JobOutputTest, HexImageMatchesSrecCat) {
+  if (std::string(KORVATO_SREC_CAT).find("NOTFOUND") != std::string::npos) GTEST_SKIP() << "no srec_cat";
+  const std::string hex = kFixtures + "/boot.hex";
+  fs::create_directories(dir);
+  const std::string bin = (dir / "srec.bin").string();
+  const std::string command = std::string(KORVATO_SREC_CAT) + " -disable-sequence-warnings '(' '" +
+                              hex + "' -Intel -fill 0xFF -over '" + hex + "' -Intel ')' -offset - -minimum-addr '" +
+                              hex + "' -Intel -o '" + bin + "' -Binary";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const DataImage image = loadDataFile(hex);
+  ASSERT_EQ(image.status, DataFileStatus::Ok);
+  EXPECT_EQ(image.baseAddress, 0x08010000u);
+  EXPECT_EQ(image.outputName, "boot.bin");
+  EXPECT_EQ(image.bytes, readFile(bin));
+  EXPECT_EQ(image.bytes, kBootImage);
+}
+
+TEST_F(JobOutputTest, DataFileFaultsStopBeforeAnythingIsWritten) {
+  const std::string huge = scratch.file("huge.bin");
+  { std::ofstream(huge, std::ios::binary) << "x"; }
+  fs::resize_file(huge, kDataFileLimit + 1);
+  const std::string justFits = scratch.file("fits.BIN");
+  { std::ofstream(justFits, std::ios::binary) << "x"; }
+  fs::resize_file(justFits, kDataFileLimit);
+
+  const struct {
+    std::string file;
+    const char* error;
+  } cases[] = {
+      {kFixtures + "/missing.bin", "读取数据文件失败 #3"},
+      {"", "读取数据文件失败 #3"},
+      {kFixtures + "/broken.hex", "读取数据文件失败 #3"},
+      {kFixtures + "/notes.txt", "未知文件格式 #3"},
+      {kFixtures + "/sparse.hex", "文件过大 #3"},  // 32 MB between its two bytes
+      {huge, "文件过大 #3"},
+  };
+  for (const auto& c : cases) {
+    JobInputs in = fixtureJob();
+    in.rows[2].inputFile = c.file;
+    log.lines.clear();
+    const JobOutcome out = generateJob(in, dir.string(), "demo", log);
+    EXPECT_FALSE(out.ok) << c.file;
+    EXPECT_EQ(out.error, c.error) << c.file;
+    EXPECT_EQ(log.lines.back(), c.error);
+    EXPECT_FALSE(fs::exists(dir)) << c.file;
+  }
+
+  JobInputs in = fixtureJob();
+  in.rows[2].inputFile = justFits;
+  const JobOutcome out = generateJob(in, dir.string(), "demo", log);
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ(fs::file_size(dir / "fits.BIN"), kDataFileLimit);
+}
+
+TEST_F(JobOutputTest, InputErrorsAndUnwritableFolder) {
+  JobInputs bad = fixtureJob();
+  bad.tvcc = "abc";
+  EXPECT_EQ(generateJob(bad, dir.string(), "demo", log).error, "数值无效 TVCC_VOLT = abc");
+  EXPECT_FALSE(fs::exists(dir));
+
+  EXPECT_EQ(generateJob(fixtureJob(), dir.string(), "../demo", log).error, "保存文件失败");
+  EXPECT_EQ(generateJob(fixtureJob(), dir.string(), "", log).error, "保存文件失败");
+  // A folder below a regular file cannot be made.
+  EXPECT_EQ(generateJob(fixtureJob(), kFixtures + "/fw.bin/out", "demo", log).error, "保存文件失败");
+}
+
+TEST_F(JobOutputTest, DifferentFilesOfOneNameDoNotOverwriteEachOther) {
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "b");  // sources inside the output folder's parent
+  { std::ofstream(dir / "a" / "fw.bin", std::ios::binary) << "first"; }
+  { std::ofstream(dir / "b" / "fw.bin", std::ios::binary) << "second"; }
+  JobInputs in = fixtureJob();
+  in.rows[0].inputFile = (dir / "a" / "fw.bin").string();
+  in.rows[1] = {true, (dir / "b" / "fw.bin").string(), "0x08008000", "AlgoFile_FLASH", false};
+  in.rows[2] = {true, (dir / "a" / "fw.bin").string(), "0x08010000", "AlgoFile_FLASH", false};
+  const fs::path outDir = dir / "out";
+  const JobOutcome out = generateJob(in, outDir.string(), "demo", log);
+  ASSERT_TRUE(out.ok) << out.error;
+  EXPECT_EQ(out.outputDataFiles[0], "fw.bin");
+  EXPECT_EQ(out.outputDataFiles[1], "fw_2.bin");
+  EXPECT_EQ(out.outputDataFiles[2], "fw.bin");  // the same file: shared
+  EXPECT_EQ(readFile((outDir / "fw.bin").string()), "first");
+  EXPECT_EQ(readFile((outDir / "fw_2.bin").string()), "second");
+  EXPECT_NE(readFile(out.scriptPath).find("\"fw_2.bin\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvato
