@@ -1,0 +1,78 @@
+// korvato-sim: the simulated instrument on UDP and a pty.
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "faults.h"
+#include "fs_root.h"
+#include "instrument.h"
+#include "memory_read.h"
+#include "options.h"
+#include "server.h"
+
+using namespace korvato::sim;
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = ParseOptions(argc, argv, error);
+  if (!options) {
+    const bool help = error.rfind("usage:", 0) == 0;
+    std::fprintf(help ? stdout : stderr, "%s\n", error.c_str());
+    return help ? 0 : 2;
+  }
+  // Signals arrive through the poll loop; every thread inherits the mask.
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (int s : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2}) sigaddset(&mask, s);
+  sigaddset(&mask, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+  sigdelset(&mask, SIGPIPE);
+  const int signalFd = signalfd(-1, &mask, SFD_CLOEXEC);
+
+  namespace fs = std::filesystem;
+  std::string tempRoot;
+  if (options->fsRoot.empty()) {
+    std::string tmpl = (fs::temp_directory_path() / "korvato-sim-fs-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+      std::perror("korvato-sim: temporary folder");
+      return 1;
+    }
+    tempRoot = options->fsRoot = tmpl;
+  }
+  std::error_code ec;
+  fs::create_directories(options->fsRoot, ec);
+  const FsRoot root(fs::absolute(options->fsRoot));
+
+  TargetMemory memory;
+  if (!memory.Load(options->targetImage, options->targetBase)) {
+    std::fprintf(stderr, "korvato-sim: cannot read %s\n", options->targetImage.c_str());
+    return 1;
+  }
+  Faults faults(options->faults, options->seed);
+  int rc = 0;
+  {
+    Server server(*options, faults);
+    if (!server.Open(error)) {
+      std::fprintf(stderr, "korvato-sim: %s\n", error.c_str());
+      rc = 1;
+    } else {
+      // The identities carry the port actually bound.
+      if (options->udp) options->udpPort = server.udpPort();
+      Instrument instrument(*options, root, memory, server);
+      server.Attach(instrument);
+      if (options->udp) std::printf("korvato-sim: udp %s:%u\n", options->udpHost.c_str(), server.udpPort());
+      if (server.pty())
+        std::printf("korvato-sim: pty %s -> %s\n", options->ptyPath.c_str(), server.pty()->slaveName().c_str());
+      std::printf("korvato-sim: fs %s\nkorvato-sim: ready\n", root.root().c_str());
+      std::fflush(stdout);
+      server.Run(signalFd);
+      instrument.StopLua();
+    }
+  }
+  if (!tempRoot.empty()) fs::remove_all(tempRoot, ec);
+  return rc;
+}

@@ -1,0 +1,103 @@
+#include "signals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace korvato::sim {
+namespace {
+
+constexpr double kRangeHalfSpan[8] = {14.0, 6.4, 3.2, 1.6, 0.8, 0.4, 0.2, 0.1};
+constexpr double kSampleRates[15] = {100,   200,   500,    1e3,    2e3, 5e3, 10e3, 20e3,
+                                     50e3,  100e3, 200e3,  500e3,  1e6, 2e6, 5e6};
+constexpr double kCh2ClockHz = 1000;
+
+double Phase(double t, double freq) {
+  double cycles = t * freq;
+  return cycles - std::floor(cycles);
+}
+
+double Period(const Signals& s, int channel) {
+  if (channel == 1) return 1.0 / kCh2ClockHz;
+  const Ch1Signal& c = s.ch1;
+  return (c.waveOn && c.type != 0 && c.freqHz > 0) ? 1.0 / c.freqHz : 0;
+}
+
+double Clip(double v, int gain) {
+  double h = RangeHalfSpan(gain);
+  return std::clamp(v, -h, h);
+}
+
+}  // namespace
+
+double RangeHalfSpan(int gain) { return kRangeHalfSpan[std::clamp(gain, 0, 7)]; }
+double SampleRateHz(int rateIndex) { return kSampleRates[std::clamp(rateIndex, 0, 14)]; }
+
+double ChannelAt(const Signals& s, int channel, double t) {
+  if (channel == 1) return Phase(t, kCh2ClockHz) < 0.5 ? s.tvccV : 0.0;
+  const Ch1Signal& c = s.ch1;
+  if (!c.waveOn) return c.dcV;
+  const double mid = (c.lowV + c.highV) / 2, amp = (c.highV - c.lowV) / 2;
+  if (c.freqHz <= 0 || c.type == 0) return mid;
+  const double ph = Phase(t, c.freqHz);
+  switch (c.type) {
+    case 1:
+      return mid + amp * std::sin(2 * std::numbers::pi * ph);
+    case 2:
+      return ph < std::clamp(c.duty, 0.0, 100.0) / 100 ? c.highV : c.lowV;
+    case 3:
+      return ph < 0.5 ? c.lowV + 4 * amp * ph : c.highV - 4 * amp * (ph - 0.5);
+    default:
+      return mid;
+  }
+}
+
+double ChannelMean(const Signals& s, int channel) {
+  if (channel == 1) return s.tvccV / 2;
+  const Ch1Signal& c = s.ch1;
+  if (!c.waveOn) return c.dcV;
+  if (c.type == 2 && c.freqHz > 0) {
+    double d = std::clamp(c.duty, 0.0, 100.0) / 100;
+    return c.lowV + (c.highV - c.lowV) * d;
+  }
+  return (c.lowV + c.highV) / 2;
+}
+
+void FillPage(const Signals& s, const Acquisition& a, int channel, int page, float* out, int count) {
+  const double rate = SampleRateHz(a.rateIndex);
+  // Find, within one period of the trigger channel, the crossing of the
+  // trigger level with the chosen edge; without one the capture runs free.
+  const int tc = std::clamp(a.trigChannel, 0, 1);
+  const double level = (double(a.trigLevel) - 32768.0) / 32768.0 * RangeHalfSpan(a.gain[tc]);
+  const double period = Period(s, tc);
+  double t0 = 0;
+  if (period > 0) {
+    constexpr int kSteps = 2000;
+    double prev = Clip(ChannelAt(s, tc, 0), a.gain[tc]);
+    for (int k = 1; k <= kSteps; ++k) {
+      double t = period * k / kSteps;
+      double v = Clip(ChannelAt(s, tc, t), a.gain[tc]);
+      if (a.risingEdge ? (prev < level && v >= level) : (prev > level && v <= level)) {
+        t0 = t;
+        break;
+      }
+      prev = v;
+    }
+  }
+  const int ch = std::clamp(channel, 0, 1);
+  const bool enabled = (a.channelEnable >> ch) & 1;
+  const double mean = a.dcCoupled[ch] ? 0 : ChannelMean(s, ch);
+  // The trigger position is a percentage of the capture depth.
+  const double depth = double(1024u << std::clamp(a.depthIndex, 0, 9));
+  const double trigIndex = depth * std::clamp(a.trigPosPercent, 0, 100) / 100;
+  for (int i = 0; i < count; ++i) {
+    if (!enabled) {
+      out[i] = 0;
+      continue;
+    }
+    double t = t0 + (double(page) * 256 + i - trigIndex) / rate;
+    out[i] = float(Clip(ChannelAt(s, ch, t) - mean, a.gain[ch]));
+  }
+}
+
+}  // namespace korvato::sim

@@ -1,0 +1,46 @@
+#pragma once
+// The simulated analog world: what CH1 and CH2 see, and the oscilloscope's
+// sample pages generated from it. CH1 is wired to the DAC output; CH2 sees a
+// 1 kHz logic clock at the TVCC level, as a target's clock pin would show.
+#include <cstdint>
+
+namespace korvato::sim {
+
+struct Ch1Signal {
+  bool waveOn = false;
+  int type = 0;  // 0 none, 1 sine, 2 square, 3 triangle
+  double lowV = 0, highV = 0;
+  double freqHz = 0;
+  double duty = 50;  // percent, square only
+  double dcV = 0;    // DC output when the waveform is off
+};
+
+struct Signals {
+  Ch1Signal ch1;
+  double tvccV = 0;
+};
+
+struct Acquisition {
+  int rateIndex = 12;  // 1 MHz
+  int depthIndex = 0;  // 1024 << index samples
+  int gain[2] = {0, 0};
+  bool dcCoupled[2] = {true, true};
+  int channelEnable = 3;
+  uint16_t trigLevel = 32768;
+  int trigPosPercent = 50;
+  int trigChannel = 0;
+  bool risingEdge = true;
+};
+
+double RangeHalfSpan(int gain);
+double SampleRateHz(int rateIndex);
+
+// Instantaneous value and mean (what a voltmeter shows) of a channel.
+double ChannelAt(const Signals& s, int channel, double t);
+double ChannelMean(const Signals& s, int channel);
+
+// Fills `count` samples of the page `page` (256 samples a page) of a channel:
+// sample i lies at time (i - trigger index) / rate after a trigger crossing.
+void FillPage(const Signals& s, const Acquisition& a, int channel, int page, float* out, int count);
+
+}  // namespace korvato::sim
