@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "job_fixture.h"
+#include "scratch_dir.h"
 #include "lua/gbk.h"
 
 namespace korvato {

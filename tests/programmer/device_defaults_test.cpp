@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "job_fixture.h"
+#include "scratch_dir.h"
 #include "lua/desktop_lua.h"
 #include "recording.h"
 

@@ -1,9 +1,5 @@
 #pragma once
-// The fixture job of the golden script, and small helpers of the tests.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
+// The fixture job of the golden script (tests and benchmark).
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,25 +9,6 @@
 namespace korvato::test {
 
 inline const std::string kFixtures = KORVATO_PROG_FIXTURES;
-
-// A folder of this test alone (several builds run their tests at once),
-// removed with everything in it at the end.
-class ScratchDir {
- public:
-  ScratchDir() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::temp_directory_path() /
-            ("korvato_programmer_" + std::to_string(getpid()) + "_" + info->name());
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "job_fixture.h"
+#include "scratch_dir.h"
 #include "lua/gbk.h"
 #include "programmer/data_file.h"
 #include "recording.h"

@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include "job_fixture.h"
+#include "scratch_dir.h"
 #include "lua/gbk.h"
 
 namespace korvato {
