@@ -98,6 +98,33 @@ std::vector<DeviceEntry> DeviceDatabase::devices(std::string_view manufacturer,
   return out;
 }
 
+namespace {
+int pick(int64_t saved, std::size_t size) {
+  if (size == 0) return -1;
+  return saved >= 0 && uint64_t(saved) < size ? int(saved) : 0;
+}
+}  // namespace
+
+DeviceLists buildDeviceLists(const DeviceDatabase& db, int64_t manufacturer, int64_t serial,
+                             int64_t device) {
+  DeviceLists lists;
+  lists.manufacturers = db.manufacturers();
+  lists.manufacturer = pick(manufacturer, lists.manufacturers.size());
+  if (lists.manufacturer < 0) return lists;
+  const std::string& maker = lists.manufacturers[std::size_t(lists.manufacturer)];
+  lists.series = db.series(maker);
+  lists.serial = pick(serial, lists.series.size());
+  if (lists.serial < 0) return lists;
+  lists.devices = db.devices(maker, lists.series[std::size_t(lists.serial)]);
+  lists.device = pick(device, lists.devices.size());
+  return lists;
+}
+
+const DeviceRow* DeviceLists::row(const DeviceDatabase& db) const {
+  if (device < 0) return nullptr;
+  return &db.rows()[devices[std::size_t(device)].row];
+}
+
 std::string manufacturerFolder(std::string_view manufacturer) {
   std::string out;
   bool inRemark = false;

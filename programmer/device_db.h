@@ -3,6 +3,7 @@
 // line ends, "," between fields, code page 936; the first row is a header.
 // Columns: manufacturer, series, device, device Lua file name.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,22 @@ class DeviceDatabase {
  private:
   std::vector<DeviceRow> rows_;
 };
+
+// The three lists of the window with their selections, built from saved
+// indices (the [Programmer] keys). An index beyond its list selects the
+// first entry; an empty list selects -1.
+struct DeviceLists {
+  std::vector<std::string> manufacturers;
+  std::vector<std::string> series;
+  std::vector<DeviceEntry> devices;
+  int manufacturer = -1;
+  int serial = -1;
+  int device = -1;
+  // The database row of the selected device, or null.
+  const DeviceRow* row(const DeviceDatabase& db) const;
+};
+DeviceLists buildDeviceLists(const DeviceDatabase& db, int64_t manufacturer, int64_t serial,
+                             int64_t device);
 
 // The manufacturer without its remarks: every "(" … ")" dropped, then the
 // spaces around what is left.

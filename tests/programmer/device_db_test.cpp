@@ -56,6 +56,22 @@ TEST_F(DeviceDbTest, DeviceFolderDropsTheRemark) {
             "/opt/app/Programmer/Device/ST/STM32F0/STM32F0XX.lua");
 }
 
+TEST_F(DeviceDbTest, ListsFromSavedIndices) {
+  const DeviceLists saved = buildDeviceLists(db, 0, 1, 0);
+  EXPECT_EQ(saved.series, (Strings{"STM32F0", "STM8S"}));
+  ASSERT_NE(saved.row(db), nullptr);
+  EXPECT_EQ(saved.row(db)->device, "STM8S003F3");
+  // Indices the lists no longer have select the first entries.
+  const DeviceLists stale = buildDeviceLists(db, 7, -1, 99);
+  EXPECT_EQ(stale.manufacturer, 0);
+  EXPECT_EQ(stale.serial, 0);
+  EXPECT_EQ(stale.device, 0);
+  EXPECT_EQ(stale.row(db)->device, "STM32F030C8");
+  const DeviceLists none = buildDeviceLists(DeviceDatabase{}, 0, 0, 0);
+  EXPECT_EQ(none.manufacturer, -1);
+  EXPECT_EQ(none.row(DeviceDatabase{}), nullptr);
+}
+
 TEST(DeviceDb, RowLimitAndMissingFile) {
   std::string csv = "header\r\n";
   for (int i = 1; i < 10005; ++i) csv += "M,S,D" + std::to_string(i) + ",f.lua\r\n";
