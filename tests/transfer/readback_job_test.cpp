@@ -1,0 +1,130 @@
+#include "job_fixture.h"
+#include "link/crc.h"
+#include "link/frame.h"
+
+using namespace korvato;
+using namespace korvato::test;
+
+namespace {
+
+struct ReadbackJobTest : JobFixture {
+  ReadbackJobTest() { peer.target = Pattern(64 * 1024, 7); }
+  void Read(uint32_t base, uint32_t total) {
+    auto p = std::make_shared<ReadbackPayload>();
+    p->base = base;
+    p->total = total;
+    p->appDir = "/app";
+    Post(kCmdReadback, p);
+    RunJob();
+  }
+  std::vector<std::string> Log() const { return sink.LogsOf(LogBox::MemoLuaOut); }
+};
+
+TEST(ReadbackSizeTest, RefusesZeroAndMoreThan16MB) {
+  EXPECT_FALSE(ReadbackSizeRefusal(0).empty());
+  EXPECT_TRUE(ReadbackSizeRefusal(1024).empty());
+  EXPECT_TRUE(ReadbackSizeRefusal(16u * 1024 * 1024).empty());
+  EXPECT_FALSE(ReadbackSizeRefusal(16u * 1024 * 1024 + 1).empty());
+  EXPECT_EQ(ReadbackFileName(0x08000000, 64 * 1024), "read_0x08000000_64kB");
+  EXPECT_EQ(ReadbackFileName(0x1FFF7800, 1024), "read_0x1FFF7800_1kB");
+}
+
+TEST_F(ReadbackJobTest, ReadsInChunksOf1024IntoTheNamedFile) {
+  Read(0x08000000, 3 * 1024);
+  const auto reads = Sent(kFnMemoryRead);
+  ASSERT_EQ(reads.size(), 3u);
+  for (uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(GetU32(&reads[i][4]), 0x08000000 + 1024 * i);
+    EXPECT_EQ(GetU32(&reads[i][8]), 1024u);
+  }
+  const std::string path = "/app/read_0x08000000_3kB";
+  ASSERT_TRUE(files.written.count(path));
+  EXPECT_EQ(files.written[path], Bytes(peer.target.begin(), peer.target.begin() + 3072));
+  const auto log = Log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_TRUE(log[0].starts_with("传输成功 (") && log[0].ends_with(" s) 3KB")) << log[0];
+  EXPECT_EQ(sink.labels["LabelTransFile"], log[0]);
+  EXPECT_EQ(log[1], "保存到文件: " + path);
+  EXPECT_EQ(sink.progress, (std::vector<int>{0, 33, 66, 100, 100}));
+}
+
+// A reply the decoder does not store is no reply: it is read again, and the
+// file holds the target's bytes, not what the buffer held before.
+TEST_F(ReadbackJobTest, RefusedRepliesAreReadAgain) {
+  const struct {
+    const char* what;
+    std::function<void(Bytes&)> bend;
+  } cases[] = {
+      {"status", [](Bytes& r) { r[3] = 1; }},
+      {"address beyond the buffer", [](Bytes& r) { PutU32(&r[4], GetU32(&r[4]) - 4); }},
+      {"flag byte", [](Bytes& r) { r[12] = 1; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.written.clear();
+    sink.logs.clear();
+    int bent = 0;
+    peer.bend = [&](const Bytes& req, Bytes& reply) {
+      if (req[1] != kFnMemoryRead || GetU32(&req[4]) != 0x08000400 || bent++ >= 3) return;
+      c.bend(reply);
+      reply.resize(reply.size() - 2);
+      AppendCrc(reply);
+    };
+    Read(0x08000000, 2048);
+    EXPECT_EQ(bent, 4);
+    EXPECT_EQ(files.written["/app/read_0x08000000_2kB"], Bytes(peer.target.begin(), peer.target.begin() + 2048));
+  }
+}
+
+TEST_F(ReadbackJobTest, FourMissesEndTheJobWithoutAFile) {
+  int bent = 0;
+  peer.bend = [&](const Bytes& req, Bytes& reply) {
+    if (++bent == 1 || bent == 3) reply.clear();  // lost: two time-outs
+    else if (bent == 2 || bent == 5) {            // refused: two more misses
+      reply[3] = 2;
+      reply.resize(reply.size() - 2);
+      AppendCrc(reply);
+    }
+  };
+  const uint32_t start = clock.now;
+  Read(0x08000000, 8 * 1024);
+  EXPECT_GE(clock.now - start, 2 * 1001u);
+  EXPECT_TRUE(files.written.empty());
+  EXPECT_EQ(Log(), std::vector<std::string>{"通信超时 "});
+  EXPECT_EQ(sink.labels["LabelTransFile"], "通信超时 ");
+}
+
+TEST_F(ReadbackJobTest, TargetBytesThatLookLikeTheGuardStillArrive) {
+  // Whatever the data are, a chunk equal to the first send's guard is taken on
+  // the second send.
+  peer.target.assign(2048, 0);
+  for (uint32_t i = 0; i < 1024; ++i) {
+    peer.target[i] = uint8_t(~(i * 151u + (i >> 8) * 29u + 0x5Au));
+    peer.target[1024 + i] = uint8_t(i * 151u + (i >> 8) * 29u + 0x5Au);
+  }
+  Read(0x08000000, 2048);
+  EXPECT_EQ(files.written["/app/read_0x08000000_2kB"], peer.target);
+}
+
+TEST_F(ReadbackJobTest, ASizeOf1KBNamesThe1kBFileAndBadSizesAreRefused) {
+  Read(0x08000000, 1024);
+  EXPECT_EQ(Sent(kFnMemoryRead).size(), 1u);
+  EXPECT_TRUE(files.written.count("/app/read_0x08000000_1kB"));
+
+  for (uint32_t total : {0u, 16u * 1024 * 1024 + 1024}) {
+    transport.sent.clear();
+    answered = 0;
+    sink.logs.clear();
+    Read(0x08000000, total);
+    EXPECT_TRUE(transport.sent.empty());
+    EXPECT_EQ(Log(), std::vector<std::string>{ReadbackSizeRefusal(total)});
+  }
+}
+
+TEST_F(ReadbackJobTest, AFailedWriteIsReported) {
+  files.failWrites = true;
+  Read(0x08000000, 1024);
+  EXPECT_EQ(Log().back(), "保存文件失败: /app/read_0x08000000_1kB");
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "test_platform.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QString>
+#include <QStringEncoder>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace korvato::test {
+
+Md5Digest QtMd5(const uint8_t* data, size_t length) {
+  const QByteArray d = QCryptographicHash::hash(
+      QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(length)), QCryptographicHash::Md5);
+  Md5Digest out{};
+  std::copy_n(reinterpret_cast<const uint8_t*>(d.constData()), out.size(), out.begin());
+  return out;
+}
+
+std::string GbkCodec::ToCp936(const std::string& utf8) {
+  QStringEncoder enc("GBK");
+  const QByteArray b = enc.encode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+  return std::string(b.constData(), size_t(b.size()));
+}
+
+std::optional<uint64_t> MemoryFiles::FileSize(const std::string& path) {
+  if (auto f = fakeSizes.find(path); f != fakeSizes.end()) return f->second;
+  if (auto f = files.find(path); f != files.end()) return f->second.size();
+  return std::nullopt;
+}
+
+std::optional<Bytes> MemoryFiles::ReadFile(const std::string& path) {
+  if (unreadable.count(path)) return std::nullopt;
+  if (auto f = files.find(path); f != files.end()) return f->second;
+  return std::nullopt;
+}
+
+bool MemoryFiles::WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) {
+  if (failWrites) return false;
+  written[path] = Bytes(data, data + length);
+  return true;
+}
+
+std::optional<uint64_t> DiskFiles::FileSize(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return std::nullopt;
+  return size;
+}
+
+std::optional<Bytes> DiskFiles::ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return b;
+}
+
+bool DiskFiles::WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) {
+  const std::string tmp = path + ".part";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(data), std::streamsize(length));
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  return !ec;
+}
+
+}  // namespace korvato::test

@@ -1,0 +1,213 @@
+#include "file_job.h"
+
+#include <algorithm>
+
+#include "instrument_path.h"
+#include "job_text.h"
+
+namespace korvato {
+namespace {
+
+constexpr uint32_t kFileChunk = 1024;
+constexpr uint32_t kFileTimeoutMs = 3001;
+constexpr int kFileSends = 4;  // time-outs of one entry before it gives up
+constexpr uint32_t kFileHeader = 21;
+constexpr const char* kLabel = "LabelTransFile";
+
+}  // namespace
+
+Bytes FileImage(const std::string& path, const Md5Digest& md5, const Bytes& content) {
+  Bytes image;
+  image.reserve(kFileHeader + path.size() + content.size());
+  AppendU32(image, uint32_t(content.size()));
+  image.insert(image.end(), md5.begin(), md5.end());
+  image.push_back(uint8_t(path.size()));
+  image.insert(image.end(), path.begin(), path.end());
+  image.insert(image.end(), content.begin(), content.end());
+  return image;
+}
+
+Bytes FolderImage(const std::string& path) {
+  Bytes image(path.begin(), path.end());
+  image.push_back(0);
+  return image;
+}
+
+void FileJob::EntryLog(Worker& w, const std::string& text) {
+  if (logEntries.load()) w.sink().Log(LogBox::MemoLuaOut, text);
+}
+
+// An entry that cannot be sent is reported and skipped; the summary counts it.
+void FileJob::Fail(Worker& w, const std::string& text) {
+  w.sink().SetLabel(kLabel, text);
+  w.sink().Log(LogBox::MemoLuaOut, text);
+  ++failed_;
+}
+
+bool FileJob::BuildImage(Worker& w, const FileEntry& entry) {
+  const std::string pc = PcPath(entry);
+  const auto path = InstrumentPath(pc, job_->appDir);
+  if (!path) {
+    Fail(w, "路径不在程序目录内 " + pc);
+    return false;
+  }
+  path_ = *path;
+  const std::string cp936 = codec_.ToCp936(path_);
+  if (cp936.size() > kMaxInstrumentPath) {
+    Fail(w, "路径过长 " + path_);
+    return false;
+  }
+  if (entry.type == "Dir") {
+    kind_ = kBlockFolder;
+    image_ = FolderImage(cp936);
+    w.sink().SetLabel(kLabel, path_);
+    EntryLog(w, path_);
+    return true;
+  }
+  // A file that cannot be read must not go out as an empty one: that would
+  // replace the instrument's copy and still look like success.
+  const auto size = files_.FileSize(pc);
+  if (!size) {
+    Fail(w, "文件打开失败 " + path_);
+    return false;
+  }
+  if (*size > kMaxTransferFile) {
+    Fail(w, "文件过大 " + path_);
+    return false;
+  }
+  const auto content = files_.ReadFile(pc);
+  if (!content) {
+    Fail(w, "文件打开失败 " + path_);
+    return false;
+  }
+  if (content->size() > kMaxTransferFile) {
+    Fail(w, "文件过大 " + path_);
+    return false;
+  }
+  kind_ = kBlockFile;
+  image_ = FileImage(cp936, files_.Md5(content->data(), content->size()), *content);
+  const std::string text = path_ + " (" + std::to_string(content->size()) + ")";
+  w.sink().SetLabel(kLabel, text);
+  EntryLog(w, text);
+  return true;
+}
+
+void FileJob::NextEntry(Worker& w) {
+  ++index_;
+  w.SetState(index_ < job_->entries.size() ? kFileBuild : kFileDone);
+}
+
+void FileJob::SendChunk(Worker& w) {
+  w.instrument().blockResult = 0;
+  const uint32_t length = uint32_t(image_.size());
+  if (offset_ == 0) {
+    chunk_ = std::min(header_ + kFileChunk, length);
+    w.sender().SendBlockWrite(kind_, length, 0, chunk_, image_.data());
+  } else {
+    chunk_ = std::min(length - offset_, kFileChunk);
+    w.sender().SendBlockWrite(kind_, length, offset_ - header_, chunk_, image_.data() + offset_);
+  }
+  w.Stamp();
+  w.SetState(kFileWait);
+}
+
+// The retry count covers the whole entry, not each block.
+void FileJob::Timeout(Worker& w) {
+  if (++retries_ < kFileSends) {
+    EntryLog(w, "--继续重传");
+    w.SetState(kFileSend);
+    return;
+  }
+  w.sink().SetLabel(kLabel, "通信超时 " + path_);
+  EntryLog(w, "--通信超时，终止");
+  Finish(w);
+}
+
+void FileJob::Finish(Worker& w) {
+  w.SetState(kIdle);
+  image_ = Bytes();
+  job_.reset();
+}
+
+void FileJob::Step(Worker& w) {
+  if (w.state() != kFileStart && !job_) {
+    w.SetState(kIdle);
+    return;
+  }
+  switch (w.state()) {
+    case kFileStart:
+      job_ = std::dynamic_pointer_cast<const FileListPayload>(w.taken().payload);
+      if (!job_) {
+        w.SetState(kIdle);
+        return;
+      }
+      index_ = 0;
+      failed_ = 0;
+      w.sink().Progress(0);
+      startMs_ = w.Now();
+      w.SetState(job_->entries.empty() ? kFileDone : kFileBuild);
+      break;
+    case kFileBuild:
+      if (BuildImage(w, job_->entries[index_])) {
+        w.SetState(kFileBegin);
+      } else {
+        NextEntry(w);
+        w.sink().Progress(int(index_ * 100 / job_->entries.size()));
+      }
+      break;
+    case kFileBegin:
+      offset_ = 0;
+      header_ = kind_ == kBlockFile ? kFileHeader + image_[20] : 0;
+      retries_ = 0;
+      w.SetState(kFileSend);
+      break;
+    case kFileSend:
+      SendChunk(w);
+      break;
+    case kFileWait:
+      if (w.Reply()) {
+        const uint8_t result = w.instrument().blockResult;
+        if (result == 0) {
+          offset_ += chunk_;
+          if (offset_ < image_.size()) {
+            w.SetState(kFileSend);
+          } else {
+            EntryLog(w, "  传输成功");
+            NextEntry(w);
+          }
+        } else if (result == 1) {
+          EntryLog(w, "  文件相同");
+          NextEntry(w);
+        } else {
+          const std::string text = "  写入失败 " + path_;
+          w.sink().SetLabel(kLabel, text);
+          EntryLog(w, text);
+          w.sink().Progress(int(index_ * 100 / job_->entries.size()));
+          Finish(w);
+          return;
+        }
+        w.sink().Progress(int(index_ * 100 / job_->entries.size()));
+      } else if (w.SinceStamp() >= kFileTimeoutMs) {
+        Timeout(w);
+      }
+      break;
+    case kFileDone: {
+      const std::string seconds = Seconds(w.Now() - startMs_);
+      const std::string count = std::to_string(job_->entries.size());
+      const std::string text = failed_ == 0
+                                   ? "传输成功 (" + seconds + " s) 共" + count + "个文件"
+                                   : "传输部分失败 (" + seconds + " s) 共" + count + "个文件，失败" +
+                                         std::to_string(failed_) + "个";
+      w.sink().SetLabel(kLabel, text);
+      w.sink().Progress(100);
+      w.sink().Log(LogBox::MemoLuaOut, text);
+      Finish(w);
+      break;
+    }
+    default:
+      Finish(w);
+      break;
+  }
+}
+
+}  // namespace korvato

@@ -1,0 +1,68 @@
+#pragma once
+// States 1400–1405: the programmer window's file list into the instrument's
+// file system. Each entry is one image (a folder path, or a header with size,
+// MD5 and path followed by the content) sent in 0x64 blocks; the instrument
+// answers 1 for a file it already holds unchanged, and the entry ends there.
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "link/worker.h"
+#include "payloads.h"
+#include "platform.h"
+
+namespace korvato {
+
+enum FileJobState : uint32_t {
+  kFileStart = 1400,
+  kFileBuild = 1401,
+  kFileBegin = 1402,
+  kFileSend = 1403,
+  kFileWait = 1404,
+  kFileDone = 1405,
+};
+
+// The largest file whose image still fits the transfer buffer.
+inline constexpr uint64_t kMaxTransferFile = 16776960;
+// The header keeps the path length in one byte.
+inline constexpr size_t kMaxInstrumentPath = 255;
+
+// Kind 7 image: size(4) MD5(16) path length(1) path, then the content.
+Bytes FileImage(const std::string& cp936Path, const Md5Digest& md5, const Bytes& content);
+// Kind 8 image: the path and one 00 byte.
+Bytes FolderImage(const std::string& cp936Path);
+
+class FileJob : public JobMachine {
+ public:
+  FileJob(FileAccess& files, TextCodec& codec) : files_(files), codec_(codec) {}
+  void Step(Worker& worker) override;
+
+  // The programmer window's "show file log" box: the per-entry lines go to
+  // MemoLuaOut only while it is set. Failures and the summary always do.
+  std::atomic<bool> logEntries{true};
+
+ private:
+  bool BuildImage(Worker& w, const FileEntry& entry);
+  void Fail(Worker& w, const std::string& text);
+  void NextEntry(Worker& w);
+  void EntryLog(Worker& w, const std::string& text);
+  void SendChunk(Worker& w);
+  void Timeout(Worker& w);
+  void Finish(Worker& w);
+
+  FileAccess& files_;
+  TextCodec& codec_;
+  std::shared_ptr<const FileListPayload> job_;
+  size_t index_ = 0;
+  uint32_t startMs_ = 0;
+  int retries_ = 0;
+  int failed_ = 0;
+  Bytes image_;
+  uint16_t kind_ = 0;
+  uint32_t offset_ = 0;
+  uint32_t chunk_ = 0;
+  uint32_t header_ = 0;
+  std::string path_;  // instrument path of the entry, UTF-8, for the texts
+};
+
+}  // namespace korvato

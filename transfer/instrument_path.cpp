@@ -1,0 +1,41 @@
+#include "instrument_path.h"
+
+#include <algorithm>
+
+namespace korvato {
+namespace {
+
+std::string Slashes(std::string s) {
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+bool ClimbsOut(const std::string& rest) {
+  size_t pos = 0;
+  while (pos <= rest.size()) {
+    size_t end = rest.find('/', pos);
+    if (end == std::string::npos) end = rest.size();
+    if (rest.compare(pos, end - pos, "..") == 0) return true;
+    pos = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string PcPath(const FileEntry& entry) {
+  return entry.name.empty() ? entry.folder : entry.folder + "/" + entry.name;
+}
+
+std::optional<std::string> InstrumentPath(const std::string& pcPath, const std::string& appDir) {
+  const std::string path = Slashes(pcPath);
+  std::string dir = Slashes(appDir);
+  while (!dir.empty() && dir.back() == '/') dir.pop_back();
+  if (path.compare(0, dir.size(), dir) != 0) return std::nullopt;
+  const std::string rest = path.substr(dir.size());
+  if (!rest.empty() && rest.front() != '/') return std::nullopt;  // "/app2" is not inside "/app"
+  if (ClimbsOut(rest)) return std::nullopt;
+  return kInstrumentRoot + rest;
+}
+
+}  // namespace korvato

@@ -1,0 +1,23 @@
+#pragma once
+// States 300–303: one Lua image to the instrument in blocks of 1024 bytes,
+// kind 0 to store it, kind 1 to run it.
+#include <memory>
+
+#include "link/worker.h"
+#include "payloads.h"
+
+namespace korvato {
+
+enum LuaImageState : uint32_t { kLuaStart = 300, kLuaSend = 301, kLuaWait = 302, kLuaDone = 303 };
+
+class LuaImageJob : public JobMachine {
+ public:
+  void Step(Worker& worker) override;
+
+ private:
+  std::shared_ptr<const LuaImagePayload> job_;
+  uint32_t offset_ = 0;
+  uint32_t chunk_ = 0;
+};
+
+}  // namespace korvato

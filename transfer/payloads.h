@@ -1,0 +1,47 @@
+#pragma once
+// What the windows post with the job commands (the payload of the mailbox
+// command). Built on the GUI thread, read on the link thread; immutable once
+// posted.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "link/bytes.h"
+#include "link/mailbox.h"
+
+namespace korvato {
+
+// Command 300: a Lua program to store (kind 0) or a Lua text to run (kind 1).
+struct LuaImagePayload : JobPayload {
+  Bytes image;
+  uint16_t kind = 0;
+};
+
+// One line of the programmer window's file list.
+struct FileEntry {
+  std::string name;    // empty for a folder
+  std::string folder;  // absolute path inside the application directory
+  std::string type;    // "Dir" for a folder, anything else for a file
+};
+
+// Command 1400: folders and files to copy into the instrument.
+struct FileListPayload : JobPayload {
+  std::vector<FileEntry> entries;
+  std::string appDir;
+};
+
+// Command 1500: read `total` bytes of target memory from `base`; the file
+// lands in `appDir`.
+struct ReadbackPayload : JobPayload {
+  uint32_t base = 0;
+  uint32_t total = 0;
+  std::string appDir;
+};
+
+inline constexpr uint64_t kMaxReadback = 16u * 1024 * 1024;
+
+// Empty when a read-back of `total` bytes may start, else the message that
+// refuses it (a size of 0 or over 16 MB).
+std::string ReadbackSizeRefusal(uint64_t total);
+
+}  // namespace korvato

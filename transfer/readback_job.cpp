@@ -1,0 +1,153 @@
+#include "readback_job.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "job_text.h"
+
+namespace korvato {
+namespace {
+
+constexpr uint32_t kReadChunk = 1024;
+constexpr uint32_t kReadTimeoutMs = 1001;
+constexpr int kReadSends = 4;  // misses of the whole job before it gives up
+constexpr const char* kLabel = "LabelTransFile";
+
+// The guard pattern written where a good reply lands. The decoder copies a
+// reply only when its status is 0 and its address lies in the window, so a
+// reply that leaves the guard in place was refused. Sends alternate between
+// two patterns that differ in every byte: data that happen to equal one of
+// them cost one resend, never a wrong file.
+uint8_t Guard(uint32_t send, uint32_t i) {
+  const uint8_t g = uint8_t(i * 151u + (i >> 8) * 29u + 0x5Au);
+  return send & 1 ? uint8_t(~g) : g;
+}
+
+}  // namespace
+
+std::string ReadbackFileName(uint32_t base, uint32_t total) {
+  char name[48];
+  std::snprintf(name, sizeof name, "read_0x%08X_%ukB", base, total / 1024);
+  return name;
+}
+
+// Each reply lands at the front of the transfer buffer (the decoder's base is
+// set to the address asked for), so a reply for another address can never
+// overwrite data already taken; the job keeps the data in its own buffer.
+void ReadbackJob::SendChunk(Worker& w) {
+  w.instrument().blockResult = 0;
+  ++sends_;
+  auto& scratch = w.instrument().transfer;
+  for (uint32_t i = 0; i < kReadChunk; ++i) scratch[i] = Guard(sends_, i);
+  const uint32_t address = job_->base + offset_;
+  w.instrument().readbackBase = address;
+  w.sender().SendMemoryRead(address, kReadChunk);
+  w.Stamp();
+  w.SetState(kReadWait);
+}
+
+bool ReadbackJob::ChunkStored(Worker& w) const {
+  const auto& scratch = w.instrument().transfer;
+  for (uint32_t i = 0; i < kReadChunk; ++i)
+    if (scratch[i] != Guard(sends_, i)) return true;
+  return false;
+}
+
+// A time-out, or a reply the decoder refused (non-zero status, address out of
+// range): both count against the job's retries.
+void ReadbackJob::Miss(Worker& w) {
+  if (++retries_ < kReadSends) {
+    w.SetState(kReadSend);
+    return;
+  }
+  w.sink().SetLabel(kLabel, "通信超时 ");
+  w.sink().Log(LogBox::MemoLuaOut, "通信超时 ");
+  Finish(w);
+}
+
+void ReadbackJob::Save(Worker& w) {
+  std::string dir = job_->appDir;
+  while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+  const std::string path = dir + "/" + ReadbackFileName(job_->base, job_->total);
+  if (files_.WriteFileAtomic(path, data_.data(), job_->total))
+    w.sink().Log(LogBox::MemoLuaOut, "保存到文件: " + path);
+  else
+    w.sink().Log(LogBox::MemoLuaOut, "保存文件失败: " + path);
+}
+
+void ReadbackJob::Finish(Worker& w) {
+  w.SetState(kIdle);
+  data_ = Bytes();
+  job_.reset();
+}
+
+void ReadbackJob::Step(Worker& w) {
+  if (w.state() != kReadStart && !job_) {
+    w.SetState(kIdle);
+    return;
+  }
+  switch (w.state()) {
+    case kReadStart: {
+      job_ = std::dynamic_pointer_cast<const ReadbackPayload>(w.taken().payload);
+      if (!job_) {
+        w.SetState(kIdle);
+        return;
+      }
+      // The window refuses these before posting; a job that got here anyway
+      // must not divide by a total of 0 or read past the buffer.
+      const std::string refusal = ReadbackSizeRefusal(job_->total);
+      if (!refusal.empty()) {
+        w.sink().Log(LogBox::MemoLuaOut, refusal);
+        Finish(w);
+        return;
+      }
+      w.instrument().blockResult = 0;
+      offset_ = 0;
+      data_.assign((job_->total + kReadChunk - 1) / kReadChunk * kReadChunk, 0);
+      w.sink().Progress(0);
+      startMs_ = w.Now();
+      w.SetState(kReadPrepare);
+      break;
+    }
+    case kReadPrepare:
+      w.SetState(kReadBegin);
+      break;
+    case kReadBegin:
+      retries_ = 0;
+      w.SetState(kReadSend);
+      break;
+    case kReadSend:
+      SendChunk(w);
+      break;
+    case kReadWait:
+      if (w.Reply()) {
+        if (!ChunkStored(w)) {
+          Miss(w);
+          return;
+        }
+        const auto& scratch = w.instrument().transfer;
+        std::copy_n(scratch.begin(), kReadChunk, data_.begin() + offset_);
+        offset_ += kReadChunk;
+        w.sink().Progress(int(uint64_t(std::min(offset_, job_->total)) * 100 / job_->total));
+        w.SetState(offset_ < job_->total ? kReadSend : kReadDone);
+      } else if (w.SinceStamp() >= kReadTimeoutMs) {
+        Miss(w);
+      }
+      break;
+    case kReadDone: {
+      const std::string text =
+          "传输成功 (" + Seconds(w.Now() - startMs_) + " s) " + std::to_string(job_->total / 1024) + "KB";
+      w.sink().SetLabel(kLabel, text);
+      w.sink().Progress(100);
+      w.sink().Log(LogBox::MemoLuaOut, text);
+      Save(w);
+      Finish(w);
+      break;
+    }
+    default:
+      Finish(w);
+      break;
+  }
+}
+
+}  // namespace korvato

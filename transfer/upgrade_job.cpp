@@ -1,0 +1,249 @@
+#include "upgrade_job.h"
+
+#include "link/registers.h"
+
+namespace korvato {
+namespace {
+
+constexpr uint32_t kRecord = 512;
+constexpr uint32_t kSector = 131072;
+constexpr uint32_t kInfoTimeoutMs = 500;
+constexpr uint32_t kEraseTimeoutMs = 5000;
+constexpr uint32_t kRecordTimeoutMs = 1000;
+constexpr uint32_t kCommitTimeoutMs = 500;
+constexpr uint32_t kResetTimeoutMs = 200;
+constexpr uint32_t kProbeTimeoutMs = 100;
+constexpr int kMaxRetries = 2;       // three sends of one kind
+constexpr int kMaxProbeRetries = 9;  // ten probes while waiting for the cable
+
+}  // namespace
+
+bool UpgradeJob::SetImage(Bytes image, std::string fileName) {
+  askedForFile_ = false;
+  if (image.size() > kMaxUpgradeImage) {
+    image_.clear();
+    fileName_.clear();
+    return false;
+  }
+  image_ = std::move(image);
+  fileName_ = std::move(fileName);
+  return true;
+}
+
+void UpgradeJob::Say(Worker& w, const std::string& text) {
+  w.sink().SetLabel("LabelUpgrade", text);
+  Log(w, text);
+}
+
+void UpgradeJob::Log(Worker& w, const std::string& text) { w.sink().Log(LogBox::MainMemo1, text); }
+
+uint32_t UpgradeJob::TimerSeconds(Worker& w) const {
+  return (timerEnabled_ ? w.Now() - timerStartMs_ : timerFrozenMs_) / 1000;
+}
+
+// Blocks 0 … S / 512: the last one holds S mod 512 bytes, so an image of a
+// multiple of 512 ends with a record of length 0.
+void UpgradeJob::SendRecord(Worker& w) {
+  const uint32_t size = uint32_t(image_.size());
+  const uint32_t length = block_ == size / kRecord ? size % kRecord : kRecord;
+  w.sender().SendFileRecord(uint16_t(block_), uint16_t(length), image_.data() + size_t(block_) * kRecord);
+  w.Stamp();
+  w.SetState(kUpgRecordWait);
+}
+
+void UpgradeJob::RecordReply(Worker& w) {
+  const uint32_t size = uint32_t(image_.size());
+  ++block_;
+  if (size / kRecord >= block_) {
+    if (!timerEnabled_) {
+      timerEnabled_ = true;
+      timerStartMs_ = w.Now() - timerFrozenMs_;
+    }
+    w.sink().SetLabel("LabelUpgrade", "进度：" + std::to_string(uint64_t(block_) * 51200 / size) + "%");
+    w.sink().SetLabel("LabelUPDTime", "耗时：" + std::to_string(TimerSeconds(w)) + "秒");
+    retries_ = 0;
+    w.SetState(kUpgRecord);
+  } else {
+    if (timerEnabled_) {
+      timerFrozenMs_ = w.Now() - timerStartMs_;
+      timerEnabled_ = false;
+    }
+    retries_ = 0;
+    w.SetState(kUpgCommit);
+  }
+}
+
+void UpgradeJob::EndOrLoop(Worker& w) {
+  if (w.settings().autoUpgrade.load()) {
+    w.SetState(kUpgAwaitRemoval);
+  } else {
+    w.SetState(kIdle);
+    w.mailbox().Clear();
+  }
+}
+
+void UpgradeJob::Step(Worker& w) {
+  const uint32_t s = w.state();
+  switch (s) {
+    case kUpgStart: {
+      block_ = 0;
+      const uint32_t size = uint32_t(image_.size());
+      if (size == 0) {
+        if (!askedForFile_) w.sink().SetLabel("LabelUpgrade", "请打开文件！");
+        askedForFile_ = true;
+        return;
+      }
+      Log(w, "程序文件名:" + fileName_);
+      const uint16_t info[5] = {0x0000, 0x0802, 0x0000, uint16_t(size >> 16), uint16_t(size & 0xFFFF)};
+      w.sender().SendWriteRegisters(UPG_FILE_INFO, 5, info);
+      timerStartMs_ = w.Now();
+      timerFrozenMs_ = 0;
+      Say(w, "1.传送文件信息");
+      w.Stamp();
+      w.SetState(kUpgInfoWait);
+      break;
+    }
+    case kUpgInfoWait:
+      if (w.SinceStamp() > kInfoTimeoutMs) {
+        Say(w, "设备无应答");
+        w.SetState(kUpgFailed);
+      } else if (w.Reply()) {
+        Say(w, " -- 文件信息传送OK");
+        sector_ = 0;
+        Log(w, "2.开始擦除Flash");
+        retries_ = 0;
+        w.SetState(kUpgErase);
+      }
+      break;
+    case kUpgErase:
+      w.sender().SendWriteRegister(UPG_ERASE_SECTOR, uint16_t(sector_));
+      w.Stamp();
+      w.SetState(kUpgEraseWait);
+      break;
+    case kUpgEraseWait:
+      if (w.SinceStamp() > kEraseTimeoutMs) {
+        Log(w, " --擦除失败, " + std::to_string(sector_));
+        w.SetState(++retries_ > kMaxRetries ? kUpgFailed : kUpgErase);
+      } else if (w.Reply()) {
+        Log(w, " --擦除扇区成功, " + std::to_string(sector_));
+        ++sector_;
+        if (sector_ >= (image_.size() + kSector - 1) / kSector) {
+          retries_ = 0;
+          Log(w, "3.开始传输程序文件...");
+          w.SetState(kUpgRecord);
+        } else {
+          w.SetState(kUpgErase);
+        }
+      }
+      break;
+    case kUpgRecord:
+      SendRecord(w);
+      break;
+    case kUpgRecordWait:
+      if (w.SinceStamp() > kRecordTimeoutMs) {
+        Say(w, " --应答超时");
+        if (++retries_ > kMaxRetries) {
+          Say(w, " --程序写入异常");
+          w.SetState(kUpgFailed);
+        } else {
+          w.SetState(kUpgRecord);
+        }
+      } else if (w.Reply()) {
+        RecordReply(w);
+      }
+      break;
+    case kUpgCommit:
+      w.sender().SendWriteRegister(UPG_COMMIT, 1);
+      w.Stamp();
+      w.SetState(kUpgCommitWait);
+      break;
+    case kUpgCommitWait:
+      if (w.SinceStamp() > kCommitTimeoutMs) {
+        if (++retries_ > kMaxRetries) {
+          Log(w, "程序写入异常");
+          w.SetState(kUpgFailed);
+        } else {
+          w.SetState(kUpgCommit);
+        }
+      } else if (w.Reply()) {
+        Log(w, "4.程序传输完成");
+        retries_ = 0;
+        w.SetState(w.settings().autoUpgrade.load() ? kUpgAwaitRemoval : kUpgReset);
+      }
+      break;
+    case kUpgReset:
+      w.sender().SendWriteRegister(SYS_CMD, kSysCmdReset);
+      w.Stamp();
+      w.SetState(kUpgResetWait);
+      break;
+    case kUpgResetWait:
+      if (w.SinceStamp() > kResetTimeoutMs) {
+        if (++retries_ > kMaxRetries) {
+          Say(w, "复位失败");
+          w.SetState(kUpgFailed);
+        } else {
+          w.SetState(kUpgReset);
+        }
+      } else if (w.Reply()) {
+        Say(w, "5.升级成功，已复位");
+        w.SetState(kUpgDone);
+      }
+      break;
+    case kUpgAwaitRemoval:
+      Say(w, "6.等待USB线移除");
+      retries_ = 0;
+      w.SetState(kUpgRemovalProbe);
+      break;
+    case kUpgRemovalProbe:
+    case kUpgInsertionProbe:
+      w.sender().SendReadRegisters(UPG_PROBE, 1);
+      w.Stamp();
+      w.SetState(s + 1);
+      break;
+    case kUpgRemovalWait:
+      if (w.SinceStamp() > kProbeTimeoutMs) {
+        if (++retries_ > kMaxRetries) {
+          Say(w, "-USB线已经移除");
+          w.SetState(kUpgAwaitInsertion);
+        } else {
+          w.SetState(kUpgRemovalProbe);
+        }
+      } else if (w.Reply()) {
+        w.SetState(kUpgRemovalProbe);
+      }
+      break;
+    case kUpgAwaitInsertion:
+      Say(w, "7.等待USB线插上");
+      retries_ = 0;
+      w.SetState(kUpgReopen);
+      break;
+    case kUpgReopen:
+      serial_.Reopen();
+      retries_ = 0;
+      w.SetState(kUpgInsertionProbe);
+      break;
+    case kUpgInsertionWait:
+      if (w.SinceStamp() > kProbeTimeoutMs) {
+        if (++retries_ <= kMaxProbeRetries) {
+          w.SetState(kUpgInsertionProbe);
+        } else if (w.settings().autoUpgrade.load()) {
+          w.SetState(kUpgReopen);
+        } else {
+          w.SetState(kIdle);
+          w.mailbox().Clear();
+        }
+      } else if (w.Reply()) {
+        w.SetState(kUpgStart);
+      }
+      break;
+    case kUpgFailed:
+    case kUpgDone:
+      EndOrLoop(w);
+      break;
+    default:
+      w.SetState(kIdle);
+      break;
+  }
+}
+
+}  // namespace korvato
