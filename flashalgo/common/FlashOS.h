@@ -77,4 +77,17 @@ FLASH_API int BlankCheck(uint32_t adr, uint32_t sz, uint8_t pat);
 #define M16(a) (*(volatile uint16_t *)(a))
 #define M32(a) (*(volatile uint32_t *)(a))
 
+/* The caller's buffer need not be aligned. */
+static inline uint16_t get16(const uint8_t *p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+static inline uint32_t get32(const uint8_t *p) { return get16(p) | ((uint32_t)get16(p + 2) << 16); }
+
+/* A word of which only `avail` bytes are in the buffer; the rest read 0xFF. */
+static inline uint32_t get32_padded(const uint8_t *p, uint32_t avail)
+{
+  uint32_t w = 0xFFFFFFFFu;
+  for (uint32_t k = 0; k < 4 && k < avail; k++)
+    w = (w & ~(0xFFu << (8 * k))) | ((uint32_t)p[k] << (8 * k));
+  return w;
+}
+
 #endif

@@ -63,11 +63,15 @@ static inline void wdg_guard(void)
   }
 }
 
-static inline void fc_unlock(uint32_t fc)
+/* The same two words open every key register of these controllers (flash,
+ * option bytes, user system data). */
+static inline void write_keys(uint32_t key_reg)
 {
-  M32(fc + FC_KEY) = FC_KEY1;
-  M32(fc + FC_KEY) = FC_KEY2;
+  M32(key_reg) = FC_KEY1;
+  M32(key_reg) = FC_KEY2;
 }
+
+static inline void fc_unlock(uint32_t fc) { write_keys(fc + FC_KEY); }
 
 static inline void fc_lock(uint32_t fc) { M32(fc + FC_CR) |= FC_CR_LOCK; }
 
@@ -108,8 +112,5 @@ FC_HELPER int fc_erase(uint32_t fc, uint32_t bit, uint32_t adr, int feed)
 #define fc_page_erase(fc, adr, feed) fc_erase(fc, FC_CR_PER, adr, feed)
 #define fc_mass_erase(fc, bit, feed) fc_erase(fc, bit, 0, feed)
 
-/* The caller's buffer need not be aligned. */
-static inline uint16_t get16(const uint8_t *p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-static inline uint32_t get32(const uint8_t *p) { return get16(p) | ((uint32_t)get16(p + 2) << 16); }
 
 #endif

@@ -33,7 +33,50 @@ Emu::Emu(const AlgoImage &img, uint32_t base, bool thumb1) : img_(img), base_(ba
   sp0_ = base - 4;
   sb0_ = base + img.data_start;
   check(uc_hook_add(uc_, &hook_, UC_HOOK_CODE, reinterpret_cast<void *>(&Emu::count_insn), this, 1, 0), "hook");
+  uc_hook h;
+  check(uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(&Emu::ram_write), this, kRam,
+                    kRam + kRamSize - 1),
+        "write hook");
+  allowed_ = {{sp0_ - kStackSize, sp0_},
+              {base, base + uint32_t(img.load.size()) + img.zero_size},
+              {buffer(), buffer() + kBufferSize}};
 }
+
+bool Emu::ram_write(uc_engine *, uc_mem_type, uint64_t adr, int size, int64_t, void *user)
+{
+  auto *e = static_cast<Emu *>(user);
+  for (auto &r : e->allowed_)
+    if (adr >= r.first && adr + size <= r.second)
+      return true;
+  e->stray_ram_++;
+  return true;
+}
+
+void Emu::map_rom(uint32_t adr, const std::vector<uint8_t> &code)
+{
+  check(uc_mem_map(uc_, adr & ~(kPage - 1), kPage, UC_PROT_ALL), "rom map");
+  write_mem(adr, code);
+}
+
+void Emu::on_exec(uint32_t adr, std::function<void()> fn)
+{
+  exec_fns_.push_back(std::make_unique<std::function<void()>>(std::move(fn)));
+  uc_hook h;
+  check(uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void *>(&Emu::exec_hook), exec_fns_.back().get(), adr,
+                    adr),
+        "exec hook");
+}
+
+void Emu::exec_hook(uc_engine *, uint64_t, uint32_t, void *user) { (*static_cast<std::function<void()> *>(user))(); }
+
+uint32_t Emu::reg(int r)
+{
+  uint32_t v = 0;
+  uc_reg_read(uc_, r, &v);
+  return v;
+}
+
+void Emu::set_reg(int r, uint32_t v) { uc_reg_write(uc_, r, &v); }
 
 Emu::~Emu() { uc_close(uc_); }
 
@@ -66,8 +109,13 @@ void Emu::count_insn(uc_engine *uc, uint64_t adr, uint32_t size, void *user)
   if (e->thumb1_ && size == 4 && !e->beyond_v6m_) {
     uint16_t hw[2];
     uc_mem_read(uc, adr, hw, sizeof hw);
+    // The only 32-bit instructions of v6-M: BL, MSR, MRS and the barriers.
     bool bl = (hw[0] & 0xF800) == 0xF000 && (hw[1] & 0xD000) == 0xD000;
-    if (!bl) {
+    bool msr = (hw[0] & 0xFFF0) == 0xF380 && (hw[1] & 0xFF00) == 0x8800;
+    bool mrs = hw[0] == 0xF3EF && (hw[1] & 0xF000) == 0x8000;
+    bool barrier = hw[0] == 0xF3BF && ((hw[1] & 0xFFF0) == 0x8F40 || (hw[1] & 0xFFF0) == 0x8F50 ||
+                                       (hw[1] & 0xFFF0) == 0x8F60);
+    if (!bl && !msr && !mrs && !barrier) {
       e->beyond_v6m_ = uint32_t(adr);
       uc_emu_stop(uc);
     }
@@ -102,6 +150,7 @@ CallResult Emu::call(const std::string &fn, uint32_t a0, uint32_t a1, uint32_t a
   }
   insns_ = 0;
   beyond_v6m_ = 0;
+  stray_ram_ = 0;
   uc_err e = uc_emu_start(uc_, entry, trap, 0, budget);
   CallResult r;
   uint32_t pc, sp, r9;
@@ -110,6 +159,7 @@ CallResult Emu::call(const std::string &fn, uint32_t a0, uint32_t a1, uint32_t a
   uc_reg_read(uc_, UC_ARM_REG_R9, &r9);
   uc_reg_read(uc_, UC_ARM_REG_R0, &r.r0);
   r.insns = insns_;
+  r.stray_ram_writes = stray_ram_;
   r.returned = e == UC_ERR_OK && (pc & ~1u) == trap;
   r.preserved = sp == sp0_ && r9 == sb0_;
   if (e != UC_ERR_OK)

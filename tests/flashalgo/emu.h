@@ -6,6 +6,7 @@
 #include <unicorn/unicorn.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,12 +26,15 @@ struct CallResult {
   uint32_t r0 = 0;
   uint64_t insns = 0;      // instructions executed by this call
   std::string error;       // emulator fault, if any
+  uint64_t stray_ram_writes = 0;  // stores to RAM outside stack, image and buffer
 };
 
 class Emu {
  public:
   static constexpr uint32_t kRam = 0x20000000, kRamSize = 0x20000;
   static constexpr uint32_t kBufferOffset = 0x1000;  // buffer, from the image base
+  static constexpr uint32_t kBufferSize = 0x1000;
+  static constexpr uint32_t kStackSize = 0x800;     // below the breakpoint header
   static constexpr uint64_t kBudget = 20'000'000;    // instructions per call
 
   // `thumb1`: a Cortex-M0 target; any 32-bit instruction but BL is refused
@@ -41,6 +45,12 @@ class Emu {
   Emu &operator=(const Emu &) = delete;
 
   void map(uint32_t adr, uint32_t size, BusDevice *dev);
+  void map_rom(uint32_t adr, const std::vector<uint8_t> &code);  // plain memory, e.g. a ROM routine
+  // Runs `fn` whenever the core is about to execute the instruction at `adr`.
+  void on_exec(uint32_t adr, std::function<void()> fn);
+  void allow_ram(uint32_t adr, uint32_t size) { allowed_.push_back({adr, adr + size}); }
+  uint32_t reg(int r);
+  void set_reg(int r, uint32_t v);
 
   CallResult call(const std::string &fn, uint32_t a0 = 0, uint32_t a1 = 0, uint32_t a2 = 0,
                   uint64_t budget = kBudget);
@@ -59,6 +69,8 @@ class Emu {
   static uint64_t mmio_read(uc_engine *, uint64_t off, unsigned size, void *user);
   static void mmio_write(uc_engine *, uint64_t off, unsigned size, uint64_t value, void *user);
   static void count_insn(uc_engine *, uint64_t adr, uint32_t size, void *user);
+  static void exec_hook(uc_engine *, uint64_t adr, uint32_t size, void *user);
+  static bool ram_write(uc_engine *, uc_mem_type, uint64_t adr, int size, int64_t, void *user);
 
   const AlgoImage &img_;
   uint32_t base_;
@@ -69,6 +81,9 @@ class Emu {
   uint32_t beyond_v6m_ = 0;  // address of the first such instruction, 0 if none
   uint32_t sp0_, sb0_;
   std::vector<std::unique_ptr<Region>> regions_;
+  std::vector<std::unique_ptr<std::function<void()>>> exec_fns_;
+  std::vector<std::pair<uint32_t, uint32_t>> allowed_;  // RAM a call may write
+  uint64_t stray_ram_ = 0;
 };
 
 // The two load bases every behaviour runs at.

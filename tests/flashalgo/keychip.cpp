@@ -1,11 +1,16 @@
 #include "keychip.h"
 
+void Watchdog::feed()
+{
+  feeds++;
+  since_feed = 0;
+  fed = true;
+}
+
 void Watchdog::key(uint32_t v)
 {
   if (v == 0xAAAA) {
-    feeds++;
-    since_feed = 0;
-    fed = true;
+    feed();
   } else if (v == 0x5555) {
     access = true;
   } else if (v == 0xCCCC) {
@@ -143,8 +148,7 @@ void KeyChip::write(uint32_t adr, unsigned size, uint32_t v)
     log.emplace_back(adr, v);
     return;
   }
-  regs[adr] = v;
-  log.emplace_back(adr, v);
+  PlainRegs::write(adr, size, v);
 }
 
 void KeyChip::start()
@@ -210,7 +214,7 @@ FlashArray *KeyChip::array_at(uint32_t adr, unsigned size)
   return &flash_;  // the array's own bus decoding already rejected it
 }
 
-std::vector<uint32_t> KeyChip::writes_to(uint32_t adr) const
+std::vector<uint32_t> PlainRegs::writes_to(uint32_t adr) const
 {
   std::vector<uint32_t> v;
   for (auto &w : log)

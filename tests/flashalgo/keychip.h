@@ -24,7 +24,8 @@ struct Watchdog {
   uint64_t unfed_turns = 0;
   bool fed = true, last_busy = false;
 
-  void key(uint32_t v);
+  void key(uint32_t v);  // the STM32-style key register
+  void feed();
   void poll(bool busy);  // one status read of a controller
   uint64_t limit() const { return (16ull << pr) * (rlr + 1) / 4096; }
 };
@@ -44,7 +45,22 @@ struct FlashArray : BusDevice {
   bool all(uint32_t a, uint32_t n, uint8_t v) const;
 };
 
-class KeyChip : public BusDevice {
+// Registers with no behaviour of their own: they keep what is written, and
+// every write is logged.
+struct PlainRegs : BusDevice {
+  std::map<uint32_t, uint32_t> regs;               // preset or last written values
+  std::vector<std::pair<uint32_t, uint32_t>> log;  // writes, in order
+  uint32_t reg(uint32_t a) { return regs[a]; }
+  std::vector<uint32_t> writes_to(uint32_t adr) const;  // values, in order
+  uint32_t read(uint32_t adr, unsigned) override { return regs[adr]; }
+  void write(uint32_t adr, unsigned, uint32_t v) override
+  {
+    regs[adr] = v;
+    log.emplace_back(adr, v);
+  }
+};
+
+class KeyChip : public PlainRegs {
  public:
   static constexpr uint32_t SR_BSY = 1, SR_PGERR = 4, SR_WRPERR = 0x10;
   static constexpr uint32_t CR_PG = 1, CR_PER = 2, CR_MER = 4, CR_STRT = 0x40, CR_LOCK = 0x80;
@@ -55,8 +71,7 @@ class KeyChip : public BusDevice {
   KeyChip(uint32_t ctl, FlashArray &flash, uint32_t page);
   void attach(Emu &emu);  // maps peripherals and every flash array
 
-  // What the test arranges.
-  std::map<uint32_t, uint32_t> regs;  // plain registers, preset values
+  // What the test arranges (and `regs` of the plain registers).
   std::set<uint32_t> protected_pages;  // page addresses that refuse program/erase
   bool stuck = false;                  // busy never clears
   unsigned prog_busy = 2, erase_busy = 24;
@@ -68,14 +83,12 @@ class KeyChip : public BusDevice {
 
   // What the test observes.
   Watchdog wdg;
-  std::vector<std::pair<uint32_t, uint32_t>> log;  // writes to plain and watchdog registers (no feeds)
+  // `log` holds writes to plain and watchdog registers (no feeds).
   std::vector<uint32_t> page_erases;
   unsigned mass_erases = 0;
   uint64_t programmed = 0, stray_writes = 0, locked_writes = 0, key_faults = 0;
   bool locked() const { return cr_ & CR_LOCK; }
   uint32_t sr() const { return sr_; }
-  uint32_t reg(uint32_t a) { return regs[a]; }
-  std::vector<uint32_t> writes_to(uint32_t adr) const;  // values, in order
 
   uint32_t read(uint32_t adr, unsigned size) override;
   void write(uint32_t adr, unsigned size, uint32_t value) override;

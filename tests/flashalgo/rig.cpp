@@ -48,6 +48,7 @@ uint32_t Rig::call(const std::string &fn, uint32_t a0, uint32_t a1, uint32_t a2)
   EXPECT_TRUE(r.returned) << fn << " did not return after " << r.insns << " instructions"
                           << (r.error.empty() ? " (budget spent: a wait that never ends)" : ": " + r.error);
   EXPECT_TRUE(r.preserved) << fn << " changed sp or r9";
+  EXPECT_EQ(r.stray_ram_writes, 0u) << fn << " wrote RAM outside its stack, image and buffer";
   last_insns = r.insns;
   trace += fn + "=" + std::to_string(r.r0) + ";";
   return r.r0;

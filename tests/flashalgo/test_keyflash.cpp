@@ -207,6 +207,7 @@ TEST(At32f421Sysmem, OddSizeTakesOneMoreByteAndRamIsWrittenDirectly)
     EXPECT_EQ(std::vector<uint8_t>(r->flash.mem.begin() + 0x10, r->flash.mem.begin() + 0x16), data);
     EXPECT_EQ(r->chip.programmed, 3u);
     uint32_t ram = Emu::kRam + 0x1E000;
+    r->emu.allow_ram(ram, 6);
     EXPECT_EQ(r->call("ProgramPage", ram, 6, r->emu.buffer()), 0u);
     EXPECT_EQ(r->emu.read_mem(ram, 6), data);
     EXPECT_EQ(r->chip.programmed, 3u);
