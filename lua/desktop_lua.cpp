@@ -3,7 +3,7 @@
 #include <time.h>
 
 #include <array>
-#include <cmath>
+#include <chrono>
 #include <cstdio>
 #include <lua.hpp>
 #include <thread>
@@ -19,7 +19,7 @@ class SystemClock final : public LuaClock {
     timespec ts{};
     clock_gettime(CLOCK_BOOTTIME, &ts);
     const uint64_t ms = uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
-    return uint32_t(ms);  // wraps like the Windows tick count
+    return uint32_t(ms);  // wraps at 32 bits, as the scripts expect of the tick count
   }
   void sleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
