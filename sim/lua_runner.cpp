@@ -186,8 +186,10 @@ int LuaRunner::LRegRead(lua_State* L) {
   const lua_Integer reg = luaL_checkinteger(L, 1);
   luaL_argcheck(L, reg >= 0 && reg <= 0xFFFF, 1, "register out of range");
   uint16_t v = 0;
-  if (!From(L).host_.ReadRegister(uint16_t(reg), v)) return 0;
-  lua_pushinteger(L, v);
+  if (From(L).host_.ReadRegister(uint16_t(reg), v))
+    lua_pushinteger(L, v);
+  else
+    lua_pushnil(L);  // outside the map
   return 1;
 }
 

@@ -174,7 +174,8 @@ void Server::Deliver(Outcome out, const Origin& origin, const FaultDecision& d) 
     return;
   }
   std::vector<Bytes> replies = std::move(out.replies);
-  if (replies.size() > 1 && d.merge) {
+  const bool several = replies.size() > 1;
+  if (several && d.merge) {
     // Several instruments' records back to back in one datagram.
     Bytes all;
     for (const Bytes& r : replies) all.insert(all.end(), r.begin(), r.end());
@@ -183,7 +184,7 @@ void Server::Deliver(Outcome out, const Origin& origin, const FaultDecision& d) 
   if (d.corrupt)
     for (Bytes& r : replies) faults_.Corrupt(r);
   const Path path = origin.viaPty ? kPtyPath : kUdpPath;
-  if (d.merge && replies.size() == 1) {
+  if (d.merge && !several) {
     Held& h = held_[path];
     if (!h.has) {
       h.data = std::move(replies[0]);

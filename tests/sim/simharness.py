@@ -112,7 +112,7 @@ class Sim:
         except socket.timeout:
             return None
 
-    def udp_all(self, frame, wait=0.3):
+    def udp_all(self, frame, wait=0.2):
         """Sends one datagram, gathers every reply datagram within `wait` s."""
         self.sock.sendto(frame, ("127.0.0.1", self.port))
         out = []

@@ -1,0 +1,119 @@
+"""Fault injection (by pattern, by rate with a seed, at run time), wire
+pacing, and a clean shutdown."""
+import os
+import select
+import signal
+import time
+import unittest
+
+from simharness import RawPty, Sim, crc_ok, main, read_req
+
+MEAS = read_req(0x0008, 24)
+
+
+def answered(sim, n, timeout=0.15):
+    return [sim.udp(MEAS, timeout=timeout) is not None for _ in range(n)]
+
+
+class Faults(unittest.TestCase):
+    def run_sim(self, *args, **kw):
+        sim = Sim(*args, **kw)
+        self.addCleanup(sim.stop)
+        return sim
+
+    def test_drop_nth_drops_exactly_those_requests(self):
+        sim = self.run_sim("--drop-nth", "2,4-5", pty=False)
+        self.assertEqual(answered(sim, 6), [True, False, True, False, False, True])
+
+    def test_drop_rate_repeats_with_its_seed(self):
+        runs = []
+        for seed in ("7", "7", "8"):
+            sim = Sim("--drop-rate", "0.5", "--seed", seed, pty=False)
+            try:
+                runs.append(answered(sim, 16, timeout=0.1))
+            finally:
+                sim.stop()
+        self.assertEqual(runs[0], runs[1])
+        self.assertNotEqual(runs[0], runs[2])
+        self.assertIn(True, runs[0])
+        self.assertIn(False, runs[0])
+
+    def test_corrupted_replies_fail_their_crc(self):
+        sim = self.run_sim("--corrupt-rate", "1", pty=False)
+        for _ in range(5):
+            r = sim.udp(MEAS)
+            self.assertEqual(len(r), 53)
+            self.assertFalse(crc_ok(r))
+
+    def test_delay_holds_the_reply_back(self):
+        sim = self.run_sim("--delay-ms", "300", pty=False)
+        t = time.monotonic()
+        self.assertIsNotNone(sim.udp(MEAS))
+        self.assertGreaterEqual(time.monotonic() - t, 0.25)
+
+    def test_split_reply_comes_in_pieces(self):
+        sim = self.run_sim("--split")
+        grams = sim.udp_all(MEAS)
+        self.assertGreaterEqual(len(grams), 2)
+        whole = b"".join(grams)
+        self.assertEqual(len(whole), 53)
+        self.assertTrue(crc_ok(whole))
+        pty = RawPty(sim.pty_path)
+        try:
+            pty.send(MEAS)
+            self.assertTrue(crc_ok(pty.read(53)))
+        finally:
+            pty.close()
+
+    def test_merge_holds_a_reply_until_the_next(self):
+        sim = self.run_sim("--merge", pty=False)
+        self.assertEqual(sim.udp_all(MEAS), [])
+        grams = sim.udp_all(read_req(0x0040, 18))
+        self.assertEqual(len(grams), 1)
+        self.assertEqual(len(grams[0]), 53 + 41)
+        self.assertTrue(crc_ok(grams[0][:53]))
+        self.assertTrue(crc_ok(grams[0][53:]))
+
+    def test_live_instrument_falls_silent_and_comes_back(self):
+        sim = self.run_sim(pty=False, control=True)
+        self.assertEqual(answered(sim, 1), [True])
+        self.assertEqual(sim.control("silent on"), "ok")
+        self.assertEqual(answered(sim, 2), [False, False])
+        self.assertEqual(sim.control("silent off"), "ok")
+        self.assertEqual(answered(sim, 1), [True])
+        self.assertTrue(sim.control("drop-rate 2").startswith("error"))
+        self.assertEqual(sim.control("drop-nth 6"), "ok")  # request numbers go on counting
+        self.assertEqual(answered(sim, 2), [True, False])
+        # The same by signal.
+        sim.proc.send_signal(signal.SIGUSR1)
+        time.sleep(0.1)
+        self.assertEqual(answered(sim, 1), [False])
+        sim.proc.send_signal(signal.SIGUSR2)
+        time.sleep(0.1)
+        self.assertEqual(answered(sim, 1), [True])
+
+    def test_wire_pacing_takes_ten_bits_a_byte(self):
+        sim = self.run_sim("--baud", "100000", pty=False)
+        t = time.monotonic()
+        r = sim.udp(read_req(0x2000, 512))
+        self.assertEqual(len(r), 1029)
+        self.assertGreaterEqual(time.monotonic() - t, 0.09)  # 1029 bytes x 10 bits at 100 kBd
+
+
+class Shutdown(unittest.TestCase):
+    def test_sigint_ends_cleanly_and_removes_what_it_made(self):
+        sim = Sim()
+        try:
+            fs, link = sim.fs, sim.pty_path
+            self.assertTrue(os.path.isdir(fs))
+            self.assertTrue(os.path.islink(link))
+            sim.proc.send_signal(signal.SIGINT)
+            self.assertEqual(sim.proc.wait(5), 0)
+            self.assertFalse(os.path.exists(fs))
+            self.assertFalse(os.path.lexists(link))
+        finally:
+            sim.stop()
+
+
+if __name__ == "__main__":
+    main()
