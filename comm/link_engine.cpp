@@ -56,6 +56,7 @@ void LinkEngine::Start() {
   });
   connect(udp_, &QUdpSocket::readyRead, this, &LinkEngine::OnUdpReadable);
   udp_->bind(QHostAddress::AnyIPv4, 0);
+  udpLocalPort = udp_->localPort();
   udp_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(1 << 20));
   ArmTimers();
 }
@@ -118,11 +119,21 @@ void LinkEngine::SendFrame(const uint8_t* data, size_t length) {
     if (serial_ && serial_->isOpen()) serial_->write(reinterpret_cast<const char*>(data), qint64(length));
     return;
   }
-  if (udp_) udp_->writeDatagram(reinterpret_cast<const char*>(data), qint64(length), instrument_, scanPort_);
+  const auto [address, port] = Peer(false);
+  // Nothing goes out before the window has named the instrument.
+  if (udp_ && !address.isNull())
+    udp_->writeDatagram(reinterpret_cast<const char*>(data), qint64(length), address, port);
 }
 
 void LinkEngine::BroadcastFrame(const uint8_t* data, size_t length) {
-  if (udp_) udp_->writeDatagram(reinterpret_cast<const char*>(data), qint64(length), broadcast_, scanPort_);
+  const auto [address, port] = Peer(true);
+  if (udp_ && !address.isNull())
+    udp_->writeDatagram(reinterpret_cast<const char*>(data), qint64(length), address, port);
+}
+
+std::pair<QHostAddress, quint16> LinkEngine::Peer(bool broadcast) const {
+  std::lock_guard lock(peerMutex_);
+  return {broadcast ? broadcast_ : instrument_, scanPort_};
 }
 
 void LinkEngine::OnSerialReadable() {
@@ -145,7 +156,7 @@ void LinkEngine::OnSerialReadable() {
 }
 
 bool LinkEngine::AcceptDatagram(const QHostAddress& from, const QByteArray& d) const {
-  if (from.isEqual(instrument_, QHostAddress::TolerantConversion)) return true;
+  if (from.isEqual(Peer(false).first, QHostAddress::TolerantConversion)) return true;
   // Search replies come from every instrument: MAC prefix and a 47-byte frame.
   const auto* p = reinterpret_cast<const uint8_t*>(d.constData());
   return size_t(d.size()) >= kBroadcastRecord && CheckFrame(p + kMacPrefix, kSearchReplyFrame);
@@ -203,14 +214,19 @@ void LinkEngine::ReopenSerial() {
 
 void LinkEngine::SetInstrumentAddress(const QString& address) {
   QHostAddress a(address.trimmed());
-  if (!a.isNull()) instrument_ = a;
+  std::lock_guard lock(peerMutex_);
+  instrument_ = a;
 }
 
-void LinkEngine::SetScanPort(quint16 port) { scanPort_ = port; }
+void LinkEngine::SetScanPort(quint16 port) {
+  std::lock_guard lock(peerMutex_);
+  scanPort_ = port;
+}
 
 void LinkEngine::SetBroadcastAddress(const QString& address) {
   QHostAddress a(address.trimmed());
-  if (!a.isNull()) broadcast_ = a;
+  std::lock_guard lock(peerMutex_);
+  broadcast_ = a;
 }
 
 }  // namespace korvato

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "link/link_core.h"
 #include "signal_sink.h"
@@ -33,6 +35,7 @@ class LinkEngine : public QObject, public Transport, public Clock {
   std::atomic<bool> serialIsOpen{false};
   std::atomic<bool> serialActivity{false};
   std::atomic<quint64> droppedDatagrams{0};
+  std::atomic<quint16> udpLocalPort{0};
 
   LinkCore& core() { return *core_; }
 
@@ -41,6 +44,12 @@ class LinkEngine : public QObject, public Transport, public Clock {
   void BroadcastFrame(const uint8_t* data, size_t length) override;
   uint32_t NowMs() override;
 
+ public:
+  // Thread-safe: take effect for the very next frame.
+  void SetInstrumentAddress(const QString& address);
+  void SetScanPort(quint16 port);
+  void SetBroadcastAddress(const QString& address);
+
  public slots:
   void Start();  // creates the sockets on the link thread
   void Stop();
@@ -48,9 +57,6 @@ class LinkEngine : public QObject, public Transport, public Clock {
   void OpenSerial(const QString& portName);
   void CloseSerial();
   void ReopenSerial();
-  void SetInstrumentAddress(const QString& address);
-  void SetScanPort(quint16 port);
-  void SetBroadcastAddress(const QString& address);
 
  private:
   void OnSerialReadable();
@@ -69,8 +75,11 @@ class LinkEngine : public QObject, public Transport, public Clock {
   QTimer* reopenTimer_ = nullptr;
   QElapsedTimer clock_;
   QString portName_;
-  QHostAddress instrument_{QStringLiteral("192.168.1.211")};
-  QHostAddress broadcast_{QHostAddress::Broadcast};
+  // Peer settings are set from the GUI thread and read on the link thread.
+  std::pair<QHostAddress, quint16> Peer(bool broadcast) const;
+  mutable std::mutex peerMutex_;
+  QHostAddress instrument_;  // null until the window names it: nothing is sent
+  QHostAddress broadcast_;
   quint16 scanPort_ = 30010;
   bool pumping_ = false;
 };

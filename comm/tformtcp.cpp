@@ -101,15 +101,9 @@ void TFormTcp::SetInterface(Interface i) {
   engine_->interfaceIndex = int(i);
   OnLink([e = engine_] { e->Pump(); });
 }
-void TFormTcp::SetInstrumentAddress(const QString& a) {
-  OnLink([e = engine_, a] { e->SetInstrumentAddress(a); });
-}
-void TFormTcp::SetScanPort(quint16 port) {
-  OnLink([e = engine_, port] { e->SetScanPort(port); });
-}
-void TFormTcp::SetBroadcastAddress(const QString& a) {
-  OnLink([e = engine_, a] { e->SetBroadcastAddress(a); });
-}
+void TFormTcp::SetInstrumentAddress(const QString& a) { engine_->SetInstrumentAddress(a); }
+void TFormTcp::SetScanPort(quint16 port) { engine_->SetScanPort(port); }
+void TFormTcp::SetBroadcastAddress(const QString& a) { engine_->SetBroadcastAddress(a); }
 void TFormTcp::SetAutoReadWave(bool on) {
   engine_->settings.autoReadWave = on;
   OnLink([e = engine_] { e->Pump(); });
@@ -131,6 +125,7 @@ void TFormTcp::CaptureTaken() {
 int TFormTcp::failureCount() const { return engine_->core().worker.failureCount.load(); }
 uint32_t TFormTcp::workerState() const { return engine_->core().worker.state(); }
 quint64 TFormTcp::droppedDatagrams() const { return engine_->droppedDatagrams.load(); }
+quint16 TFormTcp::udpLocalPort() const { return engine_->udpLocalPort.load(); }
 bool TFormTcp::TakeSerialActivity() { return engine_->serialActivity.exchange(false); }
 
 QString TFormTcp::SerialPortName(int portNo) {

@@ -74,6 +74,7 @@ class TFormTcp : public QObject {
   int failureCount() const;
   uint32_t workerState() const;
   quint64 droppedDatagrams() const;
+  quint16 udpLocalPort() const;
   // True once when serial bytes arrived since the last call.
   bool TakeSerialActivity();
 

@@ -1,0 +1,216 @@
+// The link end to end: TFormTcp and its link thread against a korvato-sim
+// process over UDP on loopback and over a pty.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QUdpSocket>
+#include <cmath>
+#include <functional>
+
+#include "comm/tformtcp.h"
+#include "link/bytes.h"
+#include "link/crc.h"
+#include "link/frame.h"
+#include "link/registers.h"
+#include "sim_process.h"
+
+using namespace korvato;
+using korvato::test::SimProcess;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+// An independent requester: one raw datagram out, one back.
+std::optional<QByteArray> RawRequest(quint16 port, const Bytes& request) {
+  QUdpSocket s;
+  s.bind(QHostAddress::LocalHost, 0);
+  s.writeDatagram(reinterpret_cast<const char*>(request.data()), qint64(request.size()), QHostAddress::LocalHost, port);
+  if (!s.waitForReadyRead(2000)) return std::nullopt;
+  QByteArray d(int(s.pendingDatagramSize()), 0);
+  s.readDatagram(d.data(), d.size());
+  return d;
+}
+
+struct LinkE2E : ::testing::Test {
+  void SetUp() override {
+    if (qEnvironmentVariable("KORVATO_SIM").isEmpty()) GTEST_SKIP() << "korvato-sim not built";
+  }
+  void PointAt(TFormTcp& tcp, const SimProcess& sim) {
+    tcp.SetInterface(Interface::Ethernet);
+    tcp.SetInstrumentAddress(QStringLiteral("127.0.0.1"));
+    tcp.SetBroadcastAddress(QStringLiteral("127.0.0.1"));
+    tcp.SetScanPort(sim.udpPort());
+  }
+};
+
+TEST_F(LinkE2E, AutoRefreshFillsReadingsAndA16KCaptureOverUdp) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.ok()) << sim.output().toStdString();
+  TFormTcp tcp;
+  PointAt(tcp, sim);
+  QSignalSpy labels(&tcp, &TFormTcp::labelText);
+  QSignalSpy captures(&tcp, &TFormTcp::captureReady);
+  // 16K depth is index 4: 64 pages a channel.
+  tcp.SetDepthIndex(4);
+  tcp.SetAutoReadWave(true);
+  ASSERT_TRUE(WaitFor([&] { return captures.count() >= 1; }, 10000));
+  tcp.SetAutoReadWave(false);
+  ASSERT_TRUE(WaitFor([&] { return tcp.workerState() == 0; }, 3000));
+  auto samples = captures.first().at(0).value<std::shared_ptr<const std::vector<float>>>();
+  ASSERT_TRUE(samples);
+  tcp.CaptureTaken();
+
+  // The instrument keeps the last capture: read pages again with an independent client.
+  for (uint16_t page : {uint16_t(0x2000), uint16_t(0x2000 + 63), uint16_t(0x4000), uint16_t(0x4000 + 63)}) {
+    auto reply = RawRequest(sim.udpPort(), frame::ReadRegisters(page, 512));
+    ASSERT_TRUE(reply && reply->size() == 1029) << page;
+    const size_t base = (page >= 0x4000 ? kChannelSamples + size_t(page - 0x4000) * 256 : size_t(page - 0x2000) * 256);
+    for (int i = 0; i < 256; i += 37)
+      EXPECT_EQ((*samples)[base + i], GetFloat(reinterpret_cast<const uint8_t*>(reply->constData()) + 3 + 4 * i))
+          << page << " " << i;
+  }
+  // And the measurement labels were painted with their formats.
+  bool ch1 = false;
+  for (const auto& args : labels)
+    if (args.at(0).toString() == QStringLiteral("LabelCH1_Volt") && args.at(1).toString().endsWith('V')) ch1 = true;
+  EXPECT_TRUE(ch1);
+}
+
+// Reads registers from the simulator with the independent client.
+std::optional<QByteArray> RawRead(quint16 port, uint16_t reg, uint16_t count) {
+  auto r = RawRequest(port, frame::ReadRegisters(reg, count));
+  if (!r || r->size() != 5 + 2 * count) return std::nullopt;
+  return r->mid(3, 2 * count);
+}
+
+TEST_F(LinkE2E, PostedWritesTakeEffect) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.ok());
+  TFormTcp tcp;
+  PointAt(tcp, sim);
+  auto tvcc = [&] {
+    auto d = RawRead(sim.udpPort(), TVCC_VOLT, 2);
+    return d ? GetFloat(reinterpret_cast<const uint8_t*>(d->constData())) : -1.0f;
+  };
+  tcp.PostWrite(TVCC_SET_MV, 3300);
+  EXPECT_TRUE(WaitFor([&] { return std::abs(tvcc() - 3.3f) < 0.2f; }, 3000)) << tvcc();
+
+  const uint8_t coils[2] = {0x08, 0x00};  // D3 on
+  tcp.PostWriteCoils(GPIO_OUT_D0, 10, coils);
+  auto outState = [&] {
+    auto d = RawRead(sim.udpPort(), GPIO_OUT_STATE, 1);
+    return d ? GetU16(reinterpret_cast<const uint8_t*>(d->constData())) & 0x3FF : -1;
+  };
+  EXPECT_TRUE(WaitFor([&] { return outState() == 0x0008; }, 3000)) << outState();
+
+  // The decoder sees the same values through the link.
+  QSignalSpy meas(&tcp, &TFormTcp::measurements);
+  tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);
+  ASSERT_TRUE(WaitFor([&] { return meas.count() >= 1; }, 3000));
+  EXPECT_NEAR(meas.last().at(1).value<QVector<float>>()[4], 3.3f, 0.2f);
+  EXPECT_EQ(meas.last().at(0).value<QVector<quint16>>()[2] & 0x3FF, 0x0008);
+}
+
+TEST_F(LinkE2E, CyclesRecoverFromDropsSplitsAndCorruption) {
+  SimProcess sim({"--drop-rate", "0.05", "--corrupt-rate", "0.05", "--split", "--seed", "7"});
+  ASSERT_TRUE(sim.ok()) << sim.output().toStdString();
+  TFormTcp tcp;
+  PointAt(tcp, sim);
+  QSignalSpy captures(&tcp, &TFormTcp::captureReady);
+  QObject::connect(&tcp, &TFormTcp::captureReady, &tcp, [&tcp] { tcp.CaptureTaken(); });
+  tcp.SetDepthIndex(0);
+  tcp.SetAutoReadWave(true);
+  EXPECT_TRUE(WaitFor([&] { return captures.count() >= 5; }, 30000)) << captures.count();
+  tcp.SetAutoReadWave(false);
+}
+
+TEST_F(LinkE2E, AMergedLateReplyIsDecodedWithTheNextOne) {
+  SimProcess sim({"--merge"});
+  ASSERT_TRUE(sim.ok());
+  TFormTcp tcp;
+  PointAt(tcp, sim);
+  QSignalSpy meas(&tcp, &TFormTcp::measurements);
+  tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);
+  ASSERT_TRUE(WaitFor([&] { return tcp.workerState() == 1001; }, 1000));
+  ASSERT_TRUE(WaitFor([&] { return tcp.workerState() == 0; }, 3000));  // held back: time-out
+  EXPECT_EQ(meas.count(), 0);
+  tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);
+  EXPECT_TRUE(WaitFor([&] { return meas.count() == 2; }, 3000)) << meas.count();
+}
+
+TEST_F(LinkE2E, SearchFindsThreeInstruments) {
+  SimProcess sim({"--instruments", "3"});
+  ASSERT_TRUE(sim.ok());
+  TFormTcp tcp;
+  PointAt(tcp, sim);
+  QSignalSpy found(&tcp, &TFormTcp::foundDevice);
+  tcp.PostSearch();
+  ASSERT_TRUE(WaitFor([&] { return found.count() >= 3; }, 3000));
+  WaitFor([] { return false; }, 200);
+  EXPECT_EQ(found.count(), 3);
+  QSet<QString> macs;
+  for (const auto& a : found) macs.insert(a.at(1).toString().mid(10, 23));
+  EXPECT_EQ(macs.size(), 3);
+}
+
+TEST_F(LinkE2E, DatagramsFromOtherAddressesAreDropped) {
+  TFormTcp tcp;
+  QUdpSocket silent;  // an instrument that never answers by itself
+  ASSERT_TRUE(silent.bind(QHostAddress::LocalHost, 0));
+  tcp.SetInterface(Interface::Ethernet);
+  tcp.SetInstrumentAddress(QStringLiteral("127.0.0.1"));
+  tcp.SetScanPort(silent.localPort());
+  QSignalSpy meas(&tcp, &TFormTcp::measurements);
+  tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);
+  ASSERT_TRUE(silent.waitForReadyRead(2000)) << "state " << tcp.workerState();
+
+  Bytes reply{0x01, 0x03, 48};
+  reply.resize(3 + 48, 0);
+  AppendCrc(reply);
+  const auto* d = reinterpret_cast<const char*>(reply.data());
+  QUdpSocket stranger;
+  ASSERT_TRUE(stranger.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+  stranger.writeDatagram(d, qint64(reply.size()), QHostAddress::LocalHost, tcp.udpLocalPort());
+  ASSERT_TRUE(WaitFor([&] { return tcp.droppedDatagrams() >= 1; }, 2000)) << tcp.droppedDatagrams();
+  EXPECT_EQ(meas.count(), 0);
+  silent.writeDatagram(d, qint64(reply.size()), QHostAddress::LocalHost, tcp.udpLocalPort());
+  EXPECT_TRUE(WaitFor([&] { return meas.count() == 1; }, 2000));
+}
+
+TEST_F(LinkE2E, SerialOverPtyAndPullingItRaisesTheFailureCount) {
+  auto sim = std::make_unique<SimProcess>(QStringList{}, true);
+  ASSERT_TRUE(sim->ok()) << sim->output().toStdString();
+  TFormTcp tcp;
+  tcp.SetInterface(Interface::Usb);
+  QSignalSpy opened(&tcp, &TFormTcp::serialStateChanged);
+  tcp.OpenSerial(sim->ptyPath());
+  ASSERT_TRUE(WaitFor([&] { return opened.count() >= 1; }, 3000));
+  ASSERT_TRUE(opened.first().at(0).toBool());
+  QSignalSpy captures(&tcp, &TFormTcp::captureReady);
+  QObject::connect(&tcp, &TFormTcp::captureReady, &tcp, [&tcp] { tcp.CaptureTaken(); });
+  tcp.SetAutoReadWave(true);
+  ASSERT_TRUE(WaitFor([&] { return captures.count() >= 2; }, 10000));
+  EXPECT_EQ(tcp.failureCount(), 0);
+  sim.reset();  // the instrument is gone
+  EXPECT_TRUE(WaitFor([&] { return tcp.failureCount() >= 1 || !tcp.serialOpen(); }, 5000));
+  tcp.SetAutoReadWave(false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
