@@ -106,7 +106,10 @@ uint8_t BlockWriter::StartFile(uint32_t total, std::span<const uint8_t> data) {
     return kBlockSameFile;
   if (!MakeParents(*path)) return kBlockRefused;
   filePath_ = path->string();
-  partPath_ = (path->parent_path() / ("." + path->filename().string() + ".part")).string();
+  std::string part = ".";
+  part += path->filename().string();
+  part += ".part";
+  partPath_ = (path->parent_path() / part).string();
   fd_ = ::open(partPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd_ < 0) return kBlockRefused;
   fileTotal_ = total;

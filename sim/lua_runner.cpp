@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -16,6 +17,24 @@ namespace korvato::sim {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A program that asks for more than this gets "not enough memory" instead of
+// taking the host down with it.
+constexpr size_t kLuaMemoryLimit = 64u << 20;
+
+void* LimitedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
+  size_t& used = *static_cast<size_t*>(ud);
+  const size_t old = ptr ? oldSize : 0;
+  if (newSize == 0) {
+    std::free(ptr);
+    used -= old;
+    return nullptr;
+  }
+  if (newSize > old && used + (newSize - old) > kLuaMemoryLimit) return nullptr;
+  void* p = std::realloc(ptr, newSize);
+  if (p) used = used - old + newSize;
+  return p;
+}
 
 // Base, table, string, math, utf8 and coroutine; no io, os or package, so a
 // program cannot reach the host's files except through the confined dofile.
@@ -45,7 +64,8 @@ LuaRunner::~LuaRunner() {
 }
 
 void LuaRunner::OpenState() {
-  L_ = luaL_newstate();
+  luaMemory_ = 0;
+  L_ = lua_newstate(LimitedAlloc, &luaMemory_);
   *static_cast<LuaRunner**>(lua_getextraspace(L_)) = this;
   OpenSafeLibs(L_);
   static const luaL_Reg funcs[] = {{"print", LPrint},         {"delayms", LDelayMs},    {"beep", LBeep},

@@ -78,6 +78,7 @@ class LuaRunner {
   const FsRoot& fs_;
   const int timeoutMs_;
   lua_State* L_ = nullptr;
+  size_t luaMemory_ = 0;
   std::mutex mu_;
   std::condition_variable cv_;
   std::deque<Job> jobs_;

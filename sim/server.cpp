@@ -150,9 +150,18 @@ void Server::Serve(const Bytes& frame, const Origin& origin, const MacPrefix* pr
   if (options_.verbose) {
     size_t bytes = 0;
     for (const Bytes& r : out.replies) bytes += r.size();
-    std::string line = "#" + std::to_string(d.request) + " " + (origin.viaPty ? "pty" : "udp " + Peer(origin.peer)) +
-                       " " + out.summary + " -> " + std::to_string(out.replies.size()) + " replies, " +
-                       std::to_string(bytes) + " bytes";
+    // Appended piece by piece: GCC 12 warns falsely on "literal" + temporary.
+    std::string line("#");
+    line += std::to_string(d.request);
+    line += origin.viaPty ? " pty" : " udp ";
+    if (!origin.viaPty) line += Peer(origin.peer);
+    line += ' ';
+    line += out.summary;
+    line += " -> ";
+    line += std::to_string(out.replies.size());
+    line += " replies, ";
+    line += std::to_string(bytes);
+    line += " bytes";
     if (d.drop) line += " [dropped]";
     if (d.corrupt) line += " [corrupted]";
     if (d.split) line += " [split]";

@@ -102,8 +102,9 @@ class Faults(unittest.TestCase):
 
 class Shutdown(unittest.TestCase):
     def test_sigint_ends_cleanly_and_removes_what_it_made(self):
-        sim = Sim()
+        sim = Sim("--verbose")
         try:
+            self.assertIsNotNone(sim.udp(MEAS))
             fs, link = sim.fs, sim.pty_path
             self.assertTrue(os.path.isdir(fs))
             self.assertTrue(os.path.islink(link))
@@ -111,6 +112,8 @@ class Shutdown(unittest.TestCase):
             self.assertEqual(sim.proc.wait(5), 0)
             self.assertFalse(os.path.exists(fs))
             self.assertFalse(os.path.lexists(link))
+            log = sim.proc.stderr.read().decode()
+            self.assertRegex(log, r"#1 udp 127\.0\.0\.1:\d+ fn=0x03 start=0x0008 n=24 -> 1 replies, 53 bytes")
         finally:
             sim.stop()
 

@@ -30,6 +30,8 @@ class Lua(unittest.TestCase):
     def test_errors_are_printed_and_the_state_goes_on(self):
         self.command(b"error('boom')")
         self.assertIn(b"boom", self.prints.gather(b"\r\n"))
+        self.command(b"local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 4096) .. i end")
+        self.assertIn(b"not enough memory", self.prints.gather(b"\r\n"))
         self.command(b"this is not lua")
         self.assertIn(b"syntax", self.prints.gather(b"\r\n").lower())
         self.command(b"print('still here')")
