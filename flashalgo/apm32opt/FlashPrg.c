@@ -56,19 +56,11 @@ int UnInit(uint32_t fnc)
   return 0;
 }
 
-int EraseChip(void)
-{
-  return 0;
-}
-
-int EraseSector(uint32_t adr)
-{
-  return 0;
-}
+OPTION_AREA_ERASE_AND_BLANKCHECK
 
 int ProgramPage(uint32_t adr, uint32_t sz, uint8_t *buf)
 {
-  if (adr < AREA || sz > AREA_SIZE || adr - AREA > AREA_SIZE - sz)
+  if (outside(adr, sz, AREA, AREA_SIZE))
     return 1;
   uint16_t copy[AREA_SIZE / 2];
   for (uint32_t i = 0; i < AREA_SIZE; i += 2)
@@ -95,9 +87,4 @@ int ProgramPage(uint32_t adr, uint32_t sz, uint8_t *buf)
   }
   M32(CTRL2) = CTRL2_OBWEN;
   return err;
-}
-
-int BlankCheck(uint32_t adr, uint32_t sz, uint8_t pat)
-{
-  return 1;
 }

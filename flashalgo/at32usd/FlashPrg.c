@@ -106,7 +106,7 @@ int EraseSector(uint32_t adr)
 int ProgramPage(uint32_t adr, uint32_t sz, uint8_t *buf)
 {
   sz = (sz + 1) & ~1u;
-  if (adr < AREA || (adr & 1) || sz > AREA_SIZE || adr - AREA > AREA_SIZE - sz)
+  if ((adr & 1) || outside(adr, sz, AREA, AREA_SIZE))
     return 1;
   wait_idle();
   for (uint32_t i = 0; i < sz; i += 2) {

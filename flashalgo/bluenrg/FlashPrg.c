@@ -70,7 +70,7 @@ int EraseSector(uint32_t adr)
 int ProgramPage(uint32_t adr, uint32_t sz, uint8_t *buf)
 {
   uint32_t off = adr - FLASH_BASE;
-  if ((off & 3) || off >= FLASH_SIZE || sz > FLASH_SIZE - off)
+  if ((off & 3) || outside(adr, sz, FLASH_BASE, FLASH_SIZE))
     return 1;
   uint32_t i = 0;
   while (i < sz) {

@@ -77,6 +77,19 @@ FLASH_API int BlankCheck(uint32_t adr, uint32_t sz, uint8_t pat);
 #define M16(a) (*(volatile uint16_t *)(a))
 #define M32(a) (*(volatile uint32_t *)(a))
 
+/* 1 when [adr, adr + sz) is not inside [start, start + size). */
+static inline int outside(uint32_t adr, uint32_t sz, uint32_t start, uint32_t size)
+{
+  return adr < start || sz > size || adr - start > size - sz;
+}
+
+/* Option areas whose ProgramPage rewrites the whole area: there is nothing to
+ * erase beforehand, and the blank check is left to the caller. */
+#define OPTION_AREA_ERASE_AND_BLANKCHECK                                     \
+  int EraseChip(void) { return 0; }                                        \
+  int EraseSector(uint32_t adr) { return 0; }                              \
+  int BlankCheck(uint32_t adr, uint32_t sz, uint8_t pat) { return 1; }
+
 /* The caller's buffer need not be aligned. */
 static inline uint16_t get16(const uint8_t *p) { return (uint16_t)(p[0] | (p[1] << 8)); }
 static inline uint32_t get32(const uint8_t *p) { return get16(p) | ((uint32_t)get16(p + 2) << 16); }

@@ -45,11 +45,6 @@
 /* Register offset of each word of the image, in image order. */
 static const uint8_t reg_of[11] = {0x20, 0x24, 0x28, 0x2C, 0x30, 0x70, 0x44, 0x48, 0x4C, 0x50, 0x74};
 
-static int outside(uint32_t adr, uint32_t sz)
-{
-  return adr < AREA || sz > AREA_SIZE || adr - AREA > AREA_SIZE - sz;
-}
-
 /* Byte `off` of the image, read from its register (word access only). */
 static uint8_t image_byte(uint32_t off)
 {
@@ -67,19 +62,11 @@ int UnInit(uint32_t fnc)
   return 0;
 }
 
-int EraseChip(void)
-{
-  return 0;
-}
-
-int EraseSector(uint32_t adr)
-{
-  return 0;
-}
+OPTION_AREA_ERASE_AND_BLANKCHECK
 
 int ProgramPage(uint32_t adr, uint32_t sz, uint8_t *buf)
 {
-  if (outside(adr, sz))
+  if (outside(adr, sz, AREA, AREA_SIZE))
     return 1;
   while (M32(SR) & SR_BSY)
     ;
@@ -113,16 +100,11 @@ int ProgramPage(uint32_t adr, uint32_t sz, uint8_t *buf)
 
 uint32_t Verify(uint32_t adr, uint32_t sz, uint8_t *buf)
 {
-  if (outside(adr, sz))
+  if (outside(adr, sz, AREA, AREA_SIZE))
     return adr;
   for (uint32_t i = 0; i < sz; i++) {
     if (image_byte(adr - AREA + i) != buf[i])
       return adr + i;
   }
   return adr + sz;
-}
-
-int BlankCheck(uint32_t adr, uint32_t sz, uint8_t pat)
-{
-  return 1;
 }

@@ -51,7 +51,7 @@ int EraseSector(uint32_t adr)
 
 int ProgramPage(uint32_t adr, uint32_t sz, uint8_t *buf)
 {
-  if ((adr & (PAGE - 1)) || adr >= FLASH_SIZE || sz > FLASH_SIZE - adr)
+  if ((adr & (PAGE - 1)) || outside(adr, sz, 0, FLASH_SIZE))
     return 1;
   uint32_t n = (sz + PAGE - 1) & ~(PAGE - 1);
   for (uint32_t i = sz; i < n; i++)

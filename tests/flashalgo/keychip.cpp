@@ -85,11 +85,9 @@ void KeyChip::attach(Emu &emu)
 uint32_t KeyChip::read(uint32_t adr, unsigned size)
 {
   if (adr == ctl_ + 0x0C) {
-    bool busy = busy_ > 0;
-    if (busy && !stuck)
-      busy_--;
-    wdg.poll(busy);
-    return sr_ | (busy ? SR_BSY : 0);
+    bool b = busy.poll();
+    wdg.poll(b);
+    return sr_ | (b ? SR_BSY : 0);
   }
   if (adr == ctl_ + 0x10)
     return cr_;
@@ -153,7 +151,7 @@ void KeyChip::write(uint32_t adr, unsigned size, uint32_t v)
 
 void KeyChip::start()
 {
-  busy_ = erase_busy;
+  busy.start(erase_busy);
   if (cr_ & CR_PER) {
     page_erases.push_back(ar_);
     uint32_t lo = ar_ & ~(page_ - 1), n = page_;
@@ -188,7 +186,7 @@ void KeyChip::program(uint32_t adr, unsigned size, uint32_t v)
     return;
   }
   FlashArray *a = array_at(adr, size);
-  busy_ = prog_busy;
+  busy.start(prog_busy);
   if (a == &flash_ && is_protected(adr)) {
     sr_ |= SR_WRPERR;
     return;

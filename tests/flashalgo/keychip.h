@@ -30,6 +30,22 @@ struct Watchdog {
   uint64_t limit() const { return (16ull << pr) * (rlr + 1) / 4096; }
 };
 
+// A busy flag that reads set for a number of polls after an operation
+// starts, or for ever when `stuck`.
+struct Busy {
+  unsigned left = 0;
+  bool stuck = false;
+  void start(unsigned polls) { left = polls; }
+  bool poll()
+  {
+    bool b = left > 0;
+    if (b && !stuck)
+      left--;
+    return b;
+  }
+  bool active() const { return left > 0; }
+};
+
 struct FlashArray : BusDevice {
   uint32_t start;
   std::vector<uint8_t> mem;
@@ -73,7 +89,7 @@ class KeyChip : public PlainRegs {
 
   // What the test arranges (and `regs` of the plain registers).
   std::set<uint32_t> protected_pages;  // page addresses that refuse program/erase
-  bool stuck = false;                  // busy never clears
+  Busy busy;                           // `busy.stuck`: never clears
   unsigned prog_busy = 2, erase_busy = 24;
   void hardware_watchdog(bool on);
   // A page erase clears this range instead of one page (an area erased as a unit).
@@ -106,5 +122,4 @@ class KeyChip : public PlainRegs {
   uint32_t page_;
   uint32_t sr_ = 0, cr_ = CR_LOCK, ar_ = 0;
   int key_state_ = 0;
-  unsigned busy_ = 0;
 };

@@ -15,8 +15,9 @@ constexpr uint32_t OBP = 0x10, OBE = 0x20, STA = 0x40, LOCK = 0x80, OBWEN = 0x20
 struct ApmOptChip : PlainRegs {
   FlashArray area{AREA, AREA_SIZE};
   uint32_t sts = 0, ctrl = LOCK;
-  bool refuse = false, stuck = false;
-  unsigned busy = 0, erases = 0, programs = 0;
+  bool refuse = false;
+  Busy busy;
+  unsigned erases = 0, programs = 0;
   int key_step = 0, obkey_step = 0;
   uint64_t faults = 0;
 
@@ -35,7 +36,7 @@ struct ApmOptChip : PlainRegs {
       faults++;
       return;
     }
-    busy = 2;
+    busy.start(2);
     programs++;
     uint32_t off = a - AREA;
     if (refuse)
@@ -48,9 +49,7 @@ struct ApmOptChip : PlainRegs {
   uint32_t read(uint32_t a, unsigned) override
   {
     if (a == STS) {
-      bool b = busy > 0;
-      if (b && !stuck)
-        busy--;
+      bool b = busy.poll();
       return sts | (b ? BUSY : 0);
     }
     if (a == CTRL2)
@@ -90,7 +89,7 @@ struct ApmOptChip : PlainRegs {
       if (v & LOCK)
         ctrl &= ~OBWEN;
       if ((v & STA) && (v & OBE)) {
-        busy = 6;
+        busy.start(6);
         if (!(ctrl & OBWEN))
           faults++;
         else if (refuse)
@@ -174,8 +173,8 @@ TEST(Apm32f00xOptions, BusyThatNeverClearsKeepsWaiting)
 {
   ApmOptRig r(kBases[0]);
   EXPECT_EQ(r.call("Init", AREA, 0, 2), 0u);
-  r.chip.stuck = true;
-  r.chip.busy = 1;
+  r.chip.busy.stuck = true;
+  r.chip.busy.start(1);
   r.call_hangs("ProgramPage", AREA, 2, r.put({0xA5, 0x5A}));
 }
 

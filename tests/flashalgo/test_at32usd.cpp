@@ -19,8 +19,8 @@ struct UsdChip : PlainRegs {
   uint32_t sts = 0, ctrl = OPLK;
   bool protected_now = false;  // FAP state loaded at reset
   bool high_level = false;     // refuses erase and program
-  bool stuck = false;
-  unsigned busy = 0, erases = 0, programs = 0;
+  Busy busy;
+  unsigned erases = 0, programs = 0;
   int key_step = 0, usd_step = 0;
   uint64_t faults = 0;  // wrong keys, writes without the enables, dropped unlocks
 
@@ -34,7 +34,7 @@ struct UsdChip : PlainRegs {
       faults++;
       return;
     }
-    busy = 2;
+    busy.start(2);
     programs++;
     uint32_t off = a - AREA;
     if (high_level) {
@@ -49,9 +49,7 @@ struct UsdChip : PlainRegs {
   uint32_t read(uint32_t a, unsigned) override
   {
     if (a == STS) {
-      bool b = busy > 0;
-      if (b && !stuck)
-        busy--;
+      bool b = busy.poll();
       return sts | (b ? OBF : 0);
     }
     if (a == CTRL)
@@ -99,7 +97,7 @@ struct UsdChip : PlainRegs {
       uint32_t unl = (v & OPLK) ? 0 : (ctrl & v & USDULKS);
       ctrl = (v & ~(ERSTR | USDULKS)) | unl;
       if ((v & ERSTR) && (v & USDERS)) {
-        busy = 10;
+        busy.start(10);
         if (!(ctrl & USDULKS))
           faults++;
         else if (high_level)
@@ -203,7 +201,7 @@ TEST(At32f421Usd, BusyThatNeverClearsKeepsWaiting)
 {
   UsdRig r(kBases[0]);
   EXPECT_EQ(r.call("Init", AREA, 0, 1), 0u);
-  r.chip.stuck = true;
+  r.chip.busy.stuck = true;
   r.call_hangs("EraseChip");
 }
 

@@ -15,8 +15,7 @@ struct BlueNrgChip : PlainRegs {
   FlashArray flash{FLASH, SIZE};
   uint32_t raw = 0, address = 0, data[4] = {};
   std::set<uint32_t> protected_pages;  // page offsets that refuse erase and write
-  bool stuck = false;
-  unsigned busy = 0;
+  Busy busy;
   uint64_t words = 0, bursts = 0, page_erases = 0, mass_erases = 0, overlapping = 0;
 
   void refuse(uint32_t bit) { raw |= bit; }
@@ -58,7 +57,7 @@ struct BlueNrgChip : PlainRegs {
   uint32_t read(uint32_t a, unsigned) override
   {
     if (a == IRQRAW) {
-      if (busy && !stuck && --busy == 0)
+      if (busy.poll() && !busy.active())
         raw |= CMDDONE;
       return raw;
     }
@@ -73,10 +72,10 @@ struct BlueNrgChip : PlainRegs {
     } else if (a >= DATA0 && a < DATA0 + 16) {
       data[(a - DATA0) / 4] = v;
     } else if (a == COMMAND) {
-      if (busy)
+      if (busy.active())
         overlapping++;  // a command while the last one still runs
       raw |= CMDSTART;
-      busy = 3;
+      busy.start(3);
       run(v);
     } else {
       PlainRegs::write(a, size, v);
@@ -162,7 +161,7 @@ TEST(BlueNrg1, CommandThatNeverCompletesKeepsWaiting)
 {
   BlueNrgRig r(kBases[1]);
   EXPECT_EQ(r.call("Init", FLASH, 0, 1), 0u);
-  r.chip.stuck = true;
+  r.chip.busy.stuck = true;
   r.call_hangs("EraseChip");
 }
 

@@ -24,8 +24,8 @@ struct G4Chip : PlainRegs {
   int key_step = 0, optkey_step = 0;
   bool key_dead = false;  // a wrong key locks until reset
   bool invalid = false;   // the next option start fails its validity check
-  bool stuck = false;
-  unsigned busy = 0, starts = 0, launches = 0;
+  Busy busy;
+  unsigned starts = 0, launches = 0;
   uint64_t refused = 0, key_faults = 0;
 
   explicit G4Chip(unsigned w) : words(w)
@@ -45,9 +45,7 @@ struct G4Chip : PlainRegs {
     if (size != 4)
       refused++;  // these registers take word access only
     if (a == SR) {
-      bool b = busy > 0;
-      if (b && !stuck)
-        busy--;
+      bool b = busy.poll();
       return sr | (b ? SR_BSY : 0);
     }
     if (a == CR)
@@ -85,7 +83,7 @@ struct G4Chip : PlainRegs {
       cr = (v & ~(CR_OPTSTRT | CR_LOCK | CR_OPTLOCK | CR_OBL_LAUNCH)) | locks;
       if ((v & CR_OPTSTRT) && !(cr & CR_OPTLOCK)) {
         starts++;
-        busy = 5;
+        busy.start(5);
         if (invalid)
           sr |= SR_OPTVERR;
         else
@@ -203,8 +201,8 @@ TEST_P(G4Options, BusyThatNeverClearsKeepsWaiting)
 {
   G4Rig r(GetParam().nn, kBases[1]);
   EXPECT_EQ(r.call("Init", AREA, 0, 2), 0u);
-  r.chip.stuck = true;
-  r.chip.busy = 1;
+  r.chip.busy.stuck = true;
+  r.chip.busy.start(1);
   r.call_hangs("ProgramPage", AREA, 4, r.put(bytes_of({0xFFEFF8AA})));
 }
 

@@ -155,7 +155,7 @@ TEST(Gd32e230, BusyThatNeverClearsKeepsWaiting)
 {
   auto r = gd32(kBases[1]);
   EXPECT_EQ(r->call("Init", 0x08000000, 0, 1), 0u);
-  r->chip.stuck = true;
+  r->chip.busy.stuck = true;
   r->call_hangs("EraseSector", 0x08000000);
 }
 
@@ -279,7 +279,7 @@ TEST(At32f421Sysmem, BusyThatNeverClearsKeepsWaiting)
 {
   auto r = at32(kBases[0], 1);
   EXPECT_EQ(r->call("Init", SYSMEM, 0, 2), 0u);
-  r->chip.stuck = true;
+  r->chip.busy.stuck = true;
   r->call_hangs("ProgramPage", SYSMEM, 2, r->put({1, 2}));
 }
 
@@ -343,7 +343,7 @@ TEST(Apm32f0, BusyThatNeverClearsKeepsWaiting)
 {
   auto r = apm32(kBases[1]);
   EXPECT_EQ(r->call("Init", 0, 0, 1), 0u);
-  r->chip.stuck = true;
+  r->chip.busy.stuck = true;
   r->call_hangs("EraseChip");
 }
 

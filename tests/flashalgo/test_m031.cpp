@@ -21,13 +21,11 @@ struct M031Chip : PlainRegs {
   std::vector<uint8_t> config = std::vector<uint8_t>(12, 0xFF);
   Watchdog wdg;
   std::set<uint32_t> failing;  // addresses whose operation fails (e.g. locked chip with ICE)
-  bool stuck = false;
-  unsigned busy_len = 3;
+  Busy busy;
 
   bool unlocked = false;
   int unlock_step = 0;
   uint32_t ctl = 0, adr = 0, dat = 0, cmd = 0, ahbclk = 0x10;
-  unsigned busy = 0;
   uint64_t protected_writes = 0, page_erases = 0, programs = 0, reads = 0, config_erases = 0;
 
   M031Chip() { set_config(CONFIG2_ERASED, 8); }
@@ -87,9 +85,7 @@ struct M031Chip : PlainRegs {
     case ISPCTL: return ctl;
     case ISPDAT: return dat;
     case ISPTRG: {
-      bool b = busy > 0;
-      if (b && !stuck && (ahbclk & 4))  // no ISP clock: the command never ends
-        busy--;
+      bool b = (ahbclk & 4) ? busy.poll() : busy.active();  // no ISP clock: it never ends
       wdg.poll(b);
       return b;
     }
@@ -130,7 +126,7 @@ struct M031Chip : PlainRegs {
     case ISPTRG:
       if (v & 1) {
         run();
-        busy = busy_len;
+        busy.start(3);
       }
       break;
     default: PlainRegs::write(a, size, v);
@@ -228,7 +224,7 @@ TEST_P(M031, BusyThatNeverClearsKeepsWaiting)
 {
   M031Rig r(GetParam().nn, kBases[1]);
   EXPECT_EQ(r.call("Init", r.dev, 0, 1), 0u);
-  r.chip.stuck = true;
+  r.chip.busy.stuck = true;
   r.call_hangs("EraseSector", r.dev);
 }
 

@@ -177,7 +177,7 @@ TEST_P(Spim, BusyThatNeverClearsKeepsWaiting)
 {
   auto r = rig(kBases[1]);
   EXPECT_EQ(r->call("Init", BANK3, 0, 2), 0u);
-  r->chip.stuck = true;
+  r->chip.busy.stuck = true;
   r->call_hangs("ProgramPage", BANK3, 2, r->put({1, 2}));
 }
 
