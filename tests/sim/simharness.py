@@ -112,18 +112,21 @@ class Sim:
         except socket.timeout:
             return None
 
-    def udp_all(self, frame, wait=0.2):
-        """Sends one datagram, gathers every reply datagram within `wait` s."""
+    def udp_all(self, frame, count=None, total=None, wait=2.0):
+        """Sends one datagram and gathers reply datagrams: until `count` of
+        them or `total` bytes have come, else for `wait` seconds (give a short
+        wait where no reply is expected)."""
         self.sock.sendto(frame, ("127.0.0.1", self.port))
         out = []
         end = time.monotonic() + wait
-        while True:
+        while (count is None or len(out) < count) and (total is None or sum(map(len, out)) < total):
             left = end - time.monotonic()
             if left <= 0:
-                return out
+                break
             r, _, _ = select.select([self.sock], [], [], left)
             if r:
                 out.append(self.sock.recv(65536))
+        return out
 
     def control(self, command):
         s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)

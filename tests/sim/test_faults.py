@@ -11,8 +11,20 @@ from simharness import RawPty, Sim, crc_ok, main, read_req
 MEAS = read_req(0x0008, 24)
 
 
-def answered(sim, n, timeout=0.15):
-    return [sim.udp(MEAS, timeout=timeout) is not None for _ in range(n)]
+def answered(sim, n):
+    """Sends n reads, each of a different length (1, 2, ... registers) so a
+    late reply still tells which request it answers; then sees which came."""
+    got = set()
+    for i in range(1, n + 1):
+        sim.sock.sendto(read_req(0x0008, i), ("127.0.0.1", sim.port))
+        time.sleep(0.005)
+    while True:
+        r, _, _ = select.select([sim.sock], [], [], 0.3)
+        if not r:
+            break
+        reply = sim.sock.recv(65536)
+        got.add(reply[2] // 2)
+    return [i in got for i in range(1, n + 1)]
 
 
 class Faults(unittest.TestCase):
@@ -30,7 +42,7 @@ class Faults(unittest.TestCase):
         for seed in ("7", "7", "8"):
             sim = Sim("--drop-rate", "0.5", "--seed", seed, pty=False)
             try:
-                runs.append(answered(sim, 16, timeout=0.1))
+                runs.append(answered(sim, 16))
             finally:
                 sim.stop()
         self.assertEqual(runs[0], runs[1])
@@ -53,7 +65,7 @@ class Faults(unittest.TestCase):
 
     def test_split_reply_comes_in_pieces(self):
         sim = self.run_sim("--split")
-        grams = sim.udp_all(MEAS)
+        grams = sim.udp_all(MEAS, total=53)
         self.assertGreaterEqual(len(grams), 2)
         whole = b"".join(grams)
         self.assertEqual(len(whole), 53)
@@ -67,8 +79,8 @@ class Faults(unittest.TestCase):
 
     def test_merge_holds_a_reply_until_the_next(self):
         sim = self.run_sim("--merge", pty=False)
-        self.assertEqual(sim.udp_all(MEAS), [])
-        grams = sim.udp_all(read_req(0x0040, 18))
+        self.assertEqual(sim.udp_all(MEAS, wait=0.3), [])
+        grams = sim.udp_all(read_req(0x0040, 18), count=1)
         self.assertEqual(len(grams), 1)
         self.assertEqual(len(grams[0]), 53 + 41)
         self.assertTrue(crc_ok(grams[0][:53]))

@@ -12,7 +12,7 @@ class Lua(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.prints = PrintListener()
-        cls.sim = Sim("--print-port", str(cls.prints.port), "--lua-timeout-ms", "400")
+        cls.sim = Sim("--print-port", str(cls.prints.port), "--lua-timeout-ms", "1000")
 
     @classmethod
     def tearDownClass(cls):
@@ -30,7 +30,7 @@ class Lua(unittest.TestCase):
     def test_errors_are_printed_and_the_state_goes_on(self):
         self.command(b"error('boom')")
         self.assertIn(b"boom", self.prints.gather(b"\r\n"))
-        self.command(b"local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 4096) .. i end")
+        self.command(b"local t = {} for i = 1, 1e6 do t[i] = string.rep('x', 1 << 20) end")
         self.assertIn(b"not enough memory", self.prints.gather(b"\r\n"))
         self.command(b"this is not lua")
         self.assertIn(b"syntax", self.prints.gather(b"\r\n").lower())

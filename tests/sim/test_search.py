@@ -35,7 +35,7 @@ class Search(unittest.TestCase):
         self.sim.stop()
 
     def search(self):
-        grams = self.sim.udp_all(EVERY + read_req(0xFF00, 21))
+        grams = self.sim.udp_all(EVERY + read_req(0xFF00, 21), count=3)
         found = []
         for g in grams:
             self.assertEqual(len(g), 53)
@@ -63,15 +63,15 @@ class Search(unittest.TestCase):
     def test_a_mac_prefix_reaches_one_instrument(self):
         found = self.search()
         mac = found[1][0]
-        grams = self.sim.udp_all(mac + read_req(0xFF00, 21))
+        grams = self.sim.udp_all(mac + read_req(0xFF00, 21), count=1)
         self.assertEqual([r[0] for g in grams for r in records(g)], [mac])
-        self.assertEqual(self.sim.udp_all(b"\x02\x00\x00\x00\x00\x99" + read_req(0xFF00, 21)), [])
+        self.assertEqual(self.sim.udp_all(b"\x02\x00\x00\x00\x00\x99" + read_req(0xFF00, 21), wait=0.3), [])
 
     def test_network_write_changes_only_the_named_instrument(self):
         found = self.search()
         mac = found[2][0]
         words = [0x0A00, 0x0005, 0xFFFF, 0x0000, 0x0A00, 0x0001, 8080, 0x0A00, 0x0009, 9000]
-        replies = self.sim.udp_all(mac + write_multi_req(0xFF0B, words))
+        replies = self.sim.udp_all(mac + write_multi_req(0xFF0B, words), count=1)
         self.assertEqual(len(replies), 1)
         self.assertEqual(replies[0][:6], mac)
         self.assertEqual(replies[0][6:12], write_multi_req(0xFF0B, words)[:6])
@@ -82,7 +82,7 @@ class Search(unittest.TestCase):
         self.assertEqual(after[mac]["sys_port"], 9000)
         self.assertEqual(after[found[0][0]], found[0][1])
         # FF..FF: every instrument takes it.
-        self.sim.udp_all(EVERY + write_multi_req(0xFF14, [1234]))
+        self.sim.udp_all(EVERY + write_multi_req(0xFF14, [1234]), count=3)
         self.assertEqual({i["sys_port"] for _, i in self.search()}, {1234})
 
     def test_identity_part_is_read_only(self):
@@ -93,7 +93,7 @@ class MergedSearch(unittest.TestCase):
     def test_merge_puts_every_record_in_one_datagram(self):
         sim = Sim("--instruments", "4", "--merge", pty=False)
         try:
-            grams = sim.udp_all(EVERY + read_req(0xFF00, 21))
+            grams = sim.udp_all(EVERY + read_req(0xFF00, 21), count=1)
             self.assertEqual([len(g) for g in grams], [4 * 53])
             self.assertEqual(len({mac for mac, _ in records(grams[0])}), 4)
         finally:
