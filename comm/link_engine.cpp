@@ -1,6 +1,5 @@
 #include "link_engine.h"
 
-#include <QNetworkDatagram>
 #include <QSerialPort>
 #include <QTimer>
 #include <QUdpSocket>
@@ -111,10 +110,16 @@ void LinkEngine::Pump() {
     if (core_->worker.state() == before) break;
   }
   pumping_ = false;
+  sink_->Flush();
   ArmTimers();
 }
 
+void LinkEngine::NoteReply(uint8_t flagBefore) {
+  if (flagBefore == 0 && core_->record.replyFlag == 1) lastRoundTripNs = clock_.nsecsElapsed() - sentAtNs_;
+}
+
 void LinkEngine::SendFrame(const uint8_t* data, size_t length) {
+  sentAtNs_ = clock_.nsecsElapsed();
   if (UsbSelected()) {
     if (serial_ && serial_->isOpen()) serial_->write(reinterpret_cast<const char*>(data), qint64(length));
     return;
@@ -144,10 +149,12 @@ void LinkEngine::OnSerialReadable() {
       if (n <= 0) break;
       serialActivity = true;
       const auto* bytes = reinterpret_cast<const uint8_t*>(buf);
+      const uint8_t flag = core_->record.replyFlag;
       if (UsbSelected())
         core_->receive.OnReceived(bytes, size_t(n));
       else
         core_->receive.OnPrintText(bytes, size_t(n));
+      NoteReply(flag);
     }
   } catch (...) {
     emit host_.logLine(int(LogBox::MainMemo1), QStringLiteral("读取数据异常"));
@@ -155,23 +162,25 @@ void LinkEngine::OnSerialReadable() {
   Pump();
 }
 
-bool LinkEngine::AcceptDatagram(const QHostAddress& from, const QByteArray& d) const {
+bool LinkEngine::AcceptDatagram(const QHostAddress& from, const uint8_t* d, size_t n) const {
   if (from.isEqual(Peer(false).first, QHostAddress::TolerantConversion)) return true;
   // Search replies come from every instrument: MAC prefix and a 47-byte frame.
-  const auto* p = reinterpret_cast<const uint8_t*>(d.constData());
-  return size_t(d.size()) >= kBroadcastRecord && CheckFrame(p + kMacPrefix, kSearchReplyFrame);
+  return n >= kBroadcastRecord && CheckFrame(d + kMacPrefix, kSearchReplyFrame);
 }
 
 void LinkEngine::OnUdpReadable() {
-  while (udp_->hasPendingDatagrams()) {
-    const QNetworkDatagram dg = udp_->receiveDatagram(kReceiveArray);
-    const QByteArray d = dg.data();
-    if (UsbSelected() || !AcceptDatagram(dg.senderAddress(), d)) {
+  for (;;) {
+    QHostAddress from;
+    const qint64 n = udp_->readDatagram(reinterpret_cast<char*>(datagram_.data()), qint64(datagram_.size()), &from);
+    if (n < 0) break;
+    if (UsbSelected() || !AcceptDatagram(from, datagram_.data(), size_t(n))) {
       ++droppedDatagrams;
       continue;
     }
     try {
-      core_->receive.OnReceived(reinterpret_cast<const uint8_t*>(d.constData()), size_t(d.size()));
+      const uint8_t flag = core_->record.replyFlag;
+      core_->receive.OnReceived(datagram_.data(), size_t(n));
+      NoteReply(flag);
     } catch (...) {
       emit host_.logLine(int(LogBox::MainMemo1), QStringLiteral("分析数据异常"));
     }

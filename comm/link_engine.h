@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,8 @@ class LinkEngine : public QObject, public Transport, public Clock {
   std::atomic<bool> serialActivity{false};
   std::atomic<quint64> droppedDatagrams{0};
   std::atomic<quint16> udpLocalPort{0};
+  // Request out to reply decoded, of the last answered request.
+  std::atomic<qint64> lastRoundTripNs{0};
 
   LinkCore& core() { return *core_; }
 
@@ -61,7 +64,7 @@ class LinkEngine : public QObject, public Transport, public Clock {
  private:
   void OnSerialReadable();
   void OnUdpReadable();
-  bool AcceptDatagram(const QHostAddress& from, const QByteArray& d) const;
+  bool AcceptDatagram(const QHostAddress& from, const uint8_t* d, size_t n) const;
   bool Waiting() const;
   bool UsbSelected() const { return interfaceIndex.load() == 2; }
   void ArmTimers();
@@ -82,6 +85,9 @@ class LinkEngine : public QObject, public Transport, public Clock {
   QHostAddress broadcast_;
   quint16 scanPort_ = 30010;
   bool pumping_ = false;
+  qint64 sentAtNs_ = 0;
+  std::array<uint8_t, kReceiveArray> datagram_{};
+  void NoteReply(uint8_t flagBefore);
 };
 
 }  // namespace korvato

@@ -1,6 +1,9 @@
 #pragma once
 // Turns the protocol core's visible effects into TFormTcp's signals. Runs on
 // the link thread; the signals reach the windows queued.
+#include <functional>
+#include <vector>
+
 #include "link/instrument_state.h"
 #include "link/sink.h"
 
@@ -26,7 +29,15 @@ class SignalSink : public LinkSink {
   void RawAdcUpdated() override;
   void CaptureComplete() override;
 
+  // Hands everything gathered since the last flush to the windows' thread in
+  // one event: a decoded block sets a dozen labels, and one wake-up of the
+  // GUI thread costs less than twelve.
+  void Flush();
+
  private:
+  template <typename F>
+  void Later(F&& emitter) { pending_.emplace_back(std::forward<F>(emitter)); }
+  std::vector<std::function<void()>> pending_;
   TFormTcp& host_;
   const InstrumentState* state_ = nullptr;
 };

@@ -126,6 +126,7 @@ int TFormTcp::failureCount() const { return engine_->core().worker.failureCount.
 uint32_t TFormTcp::workerState() const { return engine_->core().worker.state(); }
 quint64 TFormTcp::droppedDatagrams() const { return engine_->droppedDatagrams.load(); }
 quint16 TFormTcp::udpLocalPort() const { return engine_->udpLocalPort.load(); }
+double TFormTcp::lastRoundTripUs() const { return double(engine_->lastRoundTripNs.load()) / 1000.0; }
 bool TFormTcp::TakeSerialActivity() { return engine_->serialActivity.exchange(false); }
 
 QString TFormTcp::SerialPortName(int portNo) {
