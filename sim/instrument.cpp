@@ -104,19 +104,11 @@ Outcome Instrument::Dispatch(const Bytes& req, const Origin& origin) {
       out.replies.push_back(boot ? reply::Exception(fn, kIllegalFunction) : WriteCoilsReq(req));
       break;
     case kFnBlockWrite:
-      if (boot) {
-        out.replies.push_back(reply::Exception(fn, kIllegalFunction));
-      } else {
-        Outcome o = BlockWrite(req, origin);
-        o.summary = out.summary + o.summary;
-        return o;
-      }
-      break;
     case kFnLuaCommand:
       if (boot) {
         out.replies.push_back(reply::Exception(fn, kIllegalFunction));
       } else {
-        Outcome o = LuaCommand(req, origin);
+        Outcome o = fn == kFnBlockWrite ? BlockWrite(req, origin) : LuaCommand(req, origin);
         o.summary = out.summary + o.summary;
         return o;
       }

@@ -141,6 +141,7 @@ class Sim:
             os.unlink(me)
 
     def stop(self):
+        """Ends the simulator; an unclean end (crash, sanitizer report) raises."""
         self.sock.close()
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
@@ -149,9 +150,25 @@ class Sim:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        err = self.proc.stderr.read().decode(errors="replace")
         self.proc.stdout.close()
         self.proc.stderr.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
+        if self.proc.returncode != 0:
+            raise RuntimeError("simulator ended with %d: %s" % (self.proc.returncode, err[-2000:]))
+
+
+class SimTestCase(unittest.TestCase):
+    """One simulator for the whole class, started with `sim_args`."""
+    sim_args = ()
+
+    @classmethod
+    def setUpClass(cls):
+        cls.sim = Sim(*cls.sim_args)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sim.stop()
 
 
 class RawPty:

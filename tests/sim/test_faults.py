@@ -125,6 +125,7 @@ class Shutdown(unittest.TestCase):
             self.assertFalse(os.path.exists(fs))
             self.assertFalse(os.path.lexists(link))
             log = sim.proc.stderr.read().decode()
+            sim.proc.stderr = open(os.devnull, "rb")
             self.assertRegex(log, r"#1 udp 127\.0\.0\.1:\d+ fn=0x03 start=0x0008 n=24 -> 1 replies, 53 bytes")
         finally:
             sim.stop()

@@ -10,22 +10,14 @@ import unittest
 from pymodbus.client import ModbusSerialClient, ModbusUdpClient
 from pymodbus.transaction import ModbusRtuFramer
 
-from simharness import Sim, main, read_req
+from simharness import SimTestCase, main, read_req
 
 
 def words_to_floats(words):
     return list(struct.unpack(">%df" % (len(words) // 2), struct.pack(">%dH" % len(words), *words)))
 
 
-class Pymodbus(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.sim = Sim()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.sim.stop()
-
+class Pymodbus(SimTestCase):
     def exercise(self, client):
         self.assertTrue(client.connect())
         try:
@@ -59,15 +51,7 @@ class Pymodbus(unittest.TestCase):
 
 
 @unittest.skipUnless(shutil.which("mbpoll"), "mbpoll not installed")
-class Mbpoll(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.sim = Sim()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.sim.stop()
-
+class Mbpoll(SimTestCase):
     def mbpoll(self, *args):
         cmd = ["mbpoll", "-m", "rtu", "-b", "115200", "-P", "none", "-a", "1", "-0", "-1", "-o", "1"]
         out = subprocess.run(cmd + list(args), capture_output=True, text=True, timeout=20)
