@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "instrument_path.h"
-#include "job_text.h"
+#include "job_helpers.h"
 
 namespace korvato {
 namespace {
@@ -12,7 +12,6 @@ constexpr uint32_t kFileChunk = 1024;
 constexpr uint32_t kFileTimeoutMs = 3001;
 constexpr int kFileSends = 4;  // time-outs of one entry before it gives up
 constexpr uint32_t kFileHeader = 21;
-constexpr const char* kLabel = "LabelTransFile";
 
 }  // namespace
 
@@ -39,7 +38,7 @@ void FileJob::EntryLog(Worker& w, const std::string& text) {
 
 // An entry that cannot be sent is reported and skipped; the summary counts it.
 void FileJob::Fail(Worker& w, const std::string& text) {
-  w.sink().SetLabel(kLabel, text);
+  w.sink().SetLabel(kTransFileLabel, text);
   w.sink().Log(LogBox::MemoLuaOut, text);
   ++failed_;
 }
@@ -60,7 +59,7 @@ bool FileJob::BuildImage(Worker& w, const FileEntry& entry) {
   if (entry.type == "Dir") {
     kind_ = kBlockFolder;
     image_ = FolderImage(cp936);
-    w.sink().SetLabel(kLabel, path_);
+    w.sink().SetLabel(kTransFileLabel, path_);
     EntryLog(w, path_);
     return true;
   }
@@ -87,7 +86,7 @@ bool FileJob::BuildImage(Worker& w, const FileEntry& entry) {
   kind_ = kBlockFile;
   image_ = FileImage(cp936, files_.Md5(content->data(), content->size()), *content);
   const std::string text = path_ + " (" + std::to_string(content->size()) + ")";
-  w.sink().SetLabel(kLabel, text);
+  w.sink().SetLabel(kTransFileLabel, text);
   EntryLog(w, text);
   return true;
 }
@@ -118,7 +117,7 @@ void FileJob::Timeout(Worker& w) {
     w.SetState(kFileSend);
     return;
   }
-  w.sink().SetLabel(kLabel, "通信超时 " + path_);
+  w.sink().SetLabel(kTransFileLabel, "通信超时 " + path_);
   EntryLog(w, "--通信超时，终止");
   Finish(w);
 }
@@ -130,17 +129,9 @@ void FileJob::Finish(Worker& w) {
 }
 
 void FileJob::Step(Worker& w) {
-  if (w.state() != kFileStart && !job_) {
-    w.SetState(kIdle);
-    return;
-  }
+  if (!HoldJob(w, kFileStart, job_)) return;
   switch (w.state()) {
     case kFileStart:
-      job_ = std::dynamic_pointer_cast<const FileListPayload>(w.taken().payload);
-      if (!job_) {
-        w.SetState(kIdle);
-        return;
-      }
       index_ = 0;
       failed_ = 0;
       w.sink().Progress(0);
@@ -180,7 +171,7 @@ void FileJob::Step(Worker& w) {
           NextEntry(w);
         } else {
           const std::string text = "  写入失败 " + path_;
-          w.sink().SetLabel(kLabel, text);
+          w.sink().SetLabel(kTransFileLabel, text);
           EntryLog(w, text);
           w.sink().Progress(int(index_ * 100 / job_->entries.size()));
           Finish(w);
@@ -198,9 +189,7 @@ void FileJob::Step(Worker& w) {
                                    ? "传输成功 (" + seconds + " s) 共" + count + "个文件"
                                    : "传输部分失败 (" + seconds + " s) 共" + count + "个文件，失败" +
                                          std::to_string(failed_) + "个";
-      w.sink().SetLabel(kLabel, text);
-      w.sink().Progress(100);
-      w.sink().Log(LogBox::MemoLuaOut, text);
+      ReportTransferDone(w, text);
       Finish(w);
       break;
     }

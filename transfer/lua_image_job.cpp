@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "job_helpers.h"
+
 namespace korvato {
 namespace {
 constexpr uint32_t kLuaChunk = 1024;
@@ -9,18 +11,9 @@ constexpr uint32_t kLuaTimeoutMs = 501;
 }  // namespace
 
 void LuaImageJob::Step(Worker& w) {
-  // A later state without a started job (a state set from outside) ends here.
-  if (w.state() != kLuaStart && !job_) {
-    w.SetState(kIdle);
-    return;
-  }
+  if (!HoldJob(w, kLuaStart, job_)) return;
   switch (w.state()) {
     case kLuaStart:
-      job_ = std::dynamic_pointer_cast<const LuaImagePayload>(w.taken().payload);
-      if (!job_) {
-        w.SetState(kIdle);
-        return;
-      }
       offset_ = 0;
       w.SetState(kLuaSend);
       break;

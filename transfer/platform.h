@@ -28,8 +28,8 @@ class FileAccess {
 class SerialControl {
  public:
   virtual ~SerialControl() = default;
-  // Closes the serial port and opens it again; failures are ignored (the
-  // next probe simply goes unanswered).
+  // Closes the serial port and opens it again, on the link thread; failures
+  // are ignored (the next probe simply goes unanswered).
   virtual void Reopen() = 0;
 };
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "job_text.h"
+#include "job_helpers.h"
 
 namespace korvato {
 namespace {
@@ -11,7 +11,6 @@ namespace {
 constexpr uint32_t kReadChunk = 1024;
 constexpr uint32_t kReadTimeoutMs = 1001;
 constexpr int kReadSends = 4;  // misses of the whole job before it gives up
-constexpr const char* kLabel = "LabelTransFile";
 
 // The guard pattern written where a good reply lands. The decoder copies a
 // reply only when its status is 0 and its address lies in the window, so a
@@ -60,7 +59,7 @@ void ReadbackJob::Miss(Worker& w) {
     w.SetState(kReadSend);
     return;
   }
-  w.sink().SetLabel(kLabel, "通信超时 ");
+  w.sink().SetLabel(kTransFileLabel, "通信超时 ");
   w.sink().Log(LogBox::MemoLuaOut, "通信超时 ");
   Finish(w);
 }
@@ -82,17 +81,9 @@ void ReadbackJob::Finish(Worker& w) {
 }
 
 void ReadbackJob::Step(Worker& w) {
-  if (w.state() != kReadStart && !job_) {
-    w.SetState(kIdle);
-    return;
-  }
+  if (!HoldJob(w, kReadStart, job_)) return;
   switch (w.state()) {
     case kReadStart: {
-      job_ = std::dynamic_pointer_cast<const ReadbackPayload>(w.taken().payload);
-      if (!job_) {
-        w.SetState(kIdle);
-        return;
-      }
       // The window refuses these before posting; a job that got here anyway
       // must not divide by a total of 0 or read past the buffer.
       const std::string refusal = ReadbackSizeRefusal(job_->total);
@@ -137,9 +128,7 @@ void ReadbackJob::Step(Worker& w) {
     case kReadDone: {
       const std::string text =
           "传输成功 (" + Seconds(w.Now() - startMs_) + " s) " + std::to_string(job_->total / 1024) + "KB";
-      w.sink().SetLabel(kLabel, text);
-      w.sink().Progress(100);
-      w.sink().Log(LogBox::MemoLuaOut, text);
+      ReportTransferDone(w, text);
       Save(w);
       Finish(w);
       break;

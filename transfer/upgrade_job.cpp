@@ -73,6 +73,33 @@ void UpgradeJob::RecordReply(Worker& w) {
   }
 }
 
+// The sending states: one register write, then the waiting state after it.
+void UpgradeJob::WriteAndWait(Worker& w, uint16_t reg, uint16_t value) {
+  w.sender().SendWriteRegister(reg, value);
+  w.Stamp();
+  w.SetState(w.state() + 1);
+}
+
+// A wait with resends. The time-out comes first: after `timeoutMs` the
+// request goes again from `resend` until `maxRetries` resends are used up,
+// then `giveUp` runs. True when the reply came in time.
+bool UpgradeJob::Awaited(Worker& w, uint32_t timeoutMs, int maxRetries, uint32_t resend,
+                         const std::function<void()>& giveUp, const std::function<void()>& onTimeout) {
+  if (w.SinceStamp() > timeoutMs) {
+    if (onTimeout) onTimeout();
+    if (++retries_ > maxRetries) giveUp();
+    else w.SetState(resend);
+    return false;
+  }
+  return w.Reply();
+}
+
+void UpgradeJob::Fail(Worker& w, const std::string& text, bool label) {
+  if (label) Say(w, text);
+  else Log(w, text);
+  w.SetState(kUpgFailed);
+}
+
 void UpgradeJob::EndOrLoop(Worker& w) {
   if (w.settings().autoUpgrade.load()) {
     w.SetState(kUpgAwaitRemoval);
@@ -116,15 +143,11 @@ void UpgradeJob::Step(Worker& w) {
       }
       break;
     case kUpgErase:
-      w.sender().SendWriteRegister(UPG_ERASE_SECTOR, uint16_t(sector_));
-      w.Stamp();
-      w.SetState(kUpgEraseWait);
+      WriteAndWait(w, UPG_ERASE_SECTOR, uint16_t(sector_));
       break;
     case kUpgEraseWait:
-      if (w.SinceStamp() > kEraseTimeoutMs) {
-        Log(w, " --擦除失败, " + std::to_string(sector_));
-        w.SetState(++retries_ > kMaxRetries ? kUpgFailed : kUpgErase);
-      } else if (w.Reply()) {
+      if (Awaited(w, kEraseTimeoutMs, kMaxRetries, kUpgErase, [&] { w.SetState(kUpgFailed); },
+                  [&] { Log(w, " --擦除失败, " + std::to_string(sector_)); })) {
         Log(w, " --擦除扇区成功, " + std::to_string(sector_));
         ++sector_;
         if (sector_ >= (image_.size() + kSector - 1) / kSector) {
@@ -140,51 +163,25 @@ void UpgradeJob::Step(Worker& w) {
       SendRecord(w);
       break;
     case kUpgRecordWait:
-      if (w.SinceStamp() > kRecordTimeoutMs) {
-        Say(w, " --应答超时");
-        if (++retries_ > kMaxRetries) {
-          Say(w, " --程序写入异常");
-          w.SetState(kUpgFailed);
-        } else {
-          w.SetState(kUpgRecord);
-        }
-      } else if (w.Reply()) {
+      if (Awaited(w, kRecordTimeoutMs, kMaxRetries, kUpgRecord, [&] { Fail(w, " --程序写入异常", true); },
+                  [&] { Say(w, " --应答超时"); }))
         RecordReply(w);
-      }
       break;
     case kUpgCommit:
-      w.sender().SendWriteRegister(UPG_COMMIT, 1);
-      w.Stamp();
-      w.SetState(kUpgCommitWait);
+      WriteAndWait(w, UPG_COMMIT, 1);
       break;
     case kUpgCommitWait:
-      if (w.SinceStamp() > kCommitTimeoutMs) {
-        if (++retries_ > kMaxRetries) {
-          Log(w, "程序写入异常");
-          w.SetState(kUpgFailed);
-        } else {
-          w.SetState(kUpgCommit);
-        }
-      } else if (w.Reply()) {
+      if (Awaited(w, kCommitTimeoutMs, kMaxRetries, kUpgCommit, [&] { Fail(w, "程序写入异常", false); })) {
         Log(w, "4.程序传输完成");
         retries_ = 0;
         w.SetState(w.settings().autoUpgrade.load() ? kUpgAwaitRemoval : kUpgReset);
       }
       break;
     case kUpgReset:
-      w.sender().SendWriteRegister(SYS_CMD, kSysCmdReset);
-      w.Stamp();
-      w.SetState(kUpgResetWait);
+      WriteAndWait(w, SYS_CMD, kSysCmdReset);
       break;
     case kUpgResetWait:
-      if (w.SinceStamp() > kResetTimeoutMs) {
-        if (++retries_ > kMaxRetries) {
-          Say(w, "复位失败");
-          w.SetState(kUpgFailed);
-        } else {
-          w.SetState(kUpgReset);
-        }
-      } else if (w.Reply()) {
+      if (Awaited(w, kResetTimeoutMs, kMaxRetries, kUpgReset, [&] { Fail(w, "复位失败", true); })) {
         Say(w, "5.升级成功，已复位");
         w.SetState(kUpgDone);
       }
@@ -201,16 +198,11 @@ void UpgradeJob::Step(Worker& w) {
       w.SetState(s + 1);
       break;
     case kUpgRemovalWait:
-      if (w.SinceStamp() > kProbeTimeoutMs) {
-        if (++retries_ > kMaxRetries) {
-          Say(w, "-USB线已经移除");
-          w.SetState(kUpgAwaitInsertion);
-        } else {
-          w.SetState(kUpgRemovalProbe);
-        }
-      } else if (w.Reply()) {
+      if (Awaited(w, kProbeTimeoutMs, kMaxRetries, kUpgRemovalProbe, [&] {
+            Say(w, "-USB线已经移除");
+            w.SetState(kUpgAwaitInsertion);
+          }))
         w.SetState(kUpgRemovalProbe);
-      }
       break;
     case kUpgAwaitInsertion:
       Say(w, "7.等待USB线插上");
@@ -223,18 +215,15 @@ void UpgradeJob::Step(Worker& w) {
       w.SetState(kUpgInsertionProbe);
       break;
     case kUpgInsertionWait:
-      if (w.SinceStamp() > kProbeTimeoutMs) {
-        if (++retries_ <= kMaxProbeRetries) {
-          w.SetState(kUpgInsertionProbe);
-        } else if (w.settings().autoUpgrade.load()) {
-          w.SetState(kUpgReopen);
-        } else {
-          w.SetState(kIdle);
-          w.mailbox().Clear();
-        }
-      } else if (w.Reply()) {
+      if (Awaited(w, kProbeTimeoutMs, kMaxProbeRetries, kUpgInsertionProbe, [&] {
+            if (w.settings().autoUpgrade.load()) {
+              w.SetState(kUpgReopen);
+            } else {
+              w.SetState(kIdle);
+              w.mailbox().Clear();
+            }
+          }))
         w.SetState(kUpgStart);
-      }
       break;
     case kUpgFailed:
     case kUpgDone:

@@ -3,6 +3,7 @@
 // over the USB serial port: file information, sector erase, 512-byte records,
 // commit and reset. With auto-upgrade on it loops: wait for the cable to go,
 // for the next instrument to come, and upgrade that one with the same image.
+#include <functional>
 #include <string>
 
 #include "link/worker.h"
@@ -51,6 +52,10 @@ class UpgradeJob : public JobMachine {
   void SendRecord(Worker& w);
   void RecordReply(Worker& w);
   void EndOrLoop(Worker& w);
+  void WriteAndWait(Worker& w, uint16_t reg, uint16_t value);
+  bool Awaited(Worker& w, uint32_t timeoutMs, int maxRetries, uint32_t resend, const std::function<void()>& giveUp,
+               const std::function<void()>& onTimeout = {});
+  void Fail(Worker& w, const std::string& text, bool label);
   uint32_t TimerSeconds(Worker& w) const;
 
   SerialControl& serial_;

@@ -18,7 +18,7 @@ namespace korvato::test {
 struct JobFixture : ::testing::Test {
   FakeClock clock;
   FakeTransport transport;
-  RecordingSink sink;
+  JobSink sink;
   Mailbox mailbox;
   WorkerSettings settings;
   LinkCore core{transport, clock, sink, mailbox, settings};
@@ -29,7 +29,10 @@ struct JobFixture : ::testing::Test {
   FakeInstrument peer;
   size_t answered = 0;
 
-  JobFixture() { jobs.Attach(core.worker); }
+  JobFixture() {
+    clock.now = 0xFFFFF000;  // the jobs' waits cross the wrap of the tick count
+    jobs.Attach(core.worker);
+  }
 
   void Step() {
     core.worker.WorkerStateStep();

@@ -82,7 +82,7 @@ class SimLink : public Transport, public SerialControl {
   bool keepFrames = false;
 
   SteadyClock clock;
-  RecordingSink sink;
+  JobSink sink;
   Mailbox mailbox;
   WorkerSettings settings;
   DiskFiles files;
