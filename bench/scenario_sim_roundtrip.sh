@@ -30,6 +30,6 @@ stop_sim
 start_sim --baud 2000000
 paced=$("$client" pty "$tmp/tty" 1000)
 stop_sim
-# The wire alone: 8 + 53 bytes at 10 bits a byte and 2 000 000 baud = 305 us.
+# The simulator paces its reply only: 53 bytes x 10 bits at 2 000 000 baud = 265 us.
 echo "figure sim_pty_paced_read24_median_us = $paced us"
-echo "figure sim_pty_paced_wire_share = $(awk -v m="$paced" 'BEGIN { printf "%.2f", 305 / m }')"
+echo "figure sim_pty_paced_reply_wire_share = $(awk -v m="$paced" 'BEGIN { printf "%.2f", 265 / m }')"
