@@ -17,9 +17,9 @@
 #if defined(KEYFLASH_GD32E230)
 
 #define FC_WS 0x00u
-#define BANK_SPAN 0x20000u /* the controller serves one 128 KB window */
+#define BANK_SPAN 0x20000u /* pages past this window from the device base are not written */
 
-/* Read-only after Init, so one word of zeroed data. */
+/* Init's address rounded down to the window. */
 static uint32_t dev_base;
 
 int Init(uint32_t adr, uint32_t clk, uint32_t fnc)
