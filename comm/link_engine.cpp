@@ -1,5 +1,6 @@
 #include "link_engine.h"
 
+#include <QNetworkProxy>
 #include <QSerialPort>
 #include <QTimer>
 #include <QUdpSocket>
@@ -54,6 +55,9 @@ void LinkEngine::Start() {
     if (e == QSerialPort::ResourceError && serial_->isOpen()) CloseSerial();
   });
   connect(udp_, &QUdpSocket::readyRead, this, &LinkEngine::OnUdpReadable);
+  // The instrument is on the local network: no proxy look-up (it would start
+  // a helper thread and ask the desktop's proxy settings for every send).
+  udp_->setProxy(QNetworkProxy::NoProxy);
   udp_->bind(QHostAddress::AnyIPv4, 0);
   udpLocalPort = udp_->localPort();
   udp_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(1 << 20));
@@ -137,8 +141,8 @@ void LinkEngine::BroadcastFrame(const uint8_t* data, size_t length) {
 }
 
 std::pair<QHostAddress, quint16> LinkEngine::Peer(bool broadcast) const {
-  std::lock_guard lock(peerMutex_);
-  return {broadcast ? broadcast_ : instrument_, scanPort_};
+  const quint32 a = (broadcast ? broadcast_ : instrument_).load();
+  return {a ? QHostAddress(a) : QHostAddress(), scanPort_.load()};
 }
 
 void LinkEngine::OnSerialReadable() {
@@ -221,21 +225,19 @@ void LinkEngine::ReopenSerial() {
   OpenSerial(portName_);
 }
 
-void LinkEngine::SetInstrumentAddress(const QString& address) {
-  QHostAddress a(address.trimmed());
-  std::lock_guard lock(peerMutex_);
-  instrument_ = a;
+namespace {
+// An unparsable or non-IPv4 text gives 0: no traffic until a valid address.
+quint32 ParseIpv4(const QString& text) {
+  bool ok = false;
+  const quint32 a = QHostAddress(text.trimmed()).toIPv4Address(&ok);
+  return ok ? a : 0;
 }
+}  // namespace
 
-void LinkEngine::SetScanPort(quint16 port) {
-  std::lock_guard lock(peerMutex_);
-  scanPort_ = port;
-}
+void LinkEngine::SetInstrumentAddress(const QString& address) { instrument_ = ParseIpv4(address); }
 
-void LinkEngine::SetBroadcastAddress(const QString& address) {
-  QHostAddress a(address.trimmed());
-  std::lock_guard lock(peerMutex_);
-  broadcast_ = a;
-}
+void LinkEngine::SetScanPort(quint16 port) { scanPort_ = port; }
+
+void LinkEngine::SetBroadcastAddress(const QString& address) { broadcast_ = ParseIpv4(address); }
 
 }  // namespace korvato

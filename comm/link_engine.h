@@ -9,7 +9,6 @@
 #include <array>
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 #include "link/link_core.h"
@@ -79,11 +78,12 @@ class LinkEngine : public QObject, public Transport, public Clock {
   QElapsedTimer clock_;
   QString portName_;
   // Peer settings are set from the GUI thread and read on the link thread.
+  // IPv4 as the instrument speaks it; 0 until the window names one, and
+  // nothing is sent to 0.
   std::pair<QHostAddress, quint16> Peer(bool broadcast) const;
-  mutable std::mutex peerMutex_;
-  QHostAddress instrument_;  // null until the window names it: nothing is sent
-  QHostAddress broadcast_;
-  quint16 scanPort_ = 30010;
+  std::atomic<quint32> instrument_{0};
+  std::atomic<quint32> broadcast_{0};
+  std::atomic<quint16> scanPort_{30010};
   bool pumping_ = false;
   qint64 sentAtNs_ = 0;
   std::array<uint8_t, kReceiveArray> datagram_{};
