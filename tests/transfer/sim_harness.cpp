@@ -20,8 +20,8 @@ namespace korvato::test {
 namespace {
 
 using Clock_ = std::chrono::steady_clock;
-constexpr auto kIdleSkipAfter = std::chrono::milliseconds(20);
-constexpr uint32_t kIdleSkipMs = 250;
+constexpr auto kIdleSkipAfter = std::chrono::milliseconds(100);
+constexpr uint32_t kIdleSkipMs = 1000;
 
 }  // namespace
 

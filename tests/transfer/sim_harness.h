@@ -67,7 +67,7 @@ class SimLink : public Transport, public SerialControl {
   void BroadcastFrame(const uint8_t*, size_t) override {}
   void Reopen() override;
 
-  // When set, an idle line for 20 ms moves the worker clock 250 ms on, so
+  // When set, an idle line for 100 ms moves the worker clock 1 s on, so
   // that time-outs pass quickly.
   bool fastTimeouts = false;
   // When non-zero, requests leave as a serial line at this rate would let
