@@ -20,8 +20,11 @@ class RequestCutter {
   // The next complete request with a good CRC; garbage before it is skipped
   // a byte at a time so the cutter finds the next frame boundary.
   std::optional<Bytes> Next();
-  // Drops a partial request, called after a silence on the line.
-  void Clear() { buffer_.clear(); }
+  // After a silence on the line the bytes held cannot become the request
+  // they seemed to start: drop the first byte so Next() looks further on.
+  void SkipByte() {
+    if (!buffer_.empty()) buffer_.erase(buffer_.begin());
+  }
   bool Pending() const { return !buffer_.empty(); }
 
  private:

@@ -82,7 +82,7 @@ void Server::Run(int signalFd) {
     if (ptyAt >= 0 && (fds[ptyAt].revents & POLLIN)) OnPty();
     if (ctlAt >= 0 && (fds[ctlAt].revents & POLLIN)) OnControl();
     now = std::chrono::steady_clock::now();
-    if (cutter_.Pending() && now - lastPtyByte_ >= kInterFrameSilence) cutter_.Clear();
+    if (cutter_.Pending() && now - lastPtyByte_ >= kInterFrameSilence) ResyncPty();
     Flush(now);
   }
 }
@@ -140,6 +140,17 @@ void Server::OnPty() {
     lastPtyByte_ = std::chrono::steady_clock::now();
     Origin origin;
     origin.viaPty = true;
+    while (auto req = cutter_.Next()) Serve(*req, origin, nullptr);
+  }
+}
+
+void Server::ResyncPty() {
+  // A false start (say 01 15 in noise, which promises 524 bytes) must not hide
+  // the requests behind it.
+  Origin origin;
+  origin.viaPty = true;
+  while (cutter_.Pending()) {
+    cutter_.SkipByte();
     while (auto req = cutter_.Next()) Serve(*req, origin, nullptr);
   }
 }

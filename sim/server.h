@@ -49,6 +49,7 @@ class Server : public PrintSink {
 
   void OnUdp();
   void OnPty();
+  void ResyncPty();
   bool OnSignal(int signalFd);
   void OnControl();
   void Serve(const Bytes& frame, const Origin& origin, const MacPrefix* prefix);

@@ -149,6 +149,10 @@ class RegisterMap(unittest.TestCase):
         r = self.pty.read(41)
         self.assertTrue(crc_ok(r))
         self.assertEqual(r[2], 36)
+        # Noise that looks like the start of a 524-byte record: the request
+        # behind it is found once the line falls silent.
+        self.pty.send(b"\x01\x15\x0c" + write_req(0x0081, 900))
+        self.assertEqual(self.pty.read(8), write_req(0x0081, 900))
 
 
 if __name__ == "__main__":
