@@ -44,4 +44,11 @@ inline constexpr uint64_t kMaxReadback = 16u * 1024 * 1024;
 // refuses it (a size of 0 or over 16 MB).
 std::string ReadbackSizeRefusal(uint64_t total);
 
+// The starts the windows call, from any thread: each posts its command with
+// its payload (a later post before the worker took the slot replaces it).
+void PostLuaImage(Mailbox& mailbox, Bytes image, uint16_t kind);
+void PostFileTransfer(Mailbox& mailbox, std::vector<FileEntry> entries, std::string appDir);
+// Posts nothing and returns the refusal message when the size is refused.
+std::string PostReadback(Mailbox& mailbox, uint32_t base, uint64_t total, std::string appDir);
+
 }  // namespace korvato

@@ -8,16 +8,9 @@ namespace {
 
 using LuaImageJobTest = JobFixture;
 
-std::shared_ptr<LuaImagePayload> Lua(Bytes image, uint16_t kind) {
-  auto p = std::make_shared<LuaImagePayload>();
-  p->image = std::move(image);
-  p->kind = kind;
-  return p;
-}
-
 TEST_F(LuaImageJobTest, StoresAProgramInBlocksOf1024) {
   const Bytes image = Pattern(2500);
-  Post(kCmdLuaImage, Lua(image, kBlockStoreLua));
+  PostLuaImage(mailbox, image, kBlockStoreLua);
   RunJob();
   const auto blocks = Sent(kFnBlockWrite);
   ASSERT_EQ(blocks.size(), 3u);
@@ -34,7 +27,7 @@ TEST_F(LuaImageJobTest, StoresAProgramInBlocksOf1024) {
 
 TEST_F(LuaImageJobTest, ARunTextThatGetsNoReplyFailsAfter501ms) {
   peer.dead = true;
-  Post(kCmdLuaImage, Lua(Pattern(100), kBlockRunLua));
+  PostLuaImage(mailbox, Pattern(100), kBlockRunLua);
   const uint32_t start = clock.now;
   RunJob();
   EXPECT_EQ(Sent(kFnBlockWrite).size(), 1u);
@@ -44,7 +37,7 @@ TEST_F(LuaImageJobTest, ARunTextThatGetsNoReplyFailsAfter501ms) {
 }
 
 TEST_F(LuaImageJobTest, ARunTextThatArrivesLogsNothing) {
-  Post(kCmdLuaImage, Lua(Pattern(1024), kBlockRunLua));
+  PostLuaImage(mailbox, Pattern(1024), kBlockRunLua);
   RunJob();
   EXPECT_EQ(Sent(kFnBlockWrite).size(), 1u);
   EXPECT_EQ(peer.luaKind, kBlockRunLua);

@@ -10,8 +10,13 @@ namespace {
 struct ReadbackJobTest : JobFixture {
   ReadbackJobTest() { peer.target = Pattern(64 * 1024, 7); }
   void Read(uint32_t base, uint32_t total) {
+    ASSERT_EQ(PostReadback(mailbox, base, total, "/app"), "");
+    RunJob();
+  }
+  // A payload that skipped the check at posting.
+  void ReadUnchecked(uint32_t total) {
     auto p = std::make_shared<ReadbackPayload>();
-    p->base = base;
+    p->base = 0x08000000;
     p->total = total;
     p->appDir = "/app";
     Post(kCmdReadback, p);
@@ -111,11 +116,13 @@ TEST_F(ReadbackJobTest, ASizeOf1KBNamesThe1kBFileAndBadSizesAreRefused) {
   EXPECT_EQ(Sent(kFnMemoryRead).size(), 1u);
   EXPECT_TRUE(files.written.count("/app/read_0x08000000_1kB"));
 
-  for (uint32_t total : {0u, 16u * 1024 * 1024 + 1024}) {
+  for (uint64_t total : {0ull, 16ull * 1024 * 1024 + 1024}) {
     transport.sent.clear();
     answered = 0;
     sink.logs.clear();
-    Read(0x08000000, total);
+    EXPECT_EQ(PostReadback(mailbox, 0x08000000, total, "/app"), ReadbackSizeRefusal(total));
+    EXPECT_FALSE(mailbox.Posted());
+    ReadUnchecked(uint32_t(total));
     EXPECT_TRUE(transport.sent.empty());
     EXPECT_EQ(Log(), std::vector<std::string>{ReadbackSizeRefusal(total)});
   }

@@ -119,6 +119,20 @@ TEST_F(SimFileTest, TheFourthTimeOutOfOneEntryEndsTheTransfer) {
   EXPECT_FALSE(fs::exists(OnInstrument("after.lua")));
 }
 
+// --- Lua image ---------------------------------------------------------------
+
+TEST_F(SimTest, ALuaProgramIsStoredInBlocks) {
+  StartUdp();
+  std::string program = "-- stored\n";
+  while (program.size() < 2500) program += "x = (x or 0) + 1\n";
+  PostLuaImage(link.mailbox, Bytes(program.begin(), program.end()), kBlockStoreLua);
+  ASSERT_TRUE(link.RunJob(5000));
+  EXPECT_EQ(Log(), std::vector<std::string>{"下载成功"});
+  EXPECT_EQ(SentOf(kFnBlockWrite), 3u);
+  const Bytes stored = ReadWholeFile(sim.fsRoot + "/user.lua");
+  EXPECT_EQ(std::string(stored.begin(), stored.end()), program);
+}
+
 // --- read-back ----------------------------------------------------------------
 
 struct SimReadbackTest : SimTest {
