@@ -28,6 +28,7 @@ LinkEngine::LinkEngine(TFormTcp& host)
     : host_(host), sink_(std::make_unique<SignalSink>(host)),
       core_(std::make_unique<LinkCore>(*this, *this, *sink_, mailbox, settings)) {
   sink_->SetState(&core_->state);
+  jobs_.Attach(core_->worker);
   clock_.start();
 }
 

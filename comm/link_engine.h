@@ -12,7 +12,9 @@
 #include <utility>
 
 #include "link/link_core.h"
+#include "qt_platform.h"
 #include "signal_sink.h"
+#include "transfer/transfer_jobs.h"
 
 class QSerialPort;
 class QTimer;
@@ -40,6 +42,7 @@ class LinkEngine : public QObject, public Transport, public Clock {
   std::atomic<qint64> lastRoundTripNs{0};
 
   LinkCore& core() { return *core_; }
+  TransferJobs& jobs() { return jobs_; }
 
   // Transport and Clock for the core.
   void SendFrame(const uint8_t* data, size_t length) override;
@@ -71,6 +74,10 @@ class LinkEngine : public QObject, public Transport, public Clock {
   TFormTcp& host_;
   std::unique_ptr<SignalSink> sink_;
   std::unique_ptr<LinkCore> core_;
+  QtFileAccess files_;
+  Cp936Codec codec_;
+  CallbackSerialControl serialControl_{[this] { ReopenSerial(); }};
+  TransferJobs jobs_{files_, serialControl_, codec_};
   QSerialPort* serial_ = nullptr;
   QUdpSocket* udp_ = nullptr;
   QTimer* stepTimer_ = nullptr;

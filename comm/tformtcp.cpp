@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "link_engine.h"
+#include "transfer/transfer_jobs.h"
 
 namespace korvato {
 
@@ -76,6 +77,54 @@ void TFormTcp::ClearMailboxAndState() {
   OnLink([e = engine_] {
     e->mailbox.Clear();
     e->core().worker.SetState(0);
+  });
+}
+
+void TFormTcp::PostLuaImage(const QByteArray& image, uint16_t kind) {
+  auto p = std::make_shared<LuaImagePayload>();
+  p->image.assign(image.begin(), image.end());
+  p->kind = kind;
+  PostJob(kCmdLuaImage, std::move(p));
+}
+
+void TFormTcp::PostFileTransfer(std::vector<FileEntry> entries, const QString& appDir) {
+  auto p = std::make_shared<FileListPayload>();
+  p->entries = std::move(entries);
+  p->appDir = appDir.toStdString();
+  PostJob(kCmdFileTransfer, std::move(p));
+}
+
+QString TFormTcp::PostReadback(uint32_t base, uint32_t total, const QString& appDir) {
+  const std::string refusal = ReadbackSizeRefusal(total);
+  if (!refusal.empty()) return QString::fromStdString(refusal);
+  auto p = std::make_shared<ReadbackPayload>();
+  p->base = base;
+  p->total = total;
+  p->appDir = appDir.toStdString();
+  PostJob(kCmdReadback, std::move(p));
+  return {};
+}
+
+void TFormTcp::StartUpgrade(const QByteArray& image, const QString& fileName) {
+  OnLink([e = engine_, img = Bytes(image.begin(), image.end()), name = fileName.toStdString()]() mutable {
+    e->jobs().upgrade.SetImage(std::move(img), std::move(name));
+    e->core().worker.SetState(2000);
+    e->Pump();
+  });
+}
+
+void TFormTcp::StopTransfer() {
+  engine_->mailbox.Clear();
+  OnLink([e = engine_] {
+    korvato::StopTransfer(e->core().worker);
+    e->Pump();
+  });
+}
+
+void TFormTcp::StopUpgrade() {
+  OnLink([e = engine_] {
+    korvato::StopUpgrade(e->core().worker);
+    e->Pump();
   });
 }
 

@@ -13,6 +13,7 @@
 #include "link/instrument_state.h"
 #include "link/mailbox.h"
 #include "link/sender.h"
+#include "transfer/payloads.h"
 
 class QThread;
 
@@ -43,6 +44,18 @@ class TFormTcp : public QObject {
   void SetWorkerState(uint32_t state, std::function<void()> prepare = {});
   // "终止传输": clears the mailbox and the state.
   void ClearMailboxAndState();
+
+  // The transfer jobs. Lua image: kind 0 stores, 1 runs. File job: the
+  // programmer window's list. Read-back: refused (message returned, nothing
+  // posted) for a size of 0 or over 16 MB.
+  void PostLuaImage(const QByteArray& image, uint16_t kind);
+  void PostFileTransfer(std::vector<FileEntry> entries, const QString& appDir);
+  QString PostReadback(uint32_t base, uint32_t total, const QString& appDir);
+  // "3.开始下载": the image (up to 2 MB) and its file name, then state 2000.
+  void StartUpgrade(const QByteArray& image, const QString& fileName);
+  // "终止传输" and "终止升级" with their log lines.
+  void StopTransfer();
+  void StopUpgrade();
 
   // A request sent at once, before the worker's next step: the builder runs
   // on the link thread so the outstanding request is filled as by any sender.

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 #include <cmath>
 #include <functional>
@@ -186,6 +188,28 @@ TEST_F(LinkE2E, DatagramsFromOtherAddressesAreDropped) {
   EXPECT_EQ(meas.count(), 0);
   silent.writeDatagram(d, qint64(reply.size()), QHostAddress::LocalHost, tcp.udpLocalPort());
   EXPECT_TRUE(WaitFor([&] { return meas.count() == 1; }, 2000));
+}
+
+TEST_F(LinkE2E, ReadBackThroughTheHostLandsInAFile) {
+  QTemporaryDir dir;
+  QByteArray image(4096, 0);
+  for (int i = 0; i < image.size(); ++i) image[i] = char(i * 7 + 1);
+  QFile img(dir.filePath("target.bin"));
+  ASSERT_TRUE(img.open(QIODevice::WriteOnly));
+  img.write(image);
+  img.close();
+  SimProcess sim({"--target-image", img.fileName(), "--target-base", "0x08000000"});
+  ASSERT_TRUE(sim.ok()) << sim.output().toStdString();
+  TFormTcp tcp;
+  PointAt(tcp, sim);
+  EXPECT_FALSE(tcp.PostReadback(0x08000000, 0, dir.path()).isEmpty());  // refused
+  QSignalSpy logs(&tcp, &TFormTcp::logLine);
+  ASSERT_TRUE(tcp.PostReadback(0x08000000, 2048, dir.path()).isEmpty());
+  const QString out = dir.filePath("read_0x08000000_2kB");
+  ASSERT_TRUE(WaitFor([&] { return QFile::exists(out) && tcp.workerState() == 0; }, 5000));
+  QFile f(out);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), image.left(2048));
 }
 
 TEST_F(LinkE2E, SerialOverPtyAndPullingItRaisesTheFailureCount) {
