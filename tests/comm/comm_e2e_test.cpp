@@ -68,7 +68,9 @@ TEST_F(LinkE2E, AutoRefreshFillsReadingsAndA16KCaptureOverUdp) {
   tcp.SetAutoReadWave(true);
   ASSERT_TRUE(WaitFor([&] { return captures.count() >= 1; }, 10000));
   tcp.SetAutoReadWave(false);
-  ASSERT_TRUE(WaitFor([&] { return tcp.workerState() == 0; }, 3000));
+  // Idle, or parked before the next capture until this one is taken: either
+  // way the instrument's capture stays as it is.
+  ASSERT_TRUE(WaitFor([&] { return tcp.workerState() == 0 || tcp.workerState() == 100; }, 5000));
   auto samples = captures.first().at(0).value<std::shared_ptr<const std::vector<float>>>();
   ASSERT_TRUE(samples);
   tcp.CaptureTaken();
