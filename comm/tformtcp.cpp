@@ -163,6 +163,7 @@ void TFormTcp::SetAutoUpgrade(bool on) {
   OnLink([e = engine_] { e->Pump(); });
 }
 void TFormTcp::ArmClockSyncNote() { engine_->settings.clockSyncArmed = true; }
+void TFormTcp::SetFileLog(bool on) { engine_->jobs().file.logEntries = on; }
 
 void TFormTcp::CaptureTaken() {
   OnLink([e = engine_] {

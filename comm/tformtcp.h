@@ -79,6 +79,8 @@ class TFormTcp : public QObject {
   void SetDepthIndex(int index);
   void SetAutoUpgrade(bool on);
   void ArmClockSyncNote();
+  // The programmer window's CheckBoxDispFileLog: file job lines in MemoLuaOut.
+  void SetFileLog(bool on);
 
   // The GUI has taken the last capture: the next cycle may start.
   void CaptureTaken();

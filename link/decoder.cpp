@@ -212,14 +212,17 @@ void Decoder::StoreSampleRun(const uint8_t* f, size_t length) {
 }
 
 void Decoder::StoreMemoryReply(const uint8_t* f, size_t length) {
+  state_.lastMemoryReply = {};
   if (length < 15) return;
   const uint16_t status = GetU16(f + 2);
   const uint32_t address = GetU32(f + 4);
   const uint64_t count = GetU32(f + 8);
   const uint64_t index = uint32_t(address - state_.readbackBase);
+  state_.lastMemoryReply = {};
   if (status != 0 || f[12] != 0) return;
   if (index + count > kReadbackWindow || length < 13 + count + 2) return;
   std::copy_n(f + 13, count, state_.transfer.begin() + index);
+  state_.lastMemoryReply = {true, uint32_t(index), uint32_t(count)};
 }
 
 }  // namespace korvato

@@ -52,6 +52,12 @@ struct InstrumentState {
   uint8_t blockResult = 0;                // byte 4 of the last 0x64 reply
   std::vector<uint8_t> transfer = std::vector<uint8_t>(kTransferBuffer, 0);
   uint32_t readbackBase = 0;              // target address of transfer[0]
+  // What the last 0x66 reply did: stored or refused, and where.
+  struct MemoryReply {
+    bool stored = false;
+    uint32_t index = 0;
+    uint32_t count = 0;
+  } lastMemoryReply;
 };
 
 }  // namespace korvato

@@ -12,16 +12,6 @@ constexpr uint32_t kReadChunk = 1024;
 constexpr uint32_t kReadTimeoutMs = 1001;
 constexpr int kReadSends = 4;  // misses of the whole job before it gives up
 
-// The guard pattern written where a good reply lands. The decoder copies a
-// reply only when its status is 0 and its address lies in the window, so a
-// reply that leaves the guard in place was refused. Sends alternate between
-// two patterns that differ in every byte: data that happen to equal one of
-// them cost one resend, never a wrong file.
-uint8_t Guard(uint32_t send, uint32_t i) {
-  const uint8_t g = uint8_t(i * 151u + (i >> 8) * 29u + 0x5Au);
-  return send & 1 ? uint8_t(~g) : g;
-}
-
 }  // namespace
 
 std::string ReadbackFileName(uint32_t base, uint32_t total) {
@@ -35,9 +25,7 @@ std::string ReadbackFileName(uint32_t base, uint32_t total) {
 // overwrite data already taken; the job keeps the data in its own buffer.
 void ReadbackJob::SendChunk(Worker& w) {
   w.instrument().blockResult = 0;
-  ++sends_;
-  auto& scratch = w.instrument().transfer;
-  for (uint32_t i = 0; i < kReadChunk; ++i) scratch[i] = Guard(sends_, i);
+  w.instrument().lastMemoryReply = {};
   const uint32_t address = job_->base + offset_;
   w.instrument().readbackBase = address;
   w.sender().SendMemoryRead(address, kReadChunk);
@@ -45,11 +33,10 @@ void ReadbackJob::SendChunk(Worker& w) {
   w.SetState(kReadWait);
 }
 
+// Only a reply for the very address asked, carrying the whole chunk, counts.
 bool ReadbackJob::ChunkStored(Worker& w) const {
-  const auto& scratch = w.instrument().transfer;
-  for (uint32_t i = 0; i < kReadChunk; ++i)
-    if (scratch[i] != Guard(sends_, i)) return true;
-  return false;
+  const auto& r = w.instrument().lastMemoryReply;
+  return r.stored && r.index == 0 && r.count >= kReadChunk;
 }
 
 // A time-out, or a reply the decoder refused (non-zero status, address out of

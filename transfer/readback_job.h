@@ -40,7 +40,6 @@ class ReadbackJob : public JobMachine {
   uint32_t offset_ = 0;
   uint32_t startMs_ = 0;
   int retries_ = 0;
-  uint32_t sends_ = 0;
 };
 
 }  // namespace korvato

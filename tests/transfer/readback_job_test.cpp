@@ -63,6 +63,7 @@ TEST_F(ReadbackJobTest, RefusedRepliesAreReadAgain) {
       {"status", [](Bytes& r) { r[3] = 1; }},
       {"address beyond the buffer", [](Bytes& r) { PutU32(&r[4], GetU32(&r[4]) - 4); }},
       {"flag byte", [](Bytes& r) { r[12] = 1; }},
+      {"address a few bytes off", [](Bytes& r) { PutU32(&r[4], GetU32(&r[4]) + 4); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -97,18 +98,6 @@ TEST_F(ReadbackJobTest, FourMissesEndTheJobWithoutAFile) {
   EXPECT_TRUE(files.written.empty());
   EXPECT_EQ(Log(), std::vector<std::string>{"通信超时 "});
   EXPECT_EQ(sink.labels["LabelTransFile"], "通信超时 ");
-}
-
-TEST_F(ReadbackJobTest, TargetBytesThatLookLikeTheGuardStillArrive) {
-  // Whatever the data are, a chunk equal to the first send's guard is taken on
-  // the second send.
-  peer.target.assign(2048, 0);
-  for (uint32_t i = 0; i < 1024; ++i) {
-    peer.target[i] = uint8_t(~(i * 151u + (i >> 8) * 29u + 0x5Au));
-    peer.target[1024 + i] = uint8_t(i * 151u + (i >> 8) * 29u + 0x5Au);
-  }
-  Read(0x08000000, 2048);
-  EXPECT_EQ(files.written["/app/read_0x08000000_2kB"], peer.target);
 }
 
 TEST_F(ReadbackJobTest, ASizeOf1KBNamesThe1kBFileAndBadSizesAreRefused) {
