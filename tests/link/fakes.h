@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "link/bytes.h"
+#include "link/link_core.h"
 #include "link/sink.h"
 #include "link/transport.h"
 
@@ -47,6 +48,16 @@ struct RecordingSink : LinkSink {
       if (b == box) out.push_back(t);
     return out;
   }
+};
+
+// The protocol core wired to the fakes.
+struct FakeLink {
+  FakeClock clock;
+  FakeTransport transport;
+  RecordingSink sink;
+  Mailbox mailbox;
+  WorkerSettings settings;
+  LinkCore core{transport, clock, sink, mailbox, settings};
 };
 
 }  // namespace korvato::test

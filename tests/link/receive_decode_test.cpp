@@ -46,14 +46,7 @@ Bytes SearchRecord(uint8_t n) {
   return rec;
 }
 
-struct Core : ::testing::Test {
-  FakeClock clock;
-  FakeTransport transport;
-  RecordingSink sink;
-  Mailbox mailbox;
-  WorkerSettings settings;
-  LinkCore core{transport, clock, sink, mailbox, settings};
-
+struct Core : ::testing::Test, FakeLink {
   Core() {
     core.decoder.localTime = [] {
       std::tm tm{};

@@ -25,14 +25,7 @@ Bytes AnswerTo(const Bytes& req) {
   return r;
 }
 
-struct WorkerFixture : ::testing::Test {
-  FakeClock clock;
-  FakeTransport transport;
-  RecordingSink sink;
-  Mailbox mailbox;
-  WorkerSettings settings;
-  LinkCore core{transport, clock, sink, mailbox, settings};
-
+struct WorkerFixture : ::testing::Test, FakeLink {
   void Step(int n = 1) {
     for (int i = 0; i < n; ++i) core.worker.WorkerStateStep();
   }
@@ -110,12 +103,8 @@ TEST_F(WorkerFixture, TimeOuts) {
   // Silent single write (posted), silent CH1 page, silent CH2 page.
   const Case cases[] = {{"single write", -1, 1000, 1101}, {"CH1 page", 1, 2000, 104}, {"CH2 page", 5, 100, 107}};
   for (const auto& c : cases) {
-    FakeClock clk;
-    FakeTransport tr;
-    RecordingSink sk;
-    Mailbox mb;
-    WorkerSettings st;
-    LinkCore lc{tr, clk, sk, mb, st};
+    FakeLink link;
+    auto& [clk, tr, sk, mb, st, lc] = link;
     auto step = [&] { lc.worker.WorkerStateStep(); };
     if (c.framesAnswered < 0) {
       mb.PostWrite(DAC_VOLT_MV, 1500);
