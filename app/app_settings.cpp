@@ -1,0 +1,198 @@
+#include "app_settings.h"
+
+// Values are UTF-8 bytes here; the file encoding is handled before loading.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include "comm/codepage.h"
+#include "comm/tformtcp.h"
+
+namespace korvato {
+namespace {
+
+constexpr const char* kMain = "Main";
+constexpr const char* kLua = "Lua";
+const char* const kDefaultCommands[8] = {"test_gpio()",  "test_ledout()", "test_swd()",   "test_analog()",
+                                         "test_func5()", "test_func6()",  "test_func7()", "test_func8()"};
+
+QString DecodeText(const QByteArray& bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  QString text = utf8.decode(bytes);
+  if (!utf8.hasError()) return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
+  return FromCp936(bytes);
+}
+
+QString Get(const CSimpleIniA& ini, const char* section, const std::string& key, const QString& def) {
+  const char* v = ini.GetValue(section, key.c_str(), nullptr);
+  return v ? QString::fromUtf8(v) : def;
+}
+
+int GetInt(const CSimpleIniA& ini, const char* section, const char* key, int def) {
+  const char* v = ini.GetValue(section, key, nullptr);
+  if (!v) return def;
+  bool ok = false;
+  const int n = QString::fromUtf8(v).trimmed().toInt(&ok);
+  return ok ? n : def;
+}
+
+void Set(CSimpleIniA& ini, const char* section, const std::string& key, const QString& value) {
+  ini.SetValue(section, key.c_str(), value.toUtf8().constData());
+}
+
+void SetInt(CSimpleIniA& ini, const char* section, const char* key, int value) {
+  ini.SetValue(section, key, std::to_string(value).c_str());
+}
+
+std::string Key(const char* stem, int n) { return stem + std::to_string(n); }
+
+}  // namespace
+
+AppSettings::AppSettings() {
+  for (int i = 0; i < 8; ++i) luaCmd[i] = luaNote[i] = QString::fromLatin1(kDefaultCommands[i]);
+}
+
+QString AppSettings::SerialPort() const {
+  return serialPortName.isEmpty() ? TFormTcp::SerialPortName(main.SerialPortNo) : serialPortName;
+}
+
+QString EscapeLines(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == QLatin1Char('\\')) {
+      out += QStringLiteral("\\\\");
+    } else if (c == QLatin1Char('\n')) {
+      out += QStringLiteral("\\n");
+    } else if (c == QLatin1Char('\r')) {
+      if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) continue;  // CR LF is one line end
+      out += QStringLiteral("\\n");
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+QString UnescapeLines(const QString& value) {
+  QString out;
+  out.reserve(value.size());
+  for (int i = 0; i < value.size(); ++i) {
+    if (value[i] == QLatin1Char('\\') && i + 1 < value.size()) {
+      if (value[i + 1] == QLatin1Char('n')) {
+        out += QLatin1Char('\n');
+        ++i;
+        continue;
+      }
+      if (value[i + 1] == QLatin1Char('\\')) {
+        out += QLatin1Char('\\');
+        ++i;
+        continue;
+      }
+    }
+    out += value[i];
+  }
+  return out;
+}
+
+std::optional<QString> ReadTextFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  return DecodeText(f.readAll());
+}
+
+bool WriteTextFileAtomic(const QString& path, const QString& text) {
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  const QByteArray bytes = text.toUtf8();
+  if (f.write(bytes) != bytes.size()) {
+    f.cancelWriting();
+    return false;
+  }
+  return f.commit();
+}
+
+namespace {
+
+// The file as it is on disk, or an empty one.
+void LoadIni(CSimpleIniA& ini, const QString& iniPath) {
+  if (auto text = ReadTextFile(iniPath)) {
+    const QByteArray utf8 = text->toUtf8();
+    ini.LoadData(utf8.constData(), size_t(utf8.size()));
+  }
+}
+
+}  // namespace
+
+AppSettings LoadAppSettings(const QString& iniPath) {
+  AppSettings s;
+  CSimpleIniA ini;
+  ini.SetUnicode(true);
+  LoadIni(ini, iniPath);
+
+  INI_PARAM_T& m = s.main;
+  m.CommInterface = GetInt(ini, kMain, "CommInterface", 2);
+  if (m.CommInterface < 0 || m.CommInterface > 2) m.CommInterface = 2;
+  m.IPAddr = Get(ini, kMain, "IPAddr", QString::fromStdString(m.IPAddr)).toStdString();
+  m.UDPPort = GetInt(ini, kMain, "UDPPort", 30010);
+  m.SerialPortNo = GetInt(ini, kMain, "SerialPortNo", 1);
+  s.serialPortName = Get(ini, kMain, "SerialPortName", QString()).trimmed();
+  s.broadcastAddr = Get(ini, kMain, "BroadcastAddr", s.broadcastAddr).trimmed();
+  s.helpUrl = Get(ini, kMain, "HelpUrl", s.helpUrl).trimmed();
+  s.sourceUrl = Get(ini, kMain, "SourceUrl", s.sourceUrl).trimmed();
+
+  s.fileName1 = Get(ini, kLua, "FileName1", QString());
+  for (int n = 1; n <= kLuaRows; ++n) {
+    s.luaCmd[n - 1] = Get(ini, kLua, Key("LuaCmd", n), s.luaCmd[n - 1]);
+    s.luaNote[n - 1] = Get(ini, kLua, Key("LuaNote", n), s.luaNote[n - 1]);
+  }
+  s.luaUser1 = UnescapeLines(Get(ini, kLua, "LuaUser1", QString()));
+  s.luaUser2 = UnescapeLines(Get(ini, kLua, "LuaUser2", QString()));
+  s.wordwrap = GetInt(ini, kLua, "Wordwrap", 1);
+  m.loaded = 1;
+  return s;
+}
+
+bool SaveAppSettings(const QString& iniPath, const AppSettings& s) {
+  // Read the file again: another window (the programmer) may have written
+  // its own section since start-up.
+  CSimpleIniA ini;
+  ini.SetUnicode(true);
+  LoadIni(ini, iniPath);
+
+  const INI_PARAM_T& m = s.main;
+  SetInt(ini, kMain, "CommInterface", m.CommInterface);
+  ini.SetValue(kMain, "IPAddr", m.IPAddr.c_str());
+  SetInt(ini, kMain, "UDPPort", m.UDPPort);
+  SetInt(ini, kMain, "SerialPortNo", m.SerialPortNo);
+  Set(ini, kMain, "SerialPortName", s.serialPortName);
+  Set(ini, kMain, "BroadcastAddr", s.broadcastAddr);
+  Set(ini, kMain, "HelpUrl", s.helpUrl);
+  Set(ini, kMain, "SourceUrl", s.sourceUrl);
+
+  Set(ini, kLua, "FileName1", s.fileName1);
+  for (int n = 1; n <= kLuaRows; ++n) {
+    Set(ini, kLua, Key("LuaCmd", n), s.luaCmd[n - 1]);
+    Set(ini, kLua, Key("LuaNote", n), s.luaNote[n - 1]);
+  }
+  Set(ini, kLua, "LuaUser1", EscapeLines(s.luaUser1));
+  Set(ini, kLua, "LuaUser2", EscapeLines(s.luaUser2));
+  SetInt(ini, kLua, "Wordwrap", s.wordwrap);
+
+  std::string out;
+  if (ini.Save(out) < 0) return false;
+  QSaveFile f(iniPath);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  if (f.write(out.data(), qint64(out.size())) != qint64(out.size())) {
+    f.cancelWriting();
+    return false;
+  }
+  return f.commit();
+}
+
+}  // namespace korvato

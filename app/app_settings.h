@@ -1,0 +1,57 @@
+#pragma once
+// app.ini: the settings of the main window, read once at start-up and written
+// once at close. Sections and keys this window does not own are kept as they
+// were found.
+#include <QString>
+#include <array>
+#include <optional>
+#include <string>
+
+namespace korvato {
+
+// The main window's settings record.
+struct INI_PARAM_T {
+  int loaded = 0;
+  int CommInterface = 2;  // 0 Ethernet, 1 WiFi, 2 USB
+  std::string IPAddr = "192.168.1.211";
+  int UDPPort = 30010;
+  int SerialPortNo = 1;
+};
+
+inline constexpr int kLuaRows = 16;
+
+struct AppSettings {
+  INI_PARAM_T main;
+  // A port name or device path; empty: the port SerialPortNo names.
+  QString serialPortName;
+  QString broadcastAddr = QStringLiteral("255.255.255.255");
+  QString helpUrl = QStringLiteral("https://www.korvato.com/help");
+  QString sourceUrl = QStringLiteral("https://www.korvato.com/source");
+
+  QString fileName1;
+  std::array<QString, kLuaRows> luaCmd;
+  std::array<QString, kLuaRows> luaNote;
+  QString luaUser1, luaUser2;
+  int wordwrap = 1;
+
+  AppSettings();
+  // The port the serial link opens.
+  QString SerialPort() const;
+};
+
+// A missing or unreadable file gives the defaults; `loaded` becomes 1.
+AppSettings LoadAppSettings(const QString& iniPath);
+// Writes [Main] and [Lua] into the file as it is now on disk, atomically.
+bool SaveAppSettings(const QString& iniPath, const AppSettings& s);
+
+// A text file as the Windows version or this one wrote it (UTF-8, else code
+// page 936); nothing when it cannot be read.
+std::optional<QString> ReadTextFile(const QString& path);
+// UTF-8, atomically.
+bool WriteTextFileAtomic(const QString& path, const QString& text);
+
+// One ini value for a text of several lines, and back.
+QString EscapeLines(const QString& text);
+QString UnescapeLines(const QString& value);
+
+}  // namespace korvato

@@ -1,0 +1,37 @@
+#include "connection_watchdog.h"
+
+namespace korvato {
+
+void ConnectionWatchdog::Tick() {
+  // An upgrade owns the port: touching it would break the download.
+  if (link_.UpgradeRunning()) return;
+  switch (step_) {
+    case 0:
+      if (link_.UsbSelected() && link_.ReopenSerial()) step_ = 1;
+      interval_ = 1000;
+      break;
+    case 1:
+      link_.SendRange(0);
+      interval_ = 100;
+      step_ = 2;
+      break;
+    case 2:
+      link_.SendRange(1);
+      interval_ = 100;
+      step_ = 3;
+      break;
+    case 3:
+      link_.CaptureStart();
+      interval_ = 100;
+      step_ = 4;
+      break;
+    default:
+      if (!link_.SerialOpen() || link_.FailureCount() >= 3) {
+        step_ = 0;
+        interval_ = 1000;
+      }
+      break;
+  }
+}
+
+}  // namespace korvato

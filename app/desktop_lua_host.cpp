@@ -1,0 +1,38 @@
+#include "desktop_lua_host.h"
+
+#ifdef KORVATO_HAVE_DESKTOP_LUA
+#include "lua/desktop_lua.h"
+#include "panels/message_hook.h"
+#endif
+
+namespace korvato {
+
+#ifdef KORVATO_HAVE_DESKTOP_LUA
+struct DesktopLuaHost::Impl : LineSink, LuaUiHook {
+  Impl(std::function<void(const QString&)> out, QWidget* w) : output(std::move(out)), window(w), lua(*this, *this) {}
+  void addLine(const std::string& utf8) override { output(QString::fromStdString(utf8)); }
+  void showMessage(const std::string& utf8) override { ShowMessage(window, QString::fromStdString(utf8)); }
+  std::function<void(const QString&)> output;
+  QWidget* window;
+  DesktopLua lua;
+};
+
+DesktopLuaHost::DesktopLuaHost(std::function<void(const QString&)> output, QWidget* window)
+    : impl_(std::make_unique<Impl>(std::move(output), window)) {}
+
+void DesktopLuaHost::Restart() {
+  if (impl_->lua.create()) impl_->lua.runChunk("print(\"lua Init\")");
+}
+
+bool DesktopLuaHost::available() const { return true; }
+#else
+// Built without the desktop Lua library: nothing to run.
+struct DesktopLuaHost::Impl {};
+DesktopLuaHost::DesktopLuaHost(std::function<void(const QString&)>, QWidget*) {}
+void DesktopLuaHost::Restart() {}
+bool DesktopLuaHost::available() const { return false; }
+#endif
+
+DesktopLuaHost::~DesktopLuaHost() = default;
+
+}  // namespace korvato

@@ -1,0 +1,25 @@
+#pragma once
+// The application's desktop Lua state, with its output going to the Lua
+// output box and its message boxes to the window.
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace korvato {
+
+class DesktopLuaHost {
+ public:
+  DesktopLuaHost(std::function<void(const QString&)> output, QWidget* window);
+  ~DesktopLuaHost();
+  // Closes any earlier state, creates a new one and greets in it.
+  void Restart();
+  bool available() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace korvato

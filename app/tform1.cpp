@@ -1,0 +1,311 @@
+#include "tform1.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "calibration/tformcalib.h"
+#include "comm/tformtcp.h"
+#include "desktop_lua_host.h"
+#include "link/sink.h"
+#include "panels/gpio_panel.h"
+#include "panels/logic_panel.h"
+#include "panels/lua_page.h"
+#include "panels/measurement_panel.h"
+#include "panels/mode_panel.h"
+#include "panels/outputs_panel.h"
+#include "panels/scope_panel.h"
+#include "panels/settings_page.h"
+#include "tformprog.h"
+
+namespace korvato {
+namespace {
+
+template <typename W>
+W* Find(const QObject* root, const QString& name) {
+  return root->findChild<W*>(name);
+}
+
+}  // namespace
+
+TForm1::TForm1(const QString& configDir, QWidget* parent) : QMainWindow(parent), configDir_(configDir) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(tr("KORVATO多功能开发工具"));
+  setFont(QFont(QStringLiteral("Tahoma")));
+  BuildMenu();
+
+  auto* tools = addToolBar(QStringLiteral("ToolBar1"));
+  tools->setObjectName(QStringLiteral("ToolBar1"));
+  tools->setMovable(false);
+  for (auto icon : {QStyle::SP_DriveHDIcon, QStyle::SP_ComputerIcon, QStyle::SP_FileDialogDetailedView,
+                    QStyle::SP_MessageBoxInformation})
+    tools->addAction(style()->standardIcon(icon), QString());  // image buttons without an action
+
+  auto* pages = new QTabWidget(this);
+  pages->setObjectName(QStringLiteral("PageControl1"));
+  logic_ = new LogicPanel;
+  lua_ = new LuaPage;
+  settingsPage_ = new SettingsPage;
+  pages->addTab(BuildScopePage(), tr("示波器"));
+  pages->addTab(logic_, tr("逻辑分析仪"));
+  pages->addTab(lua_, tr("Lua小程序"));
+  pages->addTab(settingsPage_, tr("系统设置"));
+  setCentralWidget(pages);
+  BuildStatusBar();
+
+  timerTcp_ = new QTimer(this);
+  timerTcp_->setObjectName(QStringLiteral("TimerTCP"));
+  timerTcp_->setInterval(10);
+  timerPowerOn_ = new QTimer(this);
+  timerPowerOn_->setObjectName(QStringLiteral("TimerPowerOn"));
+  timerPowerOn_->setInterval(100);
+  timerUpgrade_ = new QTimer(this);
+  timerUpgrade_->setObjectName(QStringLiteral("TimerUpgrade"));
+  timerUpgrade_->setInterval(1000);
+  connect(timerTcp_, &QTimer::timeout, this, &TForm1::TimerTCPTimer);
+  connect(timerPowerOn_, &QTimer::timeout, this, &TForm1::TimerPowerOnTimer);
+  connect(timerUpgrade_, &QTimer::timeout, this, &TForm1::TimerUpgradeTimer);
+  timerUpgrade_->start();
+
+  resize(1097, 661);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - rect().center());
+  }
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildMenu() {
+  QMenu* file = menuBar()->addMenu(tr("文件"));
+  file->addAction(tr("打开"));  // no action
+  file->addAction(tr("保存"));
+  QMenu* help = menuBar()->addMenu(tr("帮助"));
+  QAction* n9 = help->addAction(tr("操作说明"));
+  n9->setObjectName(QStringLiteral("N9"));
+  QAction* n10 = help->addAction(tr("开源网址"));
+  n10->setObjectName(QStringLiteral("N10"));
+  connect(n9, &QAction::triggered, this, &TForm1::N9Click);
+  connect(n10, &QAction::triggered, this, &TForm1::N10Click);
+}
+
+void TForm1::BuildStatusBar() {
+  auto* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar1"));
+  auto* online = new QLabel(tr("联机状态："), bar);
+  online->setObjectName(QStringLiteral("StatusPanelOnline"));
+  online->setFixedWidth(500);
+  auto* version = new QLabel(tr("版本：V0.9 ,  2020-09-22"), bar);
+  version->setObjectName(QStringLiteral("StatusPanelVersion"));
+  version->setMinimumWidth(100);
+  bar->addWidget(online);
+  bar->addWidget(version);
+}
+
+QWidget* TForm1::BuildScopePage() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("PageScope"));
+  measurements_ = new MeasurementPanel(page);
+  scope_ = new ScopePanel(page);
+  mode_ = new ModePanel(page);
+  gpio_ = new GpioPanel(page);
+  outputs_ = new OutputsPanel(page);
+  auto* grid = new QGridLayout(page);
+  grid->setContentsMargins(2, 2, 2, 2);
+  grid->addWidget(measurements_, 0, 0, 3, 1);
+  grid->addWidget(scope_, 0, 1, 1, 2);
+  grid->addWidget(mode_, 1, 1, 1, 2);
+  grid->addWidget(gpio_, 2, 1);
+  grid->addWidget(outputs_, 2, 2);
+  grid->setRowStretch(0, 1);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(2, 1);
+  connect(mode_, &ModePanel::modeChanged, scope_, &ScopePanel::ApplyMode);
+  connect(mode_, &ModePanel::currentRangeChanged, scope_, &ScopePanel::ApplyCurrentRange);
+  connect(scope_, &ScopePanel::calibrationRequested, this, &TForm1::Button20Click);
+  connect(scope_, &ScopePanel::capturePendingChanged, this, [this](bool pending) {
+    if (pending && !timerTcp_->isActive()) timerTcp_->start();
+  });
+  return page;
+}
+
+QString TForm1::iniPath() const { return QDir(configDir_).filePath(QStringLiteral("app.ini")); }
+
+void TForm1::FormCreate() {
+  settings_ = LoadAppSettings(iniPath());
+  const QDir dir(configDir_);
+  if (auto text = ReadTextFile(dir.filePath(QStringLiteral("LuaUser1.lua")))) settings_.luaUser1 = *text;
+  if (auto text = ReadTextFile(dir.filePath(QStringLiteral("LuaUser2.lua")))) settings_.luaUser2 = *text;
+  ApplySettings();
+  watchdog_.Restart();
+  timerPowerOn_->setInterval(watchdog_.intervalMs());
+  timerPowerOn_->start();
+
+  scope_->ResetView();
+  outputs_->FillWaveformBoxes();
+  scope_->FillDemo();
+  logic_->FillDemo();
+  if (auto* out = Find<QPlainTextEdit>(this, QStringLiteral("MemoLuaOut"))) {
+    // One tab stop of two dialog base units; four dialog units make one
+    // average character width.
+    const double base = out->fontMetrics().averageCharWidth();
+    out->setTabStopDistance(2 * base * base / 4);
+  }
+  desktopLua_ = std::make_unique<DesktopLuaHost>([this](const QString& line) { lua_->AddOutputLine(line); }, this);
+  desktopLua_->Restart();
+}
+
+void TForm1::ApplySettings() {
+  const AppSettings& s = settings_;
+  if (auto* e = Find<QLineEdit>(this, QStringLiteral("RichEditFileName"))) e->setText(s.fileName1);
+  for (int n = 1; n <= kLuaRows; ++n) {
+    if (auto* e = Find<QLineEdit>(this, QStringLiteral("EditLua%1").arg(n))) e->setText(s.luaCmd[n - 1]);
+    if (auto* e = Find<QLineEdit>(this, QStringLiteral("EditLuaNote%1").arg(n))) e->setText(s.luaNote[n - 1]);
+  }
+  if (auto* e = Find<QPlainTextEdit>(this, QStringLiteral("MemoLuaTemp1"))) e->setPlainText(s.luaUser1);
+  if (auto* e = Find<QPlainTextEdit>(this, QStringLiteral("MemoLuaTemp2"))) e->setPlainText(s.luaUser2);
+  if (auto* c = Find<QCheckBox>(this, QStringLiteral("CheckBoxLuaWordWrap"))) c->setChecked(s.wordwrap != 0);
+  if (auto* e = Find<QLineEdit>(this, QStringLiteral("EditIPAddr")))
+    e->setText(QString::fromStdString(s.main.IPAddr));
+  if (auto* c = Find<QComboBox>(this, QStringLiteral("ComboBoxCommPort"))) c->setCurrentIndex(s.main.CommInterface);
+  settingsPage_->SetSerialPortName(s.SerialPort());
+}
+
+void TForm1::CollectSettings() {
+  AppSettings& s = settings_;
+  if (auto* c = Find<QComboBox>(this, QStringLiteral("ComboBoxCommPort"))) s.main.CommInterface = c->currentIndex();
+  if (auto* e = Find<QLineEdit>(this, QStringLiteral("EditIPAddr"))) s.main.IPAddr = e->text().toStdString();
+  if (auto* e = Find<QLineEdit>(this, QStringLiteral("RichEditFileName"))) s.fileName1 = e->text();
+  for (int n = 1; n <= kLuaRows; ++n) {
+    if (auto* e = Find<QLineEdit>(this, QStringLiteral("EditLua%1").arg(n))) s.luaCmd[n - 1] = e->text();
+    if (auto* e = Find<QLineEdit>(this, QStringLiteral("EditLuaNote%1").arg(n))) s.luaNote[n - 1] = e->text();
+  }
+  if (auto* e = Find<QPlainTextEdit>(this, QStringLiteral("MemoLuaTemp1"))) s.luaUser1 = e->toPlainText();
+  if (auto* e = Find<QPlainTextEdit>(this, QStringLiteral("MemoLuaTemp2"))) s.luaUser2 = e->toPlainText();
+  if (auto* c = Find<QCheckBox>(this, QStringLiteral("CheckBoxLuaWordWrap"))) s.wordwrap = c->isChecked() ? 1 : 0;
+}
+
+void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {
+  tcp_ = &tcp;
+  calib_ = &calib;
+  prog_ = &prog;
+  tcp.SetBroadcastAddress(settings_.broadcastAddr);
+  settingsPage_->SetLink(&tcp);
+  scope_->SetLink(&tcp);
+  mode_->SetLink(&tcp);
+  gpio_->SetLink(&tcp);
+  outputs_->SetLink(&tcp);
+  lua_->SetLink(&tcp);
+  calib.SetLink(&tcp);
+  connect(&tcp, &TFormTcp::labelText, this, &TForm1::SetLabelText);
+  connect(&tcp, &TFormTcp::logLine, this, &TForm1::AddLogLine);
+  connect(&tcp, &TFormTcp::printLine, lua_, &LuaPage::AddOutputLine);
+  connect(&tcp, &TFormTcp::gpioIndicators, gpio_, &GpioPanel::SetIndicators);
+  connect(&tcp, &TFormTcp::captureReady, scope_, &ScopePanel::OfferCapture);
+}
+
+void TForm1::SetLabelText(const QString& objectName, const QString& text) {
+  if (auto* label = Find<QLabel>(this, objectName)) label->setText(text);
+}
+
+void TForm1::AddLogLine(int box, const QString& text) {
+  switch (LogBox(box)) {
+    case LogBox::MainMemo1:
+      settingsPage_->AddLogLine(text);
+      break;
+    case LogBox::MemoLuaOut:
+      lua_->AddOutputLine(text);
+      break;
+    case LogBox::CalibMemo1:
+      if (calib_) calib_->AppendLog(text);
+      break;
+    case LogBox::ProgLog:
+      if (prog_) prog_->AppendLog(text);
+      break;
+  }
+}
+
+void TForm1::N9Click() {
+  if (!settings_.helpUrl.isEmpty()) QDesktopServices::openUrl(QUrl(settings_.helpUrl));
+}
+
+void TForm1::N10Click() {
+  if (!settings_.sourceUrl.isEmpty()) QDesktopServices::openUrl(QUrl(settings_.sourceUrl));
+}
+
+void TForm1::Button20Click() {
+  if (!calib_) return;
+  calib_->show();
+  calib_->raise();
+}
+
+void TForm1::TimerTCPTimer() {
+  // Runs only while a capture waits to be drawn, so an idle window stays
+  // asleep.
+  if (!scope_->TimerTCPTimer() && !scope_->capturePending()) timerTcp_->stop();
+}
+
+void TForm1::TimerPowerOnTimer() {
+  if (!tcp_) return;
+  watchdog_.Tick();
+  timerPowerOn_->setInterval(watchdog_.intervalMs());
+}
+
+bool TForm1::UsbSelected() const { return settingsPage_->interfaceIndex() == int(Interface::Usb); }
+
+bool TForm1::UpgradeRunning() const {
+  const uint32_t s = tcp_->workerState();
+  return s >= 2001 && s <= 2099;
+}
+
+bool TForm1::ReopenSerial() {
+  tcp_->CloseSerial();
+  tcp_->OpenSerial(settingsPage_->serialPortName());
+  return true;
+}
+
+bool TForm1::SerialOpen() const { return tcp_->serialOpen(); }
+int TForm1::FailureCount() const { return tcp_->failureCount(); }
+void TForm1::SendRange(int channel) { scope_->RangeSet(channel); }
+void TForm1::CaptureStart() { scope_->CaptureStart(); }
+
+void TForm1::closeEvent(QCloseEvent* e) {
+  // FormCloseQuery: the port is closed first; closing is always allowed.
+  if (tcp_) tcp_->CloseSerial();
+  if (!closedOnce_) {
+    closedOnce_ = true;
+    FormClose();
+  }
+  e->accept();
+  emit closed();
+}
+
+void TForm1::FormClose() {
+  if (prog_) prog_->FormClose();
+  CollectSettings();
+  SaveAppSettings(iniPath(), settings_);
+  const QDir dir(configDir_);
+  WriteTextFileAtomic(dir.filePath(QStringLiteral("LuaUser1.lua")), settings_.luaUser1);
+  WriteTextFileAtomic(dir.filePath(QStringLiteral("LuaUser2.lua")), settings_.luaUser2);
+  timerPowerOn_->stop();
+  timerTcp_->stop();
+}
+
+}  // namespace korvato

@@ -1,0 +1,104 @@
+#pragma once
+// The main window: menu, tool bar, the four pages, the status bar, the three
+// timers and the connection watchdog. It composes the panels and wires them
+// to the link; the panels own their controls and handlers.
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+#include "app_settings.h"
+#include "connection_watchdog.h"
+
+class QTimer;
+
+namespace korvato {
+
+class DesktopLuaHost;
+class GpioPanel;
+class LogicPanel;
+class LuaPage;
+class MeasurementPanel;
+class ModePanel;
+class OutputsPanel;
+class ScopePanel;
+class SettingsPage;
+class TFormCalib;
+class TFormProg;
+class TFormTcp;
+
+class TForm1 : public QMainWindow, private WatchdogLink {
+  Q_OBJECT
+ public:
+  // Builds the window and runs the start-up sequence (FormCreate): settings
+  // from `configDir`/app.ini and the two .lua files.
+  explicit TForm1(const QString& configDir, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Wires the panels to the link and the other windows once they exist.
+  void Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog);
+
+  QString configDir() const { return configDir_; }
+  QString iniPath() const;
+  const AppSettings& settings() const { return settings_; }
+  const ConnectionWatchdog& watchdog() const { return watchdog_; }
+  int upgradeSeconds() const { return upgradeSeconds_; }  // TimerUpgrade's tag
+  void ResetUpgradeSeconds() { upgradeSeconds_ = 0; }
+
+ signals:
+  void closed();
+
+ public slots:
+  void N9Click();   // "操作说明"
+  void N10Click();  // "开源网址"
+  void Button20Click();
+  void TimerPowerOnTimer();
+  void TimerUpgradeTimer() { ++upgradeSeconds_; }
+  void TimerTCPTimer();
+  // The decoder's label texts, by objectName.
+  void SetLabelText(const QString& objectName, const QString& text);
+  void AddLogLine(int box, const QString& text);
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void BuildMenu();
+  void BuildStatusBar();
+  QWidget* BuildScopePage();
+  void FormCreate();
+  void ApplySettings();
+  void CollectSettings();
+  void FormClose();
+
+  // WatchdogLink
+  bool UsbSelected() const override;
+  bool UpgradeRunning() const override;
+  bool ReopenSerial() override;
+  bool SerialOpen() const override;
+  int FailureCount() const override;
+  void SendRange(int channel) override;
+  void CaptureStart() override;
+
+  QString configDir_;
+  AppSettings settings_;
+  TFormTcp* tcp_ = nullptr;
+  TFormCalib* calib_ = nullptr;
+  TFormProg* prog_ = nullptr;
+  MeasurementPanel* measurements_ = nullptr;
+  ScopePanel* scope_ = nullptr;
+  ModePanel* mode_ = nullptr;
+  GpioPanel* gpio_ = nullptr;
+  OutputsPanel* outputs_ = nullptr;
+  LogicPanel* logic_ = nullptr;
+  LuaPage* lua_ = nullptr;
+  SettingsPage* settingsPage_ = nullptr;
+  QTimer* timerTcp_ = nullptr;
+  QTimer* timerPowerOn_ = nullptr;
+  QTimer* timerUpgrade_ = nullptr;
+  ConnectionWatchdog watchdog_{*this};
+  int upgradeSeconds_ = 0;
+  bool closedOnce_ = false;
+  std::unique_ptr<DesktopLuaHost> desktopLua_;
+};
+
+}  // namespace korvato

@@ -1,0 +1,81 @@
+#include "gpio_panel.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QToolButton>
+
+#include "comm/tformtcp.h"
+#include "indicator.h"
+#include "link/registers.h"
+
+namespace korvato {
+namespace {
+
+// The line number after the name's prefix ("SpeedButtonY7" -> 7), or -1.
+int LineOf(const QObject* o, const QString& prefix) {
+  if (!o) return -1;
+  const QString name = o->objectName();
+  if (!name.startsWith(prefix)) return -1;
+  bool ok = false;
+  const int n = name.mid(prefix.size()).toInt(&ok);
+  return ok && n >= 0 && n < kGpioLines ? n : -1;
+}
+
+}  // namespace
+
+GpioPanel::GpioPanel(QWidget* parent) : QGroupBox(tr("GPIO控制面板"), parent) {
+  setObjectName(QStringLiteral("GroupBoxGpio"));
+  auto* grid = new QGridLayout(this);
+  grid->setHorizontalSpacing(4);
+  const QString rows[] = {tr("实时状态"), tr("方向设置"), tr("输出状态"), tr("控制按钮")};
+  for (int r = 0; r < 4; ++r) grid->addWidget(new QLabel(rows[r], this), r + 1, 0);
+  for (int n = 0; n < kGpioLines; ++n) {
+    const int col = 1 + (kGpioLines - 1 - n);  // D9 on the left
+    auto* head = new QLabel(QStringLiteral("D%1").arg(n), this);
+    head->setAlignment(Qt::AlignCenter);
+    grid->addWidget(head, 0, col);
+
+    live_[n] = new Indicator(this);
+    live_[n]->setObjectName(QStringLiteral("ShapeX%1").arg(n));
+    grid->addWidget(live_[n], 1, col, Qt::AlignCenter);
+
+    dir_[n] = new QCheckBox(this);
+    dir_[n]->setObjectName(QStringLiteral("CheckBoxD%1").arg(n));
+    connect(dir_[n], &QCheckBox::clicked, this, &GpioPanel::CheckBoxDnClick);
+    grid->addWidget(dir_[n], 2, col, Qt::AlignCenter);
+
+    out_[n] = new Indicator(this);
+    out_[n]->setObjectName(QStringLiteral("ShapeY%1").arg(n));
+    grid->addWidget(out_[n], 3, col, Qt::AlignCenter);
+
+    buttons_[n] = new QToolButton(this);
+    buttons_[n]->setObjectName(QStringLiteral("SpeedButtonY%1").arg(n));
+    buttons_[n]->setText(QStringLiteral("D%1").arg(n));
+    connect(buttons_[n], &QToolButton::clicked, this, &GpioPanel::SpeedButtonY7Click);
+    grid->addWidget(buttons_[n], 4, col, Qt::AlignCenter);
+  }
+}
+
+void GpioPanel::SetIndicators(quint16 live, quint16 out) {
+  for (int n = 0; n < kGpioLines; ++n) {
+    live_[n]->SetLit(live >> n & 1);
+    out_[n]->SetLit(out >> n & 1);
+  }
+}
+
+void GpioPanel::CheckBoxDnClick() {
+  const int n = LineOf(sender(), QStringLiteral("CheckBoxD"));
+  if (n < 0 || !tcp_) return;
+  tcp_->PostWrite(uint16_t(GPIO_DIR_D0 + n), dir_[n]->isChecked() ? 1 : 0);
+}
+
+void GpioPanel::SpeedButtonY7Click() {
+  const int n = LineOf(sender(), QStringLiteral("SpeedButtonY"));
+  if (n < 0 || !tcp_) return;
+  toggle_[n] = toggle_[n] ? 0 : 1;
+  const uint8_t level = uint8_t(toggle_[n]);
+  tcp_->PostWriteCoils(uint16_t(GPIO_OUT_D0 + n), 1, &level);
+}
+
+}  // namespace korvato

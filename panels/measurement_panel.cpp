@@ -1,0 +1,49 @@
+#include "measurement_panel.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace korvato {
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& style) {
+  auto* l = new QLabel(QStringLiteral("100"), parent);  // design text until the first reply
+  l->setObjectName(name);
+  l->setStyleSheet(style);
+  l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return l;
+}
+
+}  // namespace
+
+MeasurementPanel::MeasurementPanel(QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("PanelMeasurements"));
+  setFrameShape(QFrame::StyledPanel);
+  auto* v = new QVBoxLayout(this);
+  v->setSpacing(1);
+  const struct {
+    const char* caption;
+    const char* value;
+    const char* raw;
+  } rows[] = {
+      {QT_TR_NOOP("CH1电压"), "LabelCH1_Volt", "LabelCH1_Adc"},
+      {QT_TR_NOOP("CH2电压"), "LabelCH2_Volt", "LabelCH2_Adc"},
+      {QT_TR_NOOP("负载电压"), "LabelLoad_Volt", "LabelLoad_Volt_Adc"},
+      {QT_TR_NOOP("负载电流"), "LabelLoad_Curr", "LabelLoad_Curr_Adc"},
+      {QT_TR_NOOP("TVCC电压"), "LabelTVCC_Volt", "LabelTVCC_Volt_Adc"},
+      {QT_TR_NOOP("TVCC电流"), "LabelTVCC_Curr", "LabelTVCC_Curr_Adc"},
+      {QT_TR_NOOP("电阻档"), "LabelNTC_Res", "LabelNTC_Adc"},
+  };
+  const QString big = QStringLiteral("color: red; font-size: 16pt;");
+  const QString small = QStringLiteral("color: gray;");
+  for (const auto& r : rows) {
+    v->addWidget(new QLabel(tr(r.caption), this));
+    v->addWidget(MakeLabel(this, QString::fromLatin1(r.value), big));
+    v->addWidget(MakeLabel(this, QString::fromLatin1(r.raw), small));
+    if (QLatin1String(r.value) == QLatin1String("LabelNTC_Res"))
+      v->addWidget(MakeLabel(this, QStringLiteral("LabelNTC_Temp"), QStringLiteral("color: blue; font-size: 14pt;")));
+  }
+  v->addStretch(1);
+}
+
+}  // namespace korvato

@@ -1,0 +1,41 @@
+#include "mode_panel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "comm/tformtcp.h"
+#include "link/registers.h"
+
+namespace korvato {
+
+ModePanel::ModePanel(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("PanelMode"));
+  auto* h = new QHBoxLayout(this);
+  h->setContentsMargins(0, 0, 0, 0);
+  mode_ = new QComboBox(this);
+  mode_->setObjectName(QStringLiteral("ComboBoxDSO_Mode"));
+  mode_->addItems({tr("示波器"), tr("高侧电流"), tr("低速多通道")});
+  gain_ = new QComboBox(this);
+  gain_->setObjectName(QStringLiteral("ComboBoxCurrGain"));
+  gain_->addItems({QStringLiteral("120mA"), QStringLiteral("1.2A")});
+  h->addWidget(new QLabel(tr("测量模式："), this));
+  h->addWidget(mode_);
+  h->addWidget(new QLabel(tr("电流量程："), this));
+  h->addWidget(gain_);
+  h->addStretch(1);
+  connect(mode_, &QComboBox::currentIndexChanged, this, &ModePanel::ComboBoxDSO_ModeChange);
+  connect(gain_, &QComboBox::currentIndexChanged, this, &ModePanel::ComboBoxCurrGainChange);
+}
+
+int ModePanel::mode() const { return mode_->currentIndex(); }
+int ModePanel::currentRange() const { return gain_->currentIndex(); }
+
+void ModePanel::ComboBoxDSO_ModeChange() { emit modeChanged(mode(), currentRange()); }
+
+void ModePanel::ComboBoxCurrGainChange() {
+  if (tcp_) tcp_->PostWrite(CURR_GAIN, currentRange() == 0 ? 0 : 1);
+  emit currentRangeChanged(currentRange());
+}
+
+}  // namespace korvato

@@ -1,0 +1,246 @@
+#include "outputs_panel.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <array>
+#include <cmath>
+
+#include "comm/tformtcp.h"
+#include "link/registers.h"
+#include "message_hook.h"
+#include "number_text.h"
+
+namespace korvato {
+namespace {
+
+QStringList Steps(int from, int to, int step) {
+  QStringList items;
+  for (int v = from; v <= to; v += step) items << QString::number(v);
+  return items;
+}
+
+QComboBox* EditableBox(QWidget* parent, const char* name) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  return box;
+}
+
+}  // namespace
+
+QList<int> OutputsPanel::VoltagePresets() {
+  QList<int> v;
+  for (int mv = -12000; mv <= -1000; mv += 1000) v << mv;
+  v << -500 << -200 << -100 << 0 << 100 << 200 << 500;
+  for (int mv = 1000; mv <= 12000; mv += 1000) v << mv;
+  return v;
+}
+
+QList<int> OutputsPanel::CurrentPresets() {
+  QList<int> v;
+  for (int ua = 0; ua <= 1000; ua += 100) v << ua;
+  for (int ua = 2000; ua <= 21000; ua += 1000) v << ua;
+  return v;
+}
+
+OutputsPanel::OutputsPanel(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("PanelOutputs"));
+  auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(0, 0, 0, 0);
+  auto* tabs = new QTabWidget(this);
+  tabs->setObjectName(QStringLiteral("PageControlDac"));
+  tabs->addTab(BuildWaveTab(), tr("方波/正弦/三角"));
+  tabs->addTab(BuildDcTab(true), tr("直流电压（mV）"));
+  tabs->addTab(BuildDcTab(false), tr("直流电流（uA）"));
+  v->addWidget(tabs);
+
+  auto* tvccRow = new QHBoxLayout;
+  tvcc_ = EditableBox(this, "ComboBoxTVCC");
+  tvcc_->addItems({"0", "1.2", "1.5", "1.8", "2.5", "2.8", "3.0", "3.3", "3.6", "3.9", "4.2", "4.5", "4.8", "5.0"});
+  tvcc_->setCurrentIndex(7);
+  tvccRow->addWidget(new QLabel(tr("TVCC输出电压（V）："), this));
+  tvccRow->addWidget(tvcc_);
+  tvccRow->addStretch(1);
+  v->addLayout(tvccRow);
+  connect(tvcc_, &QComboBox::activated, this, &OutputsPanel::ComboBoxTVCCSelect);
+}
+
+QWidget* OutputsPanel::BuildWaveTab() {
+  auto* page = new QWidget;
+  auto* form = new QFormLayout(page);
+  type_ = EditableBox(page, "ComboBoxWaveType");
+  vpp_ = EditableBox(page, "ComboBoxDacVpp");
+  offset_ = EditableBox(page, "ComboBoxDacOffset");
+  freq_ = EditableBox(page, "ComboBoxSqrFreq");
+  duty_ = EditableBox(page, "ComboBoxDuty");
+  count_ = EditableBox(page, "ComboBoxSqrCount");
+  form->addRow(tr("波形类型："), type_);
+  form->addRow(tr("幅度Vpp(mV)："), vpp_);
+  form->addRow(tr("直流偏移(mV)："), offset_);
+  form->addRow(tr("频率(Hz)："), freq_);
+  form->addRow(tr("占空比："), duty_);
+  form->addRow(tr("波形个数："), count_);
+  auto* buttons = new QHBoxLayout;
+  auto* start = new QPushButton(tr("开始输出"), page);
+  start->setObjectName(QStringLiteral("ButtonWaveStart"));
+  auto* stop = new QPushButton(tr("停止输出"), page);
+  stop->setObjectName(QStringLiteral("ButtonWaveStop"));
+  state_ = new QLabel(tr("输出关闭"), page);
+  state_->setObjectName(QStringLiteral("LabelDacState"));
+  buttons->addWidget(start);
+  buttons->addWidget(stop);
+  buttons->addWidget(state_);
+  form->addRow(buttons);
+  connect(start, &QPushButton::clicked, this, &OutputsPanel::ButtonWaveStartClick);
+  connect(stop, &QPushButton::clicked, this, &OutputsPanel::ButtonWaveStopClick);
+  for (QComboBox* box : {type_, vpp_, offset_, freq_, duty_, count_})
+    connect(box, &QComboBox::currentTextChanged, this, &OutputsPanel::WaveBoxChanged);
+  return page;
+}
+
+QWidget* OutputsPanel::BuildDcTab(bool voltage) {
+  auto* page = new QWidget;
+  auto* v = new QVBoxLayout(page);
+  auto* row = new QHBoxLayout;
+  auto* edit = new QLineEdit(QStringLiteral("0"), page);
+  edit->setObjectName(voltage ? QStringLiteral("EditDacInput") : QStringLiteral("EditDacCurr"));
+  auto* out = new QPushButton(tr("输出"), page);
+  out->setObjectName(voltage ? QStringLiteral("ButtonDacVolt") : QStringLiteral("ButtonDacCurr"));
+  row->addWidget(edit);
+  row->addWidget(out);
+  row->addStretch(1);
+  v->addLayout(row);
+  connect(out, &QPushButton::clicked, this,
+          voltage ? &OutputsPanel::ButtonDacVoltClick : &OutputsPanel::ButtonDacCurrClick);
+
+  auto* grid = new QGridLayout;
+  grid->setSpacing(1);
+  const QList<int> presets = voltage ? VoltagePresets() : CurrentPresets();
+  for (int i = 0; i < presets.size(); ++i) {
+    auto* b = new QPushButton(QString::number(presets[i]), page);
+    b->setObjectName(QStringLiteral("%1_%2").arg(out->objectName()).arg(presets[i]));
+    b->setMinimumWidth(44);
+    grid->addWidget(b, i / 8, i % 8);
+    connect(b, &QPushButton::clicked, this, [this, b, edit, voltage] {
+      edit->setText(b->text());
+      if (voltage)
+        ButtonDacVoltClick();
+      else
+        ButtonDacCurrClick();
+    });
+  }
+  v->addLayout(grid);
+  v->addStretch(1);
+  if (voltage)
+    volt_ = edit;
+  else
+    curr_ = edit;
+  return page;
+}
+
+void OutputsPanel::FillWaveformBoxes() {
+  quiet_ = true;
+  type_->clear();
+  type_->addItems({tr("0-无波形"), tr("1-正弦波"), tr("2-方波"), tr("3-三角波")});
+  type_->setCurrentIndex(1);
+  vpp_->clear();
+  vpp_->addItems(Steps(0, 20000, 100));
+  vpp_->setCurrentText(QStringLiteral("10000"));
+  offset_->clear();
+  offset_->addItems(Steps(-10000, 10000, 100));
+  offset_->setCurrentText(QStringLiteral("0"));
+  freq_->clear();
+  freq_->addItems(Steps(0, 99, 1) + Steps(100, 900, 100) + Steps(1000, 9000, 1000) + Steps(10000, 100000, 10000));
+  freq_->setCurrentIndex(110);  // 2000
+  duty_->clear();
+  duty_->addItems(Steps(0, 100, 1));
+  duty_->setCurrentText(QStringLiteral("50"));
+  count_->clear();
+  count_->addItem(tr("无限（循环输出）"));
+  count_->addItems(Steps(1, 10, 1) + Steps(20, 90, 10));
+  count_->setCurrentIndex(0);
+  quiet_ = false;
+}
+
+void OutputsPanel::WaveBoxChanged() {
+  if (!quiet_ && dacOn_) WaveformSend(true);
+}
+
+std::optional<int> OutputsPanel::ReadBox(QComboBox* box, int lo, int hi) {
+  auto v = StrictInt(box->currentText(), lo, hi);
+  if (!v) ShowMessage(this, NotAnIntegerMessage(box->currentText()));
+  return v;
+}
+
+bool OutputsPanel::WaveformSend(bool on) {
+  // Levels travel as signed 16-bit words, so every box must keep them there.
+  const auto vpp = ReadBox(vpp_, 0, 65535);
+  if (!vpp) return false;
+  const auto offset = ReadBox(offset_, -32768, 32767);
+  if (!offset) return false;
+  const auto freq = ReadBox(freq_, 0, 2147483647);
+  if (!freq) return false;
+  const auto duty = ReadBox(duty_, 0, 65535);
+  if (!duty) return false;
+  const int low = *offset + (-*vpp) / 2, high = *offset + *vpp / 2;
+  if (low < -32768 || high > 32767) {
+    ShowMessage(this, tr("输出电平超出范围：%1 … %2 mV").arg(low).arg(high));
+    return false;
+  }
+  const uint32_t f = uint32_t(*freq);
+  const std::array<uint16_t, 10> v = {
+      1,
+      uint16_t(std::max(0, type_->currentIndex())),
+      uint16_t(int16_t(low)),
+      uint16_t(int16_t(high)),
+      uint16_t(f >> 16),
+      uint16_t(f & 0xFFFF),
+      uint16_t(*duty),
+      0,
+      0,
+      uint16_t(on ? 1 : 0),
+  };
+  if (tcp_) tcp_->SendNow([v](RequestSender& s) { s.SendWriteRegisters(kWaveformBlock.start, 10, v.data()); });
+  dacOn_ = on ? 1 : 0;
+  state_->setText(on ? tr("输出已打开") : tr("输出已关闭"));
+  return true;
+}
+
+void OutputsPanel::DcOutput(uint16_t reg, QLineEdit* edit) {
+  // The DC value needs the waveform output on and carrying no waveform.
+  if (!dacOn_ || type_->currentIndex() != 0) {
+    quiet_ = true;
+    type_->setCurrentIndex(0);
+    quiet_ = false;
+    if (!WaveformSend(true)) return;
+  }
+  // A text that is no 16-bit number counts as 0: it must never reach the
+  // output wrapped around.
+  const int value = TolerantInt(edit->text(), -32768, 32767);
+  if (tcp_) tcp_->PostWrite(reg, uint16_t(int16_t(value)));
+}
+
+void OutputsPanel::ButtonDacVoltClick() { DcOutput(DAC_VOLT_MV, volt_); }
+void OutputsPanel::ButtonDacCurrClick() { DcOutput(DAC_CURR_UA, curr_); }
+
+void OutputsPanel::ComboBoxTVCCSelect() {
+  const QString text = tvcc_->currentText();
+  if (text.isEmpty()) return;
+  const auto volts = StrictFloat(text);
+  const long mv = volts ? std::lround(*volts * 1000) : -1;
+  if (!volts || mv < 0 || mv > 65535) {
+    ShowMessage(this, NotANumberMessage(text));
+    return;
+  }
+  if (tcp_) tcp_->PostWrite(TVCC_SET_MV, uint16_t(mv));
+}
+
+}  // namespace korvato

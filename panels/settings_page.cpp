@@ -1,0 +1,133 @@
+#include "settings_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "comm/tformtcp.h"
+#include "number_text.h"
+
+namespace korvato {
+
+SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("PageSettings"));
+  auto* columns = new QHBoxLayout(this);
+  auto* left = new QVBoxLayout;
+
+  auto* link = new QGroupBox(tr("通信接口设置"), this);
+  auto* form = new QFormLayout(link);
+  comm_ = new QComboBox(link);
+  comm_->setObjectName(QStringLiteral("ComboBoxCommPort"));
+  comm_->addItems({tr("0-以太网"), tr("1-WiFi"), tr("2-USB")});
+  comm_->setCurrentIndex(2);
+  address_ = new QLineEdit(QStringLiteral("192.168.1.211"), link);
+  address_->setObjectName(QStringLiteral("EditIPAddr"));
+  form->addRow(tr("通信接口："), comm_);
+  form->addRow(tr("KORVATO IP地址："), address_);
+  left->addWidget(link);
+
+  auto* search = new QGroupBox(tr("以太网和WiFi搜索"), this);
+  auto* sform = new QFormLayout(search);
+  scanPort_ = new QLineEdit(QStringLiteral("30010"), search);
+  scanPort_->setObjectName(QStringLiteral("EditScanPort"));
+  auto* result = new QLabel(tr("扫描结果"), search);
+  result->setObjectName(QStringLiteral("LabelResult"));
+  sform->addRow(tr("UDP扫描端口："), scanPort_);
+  sform->addRow(result);
+  left->addWidget(search);
+
+  auto* serial = new QGroupBox(tr("设置串口"), this);
+  auto* sv = new QVBoxLayout(serial);
+  auto* sh = new QHBoxLayout;
+  auto* open = new QPushButton(tr("打开串口"), serial);
+  open->setObjectName(QStringLiteral("Button101"));
+  auto* close = new QPushButton(tr("关闭串口"), serial);
+  close->setObjectName(QStringLiteral("Button102"));
+  sh->addWidget(open);
+  sh->addWidget(close);
+  sv->addLayout(sh);
+  portLabel_ = new QLabel(serial);
+  portLabel_->setObjectName(QStringLiteral("LabelPort"));
+  sv->addWidget(portLabel_);
+  left->addWidget(serial);
+
+  auto* upgrade = new QGroupBox(tr("固件升级"), this);
+  auto* uv = new QVBoxLayout(upgrade);
+  auto* autoUpgrade = new QCheckBox(tr("批量自动升级"), upgrade);
+  autoUpgrade->setObjectName(QStringLiteral("CheckBoxAutoUpgrade"));
+  auto* labelUpgrade = new QLabel(upgrade);
+  labelUpgrade->setObjectName(QStringLiteral("LabelUpgrade"));
+  auto* labelTime = new QLabel(upgrade);
+  labelTime->setObjectName(QStringLiteral("LabelUPDTime"));
+  uv->addWidget(autoUpgrade);
+  uv->addWidget(labelUpgrade);
+  uv->addWidget(labelTime);
+  left->addWidget(upgrade);
+  left->addStretch(1);
+  columns->addLayout(left, 1);
+
+  auto* right = new QVBoxLayout;
+  auto* clear = new QPushButton(tr("清屏"), this);
+  clear->setObjectName(QStringLiteral("ButtonClearMemo1"));
+  memo_ = new QPlainTextEdit(this);
+  memo_->setObjectName(QStringLiteral("Memo1"));
+  memo_->setReadOnly(true);
+  right->addWidget(clear, 0, Qt::AlignLeft);
+  right->addWidget(memo_, 1);
+  columns->addLayout(right, 1);
+
+  connect(clear, &QPushButton::clicked, memo_, &QPlainTextEdit::clear);
+  connect(open, &QPushButton::clicked, this, &SettingsPage::Button101Click);
+  connect(close, &QPushButton::clicked, this, &SettingsPage::Button102Click);
+  connect(comm_, &QComboBox::currentIndexChanged, this, &SettingsPage::ComboBoxCommPortChange);
+  connect(address_, &QLineEdit::textChanged, this, [this](const QString& a) {
+    if (tcp_) tcp_->SetInstrumentAddress(a.trimmed());
+  });
+  // The scan port is taken again at every send: a text that is no port
+  // leaves the last good one in use.
+  connect(scanPort_, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (auto p = StrictInt(t, 0, 65535); p && tcp_) tcp_->SetScanPort(quint16(*p));
+  });
+  connect(autoUpgrade, &QCheckBox::toggled, this, [this](bool on) {
+    if (tcp_) tcp_->SetAutoUpgrade(on);
+  });
+  UpdatePortLabel(false);
+}
+
+void SettingsPage::SetLink(TFormTcp* tcp) {
+  tcp_ = tcp;
+  ComboBoxCommPortChange();
+  tcp_->SetInstrumentAddress(address_->text().trimmed());
+  if (auto p = StrictInt(scanPort_->text(), 0, 65535)) tcp_->SetScanPort(quint16(*p));
+  connect(tcp_, &TFormTcp::serialStateChanged, this, &SettingsPage::UpdatePortLabel);
+}
+
+int SettingsPage::interfaceIndex() const { return comm_->currentIndex(); }
+
+void SettingsPage::AddLogLine(const QString& text) { memo_->appendPlainText(text); }
+
+void SettingsPage::ComboBoxCommPortChange() {
+  if (tcp_) tcp_->SetInterface(Interface(std::clamp(comm_->currentIndex(), 0, 2)));
+}
+
+void SettingsPage::Button101Click() {
+  if (tcp_) tcp_->OpenSerial(portName_);
+}
+
+void SettingsPage::Button102Click() {
+  if (tcp_) tcp_->CloseSerial();
+}
+
+void SettingsPage::UpdatePortLabel(bool open) {
+  portLabel_->setText((open ? tr("当前串口已打开:") : tr("当前串口已关闭:")) + portName_ + tr(" 波特率: ") +
+                      QString::number(2000000) + tr("   奇偶校验: ") + tr("无校验"));
+}
+
+}  // namespace korvato

@@ -1,0 +1,46 @@
+#pragma once
+// "系统设置": how the application reaches the instrument (interface box,
+// instrument address, scan port), the serial port buttons and its status
+// line, and the log box Memo1. Device search, network parameters and the
+// firmware upgrade buttons come with their own pages' work.
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace korvato {
+
+class TFormTcp;
+
+class SettingsPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SettingsPage(QWidget* parent = nullptr);
+  // Pushes the current interface, address and scan port to the link.
+  void SetLink(TFormTcp* tcp);
+  // The port the serial buttons open (a name or a device path).
+  void SetSerialPortName(const QString& name) { portName_ = name; }
+  QString serialPortName() const { return portName_; }
+  int interfaceIndex() const;
+  void AddLogLine(const QString& text);
+
+ public slots:
+  void ComboBoxCommPortChange();
+  void Button101Click();  // "打开串口"
+  void Button102Click();  // "关闭串口"
+  void UpdatePortLabel(bool open);
+
+ private:
+  TFormTcp* tcp_ = nullptr;
+  QComboBox* comm_ = nullptr;
+  QLineEdit* address_ = nullptr;
+  QLineEdit* scanPort_ = nullptr;
+  QLabel* portLabel_ = nullptr;
+  QPlainTextEdit* memo_ = nullptr;
+  QString portName_;
+};
+
+}  // namespace korvato

@@ -1,0 +1,119 @@
+// app.ini and the Lua editor files: what start-up shows and what close writes.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "app/app_settings.h"
+#include "app_harness.h"
+
+namespace korvato::testing {
+namespace {
+
+class SettingsTest : public AppHarness {};
+
+TEST_F(SettingsTest, NoFileShowsTheDefaults) {
+  StartApp();
+  EXPECT_EQ(Find<QComboBox>("ComboBoxCommPort")->currentText(), QStringLiteral("2-USB"));
+  EXPECT_EQ(Find<QLineEdit>("EditIPAddr")->text(), QStringLiteral("192.168.1.211"));
+  const char* defaults[] = {"test_gpio()",  "test_ledout()", "test_swd()",   "test_analog()",
+                            "test_func5()", "test_func6()",  "test_func7()", "test_func8()"};
+  for (int n = 1; n <= 16; ++n) {
+    const QString want = n <= 8 ? QString::fromLatin1(defaults[n - 1]) : QString();
+    EXPECT_EQ(Find<QLineEdit>(QStringLiteral("EditLua%1").arg(n))->text(), want) << n;
+    EXPECT_EQ(Find<QLineEdit>(QStringLiteral("EditLuaNote%1").arg(n))->text(), want) << n;
+  }
+  EXPECT_TRUE(Find<QCheckBox>("CheckBoxLuaWordWrap")->isChecked());
+  EXPECT_EQ(app_->form1.settings().main.loaded, 1);
+  EXPECT_EQ(app_->form1.settings().SerialPort(), TFormTcp::SerialPortName(1));
+}
+
+TEST_F(SettingsTest, CommInterfaceOutsideTheBoxSelectsUsb) {
+  const struct {
+    const char* value;
+    const char* shown;
+  } cases[] = {{"7", "2-USB"}, {"-1", "2-USB"}, {"x", "2-USB"}, {"0", "0-以太网"}, {"1", "1-WiFi"}};
+  for (const auto& c : cases) {
+    WriteConfigFile("app.ini", QByteArray("[Main]\nCommInterface=") + c.value + "\n");
+    StartApp();
+    EXPECT_EQ(Find<QComboBox>("ComboBoxCommPort")->currentText(), QString::fromUtf8(c.shown)) << c.value;
+    app_.reset();
+  }
+}
+
+TEST_F(SettingsTest, CloseWritesEverythingAndKeepsForeignKeys) {
+  WriteConfigFile("app.ini",
+                  "[Programmer]\nDevice=STM32F103C8\n\n[Main]\nCommInterface=0\nIPAddr=10.1.2.3\n"
+                  "UDPPort=31000\nFutureKey=kept\n\n[Lua]\nLuaCmd3=my_cmd()\nWordwrap=0\n");
+  StartApp();
+  EXPECT_EQ(Find<QLineEdit>("EditLua3")->text(), QStringLiteral("my_cmd()"));
+  EXPECT_FALSE(Find<QCheckBox>("CheckBoxLuaWordWrap")->isChecked());
+  CloseApp();
+
+  const AppSettings s = LoadAppSettings(ConfigPath("app.ini"));
+  EXPECT_EQ(s.main.CommInterface, 0);
+  EXPECT_EQ(s.main.IPAddr, "10.1.2.3");
+  EXPECT_EQ(s.main.UDPPort, 31000);
+  EXPECT_EQ(s.luaCmd[2], QStringLiteral("my_cmd()"));
+  EXPECT_EQ(s.wordwrap, 0);
+  const QByteArray ini = ReadConfigFile("app.ini");
+  EXPECT_TRUE(ini.contains("Device = STM32F103C8")) << ini.constData();
+  EXPECT_TRUE(ini.contains("FutureKey = kept"));
+  EXPECT_TRUE(ini.contains("LuaNote16"));
+  EXPECT_TRUE(QFile::exists(ConfigPath("LuaUser1.lua")));
+  EXPECT_TRUE(QFile::exists(ConfigPath("LuaUser2.lua")));
+}
+
+TEST_F(SettingsTest, EditorTextsTravelThroughIniAndFiles) {
+  StartApp();
+  const QString first = QStringLiteral("print(\"你好\")\nlocal p = \"C:\\\\new\"\n");
+  Find<QPlainTextEdit>("MemoLuaTemp1")->setPlainText(first);
+  Find<QPlainTextEdit>("MemoLuaTemp2")->setPlainText(QStringLiteral("second"));
+  Find<QLineEdit>("EditLuaNote9")->setText(QStringLiteral("注释九"));
+  CloseApp();
+  EXPECT_EQ(ReadConfigFile("LuaUser1.lua"), first.toUtf8());
+  app_.reset();
+
+  // The ini value alone restores the editor when the file is gone; the file
+  // wins when present.
+  QFile::remove(ConfigPath("LuaUser1.lua"));
+  WriteConfigFile("LuaUser2.lua", "from file");
+  StartApp();
+  EXPECT_EQ(Find<QPlainTextEdit>("MemoLuaTemp1")->toPlainText(), first);
+  EXPECT_EQ(Find<QPlainTextEdit>("MemoLuaTemp2")->toPlainText(), QStringLiteral("from file"));
+  EXPECT_EQ(Find<QLineEdit>("EditLuaNote9")->text(), QStringLiteral("注释九"));
+}
+
+TEST_F(SettingsTest, FilesInCodePage936AreRead) {
+  // 测试 in code page 936, as the Windows version writes its files.
+  WriteConfigFile("app.ini", "[Lua]\nLuaNote1=\xB2\xE2\xCA\xD4\n");
+  WriteConfigFile("LuaUser1.lua", "-- \xB2\xE2\xCA\xD4\n");
+  StartApp();
+  EXPECT_EQ(Find<QLineEdit>("EditLuaNote1")->text(), QStringLiteral("测试"));
+  EXPECT_EQ(Find<QPlainTextEdit>("MemoLuaTemp1")->toPlainText(), QStringLiteral("-- 测试\n"));
+}
+
+TEST_F(SettingsTest, SerialPortNameAndBroadcastKeys) {
+  WriteConfigFile("app.ini", "[Main]\nSerialPortNo=3\n");
+  StartApp();
+  EXPECT_EQ(app_->form1.settings().SerialPort(), TFormTcp::SerialPortName(3));
+  EXPECT_EQ(app_->form1.settings().broadcastAddr, QStringLiteral("255.255.255.255"));
+  app_.reset();
+  WriteConfigFile("app.ini", "[Main]\nSerialPortNo=3\nSerialPortName=/tmp/some-tty\nBroadcastAddr=127.0.0.1\n");
+  StartApp();
+  EXPECT_EQ(app_->form1.settings().SerialPort(), QStringLiteral("/tmp/some-tty"));
+  EXPECT_EQ(app_->form1.settings().broadcastAddr, QStringLiteral("127.0.0.1"));
+}
+
+TEST(LineEscapes, RoundTrip) {
+  const QString cases[] = {QString(), QStringLiteral("one"), QStringLiteral("a\nb"), QStringLiteral("a\\nb"),
+                           QStringLiteral("end\\"), QStringLiteral("\n\n"), QStringLiteral("x\\\\n\ny")};
+  for (const QString& c : cases) {
+    EXPECT_FALSE(EscapeLines(c).contains(QLatin1Char('\n')));
+    EXPECT_EQ(UnescapeLines(EscapeLines(c)), c) << c.toStdString();
+  }
+  EXPECT_EQ(UnescapeLines(EscapeLines(QStringLiteral("a\r\nb\rc"))), QStringLiteral("a\nb\nc"));
+}
+
+}  // namespace
+}  // namespace korvato::testing

@@ -1,0 +1,63 @@
+// The main window's frame, and its close path when the process is told to end.
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <csignal>
+
+#include "app/app_settings.h"
+#include "app_harness.h"
+
+namespace korvato::testing {
+namespace {
+
+class WindowTest : public AppHarness {};
+
+TEST_F(WindowTest, FrameAsDesigned) {
+  StartApp();
+  TForm1& w = app_->form1;
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("KORVATO多功能开发工具"));
+  EXPECT_EQ(w.size(), QSize(1097, 661));
+  auto* pages = Find<QTabWidget>("PageControl1");
+  ASSERT_EQ(pages->count(), 4);
+  const QStringList titles = {QStringLiteral("示波器"), QStringLiteral("逻辑分析仪"), QStringLiteral("Lua小程序"),
+                              QStringLiteral("系统设置")};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(pages->tabText(i), titles[i]);
+  EXPECT_EQ(pages->currentIndex(), 0);
+  EXPECT_EQ(Find<QLabel>("StatusPanelOnline")->text(), QStringLiteral("联机状态："));
+  EXPECT_EQ(Find<QLabel>("StatusPanelVersion")->text(), QStringLiteral("版本：V0.9 ,  2020-09-22"));
+  QStringList menus;
+  for (QAction* a : w.menuBar()->actions()) menus << a->text();
+  EXPECT_EQ(menus, (QStringList{QStringLiteral("文件"), QStringLiteral("帮助")}));
+  EXPECT_EQ(Find<QLabel>("LabelCH1_Volt")->text(), QStringLiteral("100"));
+}
+
+TEST_F(WindowTest, TimerUpgradeCountsSeconds) {
+  StartApp();
+  app_->form1.ResetUpgradeSeconds();
+  EXPECT_TRUE(WaitUntil([&] { return app_->form1.upgradeSeconds() >= 2; }, 4000));
+}
+
+// SIGTERM and SIGINT take the close path: the settings are saved.
+TEST_F(WindowTest, TerminationSignalsSaveSettings) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    QFile::remove(ConfigPath("app.ini"));
+    // Ethernet towards loopback, so the run touches no device.
+    WriteConfigFile("app.ini", "[Main]\nCommInterface=0\nIPAddr=127.0.0.1\nBroadcastAddr=127.0.0.1\n");
+    QProcess app;
+    app.start(QStringLiteral(KORVATO_APP), {QStringLiteral("--config-dir"), dir_.path()});
+    ASSERT_TRUE(app.waitForStarted(5000));
+    QTest::qWait(700);
+    ::kill(pid_t(app.processId()), sig);
+    ASSERT_TRUE(app.waitForFinished(5000));
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(ReadConfigFile("app.ini").contains("LuaCmd16")) << sig;
+    EXPECT_TRUE(QFile::exists(ConfigPath("LuaUser2.lua")));
+  }
+}
+
+}  // namespace
+}  // namespace korvato::testing
