@@ -119,8 +119,9 @@ void LinkEngine::Pump() {
   ArmTimers();
 }
 
-void LinkEngine::NoteReply(uint8_t flagBefore) {
-  if (flagBefore == 0 && core_->record.replyFlag == 1) lastRoundTripNs = clock_.nsecsElapsed() - sentAtNs_;
+// The round trip as a blocking client sees it: request out to reply in.
+void LinkEngine::NoteReply(uint8_t flagBefore, qint64 arrivedNs) {
+  if (flagBefore == 0 && core_->record.replyFlag == 1) lastRoundTripNs = arrivedNs - sentAtNs_;
 }
 
 void LinkEngine::SendFrame(const uint8_t* data, size_t length) {
@@ -152,6 +153,7 @@ void LinkEngine::OnSerialReadable() {
     for (;;) {
       const qint64 n = serial_->read(buf, sizeof buf);
       if (n <= 0) break;
+      const qint64 arrived = clock_.nsecsElapsed();
       serialActivity = true;
       const auto* bytes = reinterpret_cast<const uint8_t*>(buf);
       const uint8_t flag = core_->record.replyFlag;
@@ -159,7 +161,7 @@ void LinkEngine::OnSerialReadable() {
         core_->receive.OnReceived(bytes, size_t(n));
       else
         core_->receive.OnPrintText(bytes, size_t(n));
-      NoteReply(flag);
+      NoteReply(flag, arrived);
     }
   } catch (...) {
     emit host_.logLine(int(LogBox::MainMemo1), QStringLiteral("读取数据异常"));
@@ -168,7 +170,9 @@ void LinkEngine::OnSerialReadable() {
 }
 
 bool LinkEngine::AcceptDatagram(const QHostAddress& from, const uint8_t* d, size_t n) const {
-  if (from.isEqual(Peer(false).first, QHostAddress::TolerantConversion)) return true;
+  bool v4 = false;
+  const quint32 a = from.toIPv4Address(&v4);
+  if (v4 && a != 0 && a == instrument_.load()) return true;
   // Search replies come from every instrument: MAC prefix and a 47-byte frame.
   return n >= kBroadcastRecord && CheckFrame(d + kMacPrefix, kSearchReplyFrame);
 }
@@ -178,6 +182,7 @@ void LinkEngine::OnUdpReadable() {
     QHostAddress from;
     const qint64 n = udp_->readDatagram(reinterpret_cast<char*>(datagram_.data()), qint64(datagram_.size()), &from);
     if (n < 0) break;
+    const qint64 arrived = clock_.nsecsElapsed();
     if (UsbSelected() || !AcceptDatagram(from, datagram_.data(), size_t(n))) {
       ++droppedDatagrams;
       continue;
@@ -185,7 +190,7 @@ void LinkEngine::OnUdpReadable() {
     try {
       const uint8_t flag = core_->record.replyFlag;
       core_->receive.OnReceived(datagram_.data(), size_t(n));
-      NoteReply(flag);
+      NoteReply(flag, arrived);
     } catch (...) {
       emit host_.logLine(int(LogBox::MainMemo1), QStringLiteral("分析数据异常"));
     }

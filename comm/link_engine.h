@@ -94,7 +94,7 @@ class LinkEngine : public QObject, public Transport, public Clock {
   bool pumping_ = false;
   qint64 sentAtNs_ = 0;
   std::array<uint8_t, kReceiveArray> datagram_{};
-  void NoteReply(uint8_t flagBefore);
+  void NoteReply(uint8_t flagBefore, qint64 arrivedNs);
 };
 
 }  // namespace korvato

@@ -90,8 +90,8 @@ class TFormTcp : public QObject {
   uint32_t workerState() const;
   quint64 droppedDatagrams() const;
   quint16 udpLocalPort() const;
-  // Microseconds from the last answered request going out to its reply being
-  // decoded on the link thread.
+  // Microseconds from the last answered request going out to its reply
+  // arriving on the link thread.
   double lastRoundTripUs() const;
   // True once when serial bytes arrived since the last call.
   bool TakeSerialActivity();
