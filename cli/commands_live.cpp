@@ -1,0 +1,150 @@
+// measure and search: the live readings and the instruments on the network,
+// through the communication host.
+#include <QElapsedTimer>
+#include <cstdio>
+#include <memory>
+
+#include "commands.h"
+#include "errors.h"
+#include "identity.h"
+#include "link/registers.h"
+#include "session.h"
+
+namespace korvato::cli {
+namespace {
+
+struct Reading {
+  QVector<quint16> words;  // GPIO_LIVE_STATE … MEAS_WORD_0B
+  QVector<float> values;   // CH1_VOLT … MEAS_FLOAT_1E
+  QVector<float> adc;      // CH1_ADC … ADC_FLOAT_50
+};
+
+// The measurement block and then the raw block, each posted once the one
+// before it was decoded (a later post would replace a waiting one).
+Reading readOnce(Session& s) {
+  Reading r;
+  bool gotBlock = false, gotAdc = false;
+  auto& tcp = s.tcp();
+  QObject ctx;
+  QObject::connect(&tcp, &TFormTcp::measurements, &ctx, [&](const QVector<quint16>& w, const QVector<float>& v) {
+    r.words = w;
+    r.values = v;
+    gotBlock = true;
+  });
+  QObject::connect(&tcp, &TFormTcp::rawAdc, &ctx, [&](const QVector<float>& v) {
+    r.adc = v;
+    gotAdc = true;
+  });
+  const int ms = s.connection().timeoutMs;
+  tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);
+  if (!s.waitFor([&] { return gotBlock || interrupted(); }, ms)) throw Failure(s.noReply(ms));
+  if (interrupted()) return r;
+  // The worker is idle again once the reply is in; wait for that so the
+  // next post is taken and not overwritten.
+  s.waitIdle(ms);
+  tcp.PostRead(kRawAdcBlock.start, kRawAdcBlock.count);
+  if (!s.waitFor([&] { return gotAdc || interrupted(); }, ms)) throw Failure(s.noReply(ms));
+  s.waitIdle(ms);
+  return r;
+}
+
+float at(const QVector<float>& v, int i) { return i < v.size() ? v[i] : 0.0f; }
+
+
+std::string readingLine(const Reading& r) {
+  const auto& v = r.values;
+  const auto& a = r.adc;
+  char buf[400];
+  std::snprintf(buf, sizeof buf,
+                "CH1 %.3f V  CH2 %.3f V  LOAD %.2f V %.2f mA  TVCC %.3f V %.3f mA  NTC %.3f kOhm %.2f C  "
+                "GPIO in 0x%03X out 0x%03X  ADC %.1f %.1f %.1f %.1f %.1f %.1f %.1f",
+                at(v, 0), at(v, 1), at(v, 2), at(v, 3), at(v, 4), at(v, 5), at(v, 6), at(v, 7),
+                r.words.value(0), r.words.value(2), at(a, 0), at(a, 1), at(a, 2), at(a, 3), at(a, 4), at(a, 5),
+                at(a, 6));
+  return buf;
+}
+
+nlohmann::json readingJson(const Reading& r) {
+  const auto& v = r.values;
+  const auto& a = r.adc;
+  return {{"ok", true},
+          {"ch1_v", jsonNumber(at(v, 0))},
+          {"ch2_v", jsonNumber(at(v, 1))},
+          {"load_v", jsonNumber(at(v, 2))},
+          {"load_ma", jsonNumber(at(v, 3))},
+          {"tvcc_v", jsonNumber(at(v, 4))},
+          {"tvcc_ma", jsonNumber(at(v, 5))},
+          {"ntc_kohm", jsonNumber(at(v, 6))},
+          {"ntc_c", jsonNumber(at(v, 7))},
+          {"gpio_live", r.words.value(0)},
+          {"gpio_out", r.words.value(2)},
+          {"adc",
+           {{"ch1", jsonNumber(at(a, 0))},
+            {"ch2", jsonNumber(at(a, 1))},
+            {"load_v", jsonNumber(at(a, 2))},
+            {"load_ma", jsonNumber(at(a, 3))},
+            {"tvcc_v", jsonNumber(at(a, 4))},
+            {"tvcc_ma", jsonNumber(at(a, 5))},
+            {"ntc", jsonNumber(at(a, 6))}}}};
+}
+
+struct MeasureArgs {
+  bool watch = false;
+  int count = 0;
+};
+
+void runMeasure(const CommandSet& set, const MeasureArgs& a, Output& out) {
+  if (a.count < 0) throw UsageError("--count: 0 (for ever) or more");
+  const Connection c = resolveConnection(set.connection);
+  Session s(c);
+  const int lines = a.watch ? a.count : 1;
+  for (int n = 0; lines == 0 || n < lines; ++n) {
+    QElapsedTimer t;
+    t.start();
+    const Reading r = readOnce(s);
+    if (interrupted()) return;
+    out.line(readingLine(r));
+    out.document(readingJson(r));
+    if (lines != 0 && n + 1 >= lines) break;
+    // One line a second, counted from the start of the last reading.
+    s.waitFor([] { return interrupted(); }, int(std::max<qint64>(0, 1000 - t.elapsed())));
+    if (interrupted()) return;
+  }
+}
+
+void runSearch(const CommandSet& set, Output& out) {
+  const Connection c = resolveConnection(set.connection, false);
+  if (c.serial) throw UsageError("search goes over the network: give --udp [HOST][:PORT] and --broadcast, not --serial");
+  Session s(c);
+  nlohmann::json found = nlohmann::json::array();
+  QObject ctx;
+  QObject::connect(&s.tcp(), &TFormTcp::foundDevice, &ctx, [&](int, const QString&, const QByteArray& block) {
+    const Identity id = parseIdentity(block);
+    out.line(identityLine(id));
+    found.push_back(identityJson(id));
+  });
+  s.tcp().PostSearch();
+  // The worker's window is 100 ms; replies that come later are still read
+  // as long as no other request went out, so wait the whole time-out.
+  s.waitFor([] { return interrupted(); }, std::max(c.timeoutMs, 100));
+  s.drain();
+  if (found.empty())
+    throw Failure("no instrument answered the search on " + c.broadcast + ":" + std::to_string(c.port) +
+                  " within " + std::to_string(std::max(c.timeoutMs, 100)) + " ms");
+  out.document({{"ok", true}, {"instruments", found}});
+}
+
+}  // namespace
+
+void addLiveCommands(CLI::App& app, CommandSet& set) {
+  auto measure = std::make_shared<MeasureArgs>();
+  auto* m = app.add_subcommand("measure", "one line of the live readings (or one a second with --watch)");
+  m->add_flag("--watch", measure->watch, "a line a second until interrupted");
+  m->add_option("--count", measure->count, "with --watch: stop after this many lines (0: never)");
+  m->callback([&set, measure] { set.run = [&set, measure](Output& out) { runMeasure(set, *measure, out); }; });
+
+  auto* s = app.add_subcommand("search", "the instruments that answer a search, one line each");
+  s->callback([&set] { set.run = [&set](Output& out) { runSearch(set, out); }; });
+}
+
+}  // namespace korvato::cli

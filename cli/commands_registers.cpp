@@ -1,0 +1,148 @@
+// read, write, coil: raw register access, one request and its reply.
+#include <bit>
+#include <cstdio>
+#include <memory>
+
+#include "commands.h"
+#include "errors.h"
+#include "link/frame.h"
+#include "link/limits.h"
+#include "numbers.h"
+#include "raw_client.h"
+#include "register_names.h"
+
+namespace korvato::cli {
+namespace {
+
+constexpr uint16_t kMaxReadRegisters = 512;  // one waveform page, the largest read the instrument serves
+
+uint16_t registerArg(const std::string& text) {
+  const auto r = parseRegister(text);
+  if (!r) throw UsageError("unknown register '" + text + "': give a name of the map (CH1_VOLT …) or a number");
+  return *r;
+}
+
+std::string hex4(unsigned v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%04X", v);
+  return buf;
+}
+
+std::string label(uint16_t reg) {
+  const RegisterInfo info = registerInfo(reg);
+  return info.name.empty() ? hex4(reg) : info.name + " (" + hex4(reg) + ")";
+}
+
+void refused(const RawReply& r, const std::string& what) {
+  if (r.exception) throw Failure("the instrument refused " + what + ": " + exceptionText(r.exception));
+}
+
+struct ReadArgs {
+  std::string reg;
+  int count = 1;
+};
+
+void runRead(const CommandSet& set, const ReadArgs& a, Output& out) {
+  const uint16_t start = registerArg(a.reg);
+  if (a.count < 1 || a.count > kMaxReadRegisters)
+    throw UsageError("COUNT must lie in 1 … " + std::to_string(kMaxReadRegisters));
+  if (uint32_t(start) + uint32_t(a.count) > 0x10000) throw UsageError("the range passes register 0xFFFF");
+  const Connection c = resolveConnection(set.connection);
+  auto client = RawClient::open(c);
+  const uint16_t count = uint16_t(a.count);
+  const RawReply r = client->transact(frame::ReadRegisters(start, count), kFnReadRegisters, 5 + 2 * size_t(count));
+  refused(r, "the read of " + label(start));
+
+  nlohmann::json values = nlohmann::json::array();
+  nlohmann::json floats = nlohmann::json::object();
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint16_t reg = uint16_t(start + i);
+    const uint16_t v = GetU16(&r.frame[3 + 2 * i]);
+    values.push_back(v);
+    const RegisterInfo info = registerInfo(reg);
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %-18s = 0x%04X %6u", hex4(reg).c_str(), info.name.c_str(), v, v);
+    std::string text = line;
+    if (info.kind == RegisterKind::Float && i + 1 < count) {
+      const float f = GetFloat(&r.frame[3 + 2 * i]);
+      std::snprintf(line, sizeof line, "   float %g", double(f));
+      text += line;
+      floats[info.name] = jsonNumber(f);
+    }
+    out.line(text);
+  }
+  out.document({{"ok", true}, {"start", start}, {"count", count}, {"values", values}, {"floats", floats}});
+}
+
+struct WriteArgs {
+  std::string reg;
+  std::vector<std::string> values;
+};
+
+void runWrite(const CommandSet& set, const WriteArgs& a, Output& out) {
+  const uint16_t start = registerArg(a.reg);
+  std::vector<uint16_t> words;
+  for (const std::string& t : a.values) {
+    const auto w = parseWord(t);
+    if (!w) throw UsageError("'" + t + "' is no register value (0 … 65535, 0x… or -32768 … -1)");
+    words.push_back(*w);
+  }
+  if (words.size() > kMaxWriteRegisters)
+    throw UsageError("at most " + std::to_string(kMaxWriteRegisters) + " values in one write");
+  if (uint32_t(start) + words.size() > 0x10000) throw UsageError("the range passes register 0xFFFF");
+  const Connection c = resolveConnection(set.connection);
+  auto client = RawClient::open(c);
+  RawReply r;
+  if (words.size() == 1) {
+    r = client->transact(frame::WriteRegister(start, words[0]), kFnWriteRegister, 8);
+  } else {
+    r = client->transact(frame::WriteRegisters(start, words), kFnWriteRegisters, 8);
+  }
+  refused(r, "the write of " + label(start));
+  std::string text = label(start) + " ←";
+  for (uint16_t w : words) text += " " + std::to_string(w);
+  out.line(text);
+  out.document({{"ok", true}, {"start", start}, {"values", words}});
+}
+
+struct CoilArgs {
+  std::string coil;
+  int level = 0;
+};
+
+void runCoil(const CommandSet& set, const CoilArgs& a, Output& out) {
+  const auto coil = parseCoil(a.coil);
+  if (!coil) throw UsageError("unknown coil '" + a.coil + "': give 0 … 9, D0 … D9 or GPIO_OUT_D0 …");
+  if (a.level != 0 && a.level != 1) throw UsageError("the coil level is 0 or 1");
+  const Connection c = resolveConnection(set.connection);
+  auto client = RawClient::open(c);
+  const uint8_t bits[1] = {uint8_t(a.level)};
+  const RawReply r = client->transact(frame::WriteCoils(*coil, 1, bits), kFnWriteCoils, 8);
+  refused(r, "coil " + std::to_string(*coil));
+  out.line("coil " + std::to_string(*coil) + " = " + std::to_string(a.level));
+  out.document({{"ok", true}, {"coil", *coil}, {"level", a.level}});
+}
+
+}  // namespace
+
+void addRegisterCommands(CLI::App& app, CommandSet& set) {
+  auto read = std::make_shared<ReadArgs>();
+  auto* r = app.add_subcommand("read", "read COUNT registers from REG (a name of the map or a number)");
+  r->add_option("REG", read->reg, "register")->required();
+  r->add_option("COUNT", read->count, "number of registers")->capture_default_str();
+  r->callback([&set, read] { set.run = [&set, read](Output& out) { runRead(set, *read, out); }; });
+
+  auto write = std::make_shared<WriteArgs>();
+  auto* w = app.add_subcommand("write", "write VALUE… into the registers from REG");
+  w->add_option("REG", write->reg, "register")->required();
+  w->add_option("VALUE", write->values, "values, one a register")->required();
+  w->callback([&set, write] { set.run = [&set, write](Output& out) { runWrite(set, *write, out); }; });
+
+  auto coil = std::make_shared<CoilArgs>();
+  auto* c = app.add_subcommand("coil", "set GPIO output coil N to 0 or 1");
+  c->add_option("N", coil->coil, "coil: 0 … 9 or D0 … D9")->required();
+  c->add_option("LEVEL", coil->level, "0 or 1")->required();
+  c->callback([&set, coil] { set.run = [&set, coil](Output& out) { runCoil(set, *coil, out); }; });
+}
+
+}  // namespace korvato::cli

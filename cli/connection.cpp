@@ -1,0 +1,66 @@
+#include "connection.h"
+
+#include <charconv>
+
+#include "errors.h"
+
+namespace korvato::cli {
+namespace {
+
+// Only dotted quads: the link sends nothing to a name it cannot parse.
+bool isIpv4(const std::string& s) {
+  int parts = 0;
+  size_t i = 0;
+  while (i <= s.size()) {
+    size_t j = s.find('.', i);
+    if (j == std::string::npos) j = s.size();
+    unsigned v = 0;
+    const auto [p, ec] = std::from_chars(s.data() + i, s.data() + j, v);
+    if (ec != std::errc() || p != s.data() + j || j == i || j - i > 3 || v > 255) return false;
+    ++parts;
+    i = j + 1;
+  }
+  return parts == 4;
+}
+
+uint16_t parsePort(const std::string& text, const std::string& what) {
+  unsigned v = 0;
+  const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size() || v == 0 || v > 65535)
+    throw UsageError(what + ": '" + text + "' is no port number (1 … 65535)");
+  return uint16_t(v);
+}
+
+}  // namespace
+
+std::string Connection::describe() const {
+  return serial ? serialPath : host + ":" + std::to_string(port);
+}
+
+Connection resolveConnection(const ConnectionOptions& o, bool needInstrument) {
+  Connection c;
+  c.timeoutMs = o.timeoutMs;
+  if (o.timeoutMs <= 0) throw UsageError("--timeout: give a time-out in milliseconds above 0");
+  if (!o.udp.empty() && !o.serial.empty()) throw UsageError("give either --udp or --serial, not both");
+  if (!o.serial.empty()) {
+    c.serial = true;
+    c.serialPath = o.serial;
+  } else if (!o.udp.empty()) {
+    std::string host = o.udp;
+    const size_t colon = host.rfind(':');
+    if (colon != std::string::npos) {
+      c.port = parsePort(host.substr(colon + 1), "--udp");
+      host.resize(colon);
+    }
+    if (host == "localhost") host = "127.0.0.1";
+    if (!host.empty() && !isIpv4(host)) throw UsageError("--udp: '" + host + "' is no IPv4 address (a.b.c.d)");
+    c.host = host;
+  }
+  if (needInstrument && !c.serial && c.host.empty())
+    throw UsageError("name the instrument: --udp HOST[:PORT] or --serial PORT");
+  if (!isIpv4(o.broadcast)) throw UsageError("--broadcast: '" + o.broadcast + "' is no IPv4 address");
+  c.broadcast = o.broadcast;
+  return c;
+}
+
+}  // namespace korvato::cli

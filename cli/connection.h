@@ -1,0 +1,35 @@
+#pragma once
+// The connection options every subcommand shares, checked once.
+#include <cstdint>
+#include <string>
+
+namespace korvato::cli {
+
+inline constexpr uint16_t kDefaultScanPort = 30010;
+inline constexpr uint16_t kDefaultPrintPort = 777;
+
+struct ConnectionOptions {
+  std::string udp;        // HOST[:PORT] as typed
+  std::string serial;     // device or pty path
+  std::string broadcast = "255.255.255.255";
+  int timeoutMs = 1000;
+  bool json = false;
+};
+
+struct Connection {
+  bool serial = false;
+  std::string host;  // IPv4 dotted quad (UDP)
+  uint16_t port = kDefaultScanPort;
+  std::string serialPath;
+  std::string broadcast;
+  int timeoutMs = 1000;
+
+  // "127.0.0.1:30010" or the serial path, for messages.
+  std::string describe() const;
+};
+
+// Checks the options; throws UsageError with the reason. `needInstrument`
+// is false for subcommands that reach no instrument (search names none).
+Connection resolveConnection(const ConnectionOptions& o, bool needInstrument = true);
+
+}  // namespace korvato::cli

@@ -1,0 +1,49 @@
+// korvato-cli: the instrument from the command line.
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "commands.h"
+#include "errors.h"
+
+using namespace korvato::cli;
+
+int main(int argc, char** argv) {
+  QCoreApplication qapp(argc, argv);
+  CLI::App app{"korvato-cli: the instrument from the command line"};
+  app.require_subcommand(1);
+  app.fallthrough();
+  CommandSet set;
+  auto& c = set.connection;
+  app.add_option("--udp", c.udp, "instrument over UDP: HOST[:PORT] (port 30010 by default)");
+  app.add_option("--serial", c.serial, "instrument over its USB serial port (device or pty path)");
+  app.add_option("--broadcast", c.broadcast, "address of the search broadcast")->capture_default_str();
+  app.add_option("--timeout", c.timeoutMs, "time-out of one request in ms")->capture_default_str();
+  app.add_flag("--json", c.json, "one JSON document a result on stdout");
+
+  addRegisterCommands(app, set);
+  addLiveCommands(app, set);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);  // --help
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "korvato-cli: %s\n", e.what());
+    std::fprintf(stderr, "Run with --help for the subcommands and their options.\n");
+    return kExitUsage;
+  }
+
+  Output out(c.json);
+  watchInterrupts();
+  try {
+    set.run(out);
+  } catch (const UsageError& e) {
+    out.error(e.what());
+    return kExitUsage;
+  } catch (const Failure& e) {
+    out.error(e.what());
+    return kExitFailed;
+  }
+  out.endProgress();
+  return kExitOk;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Register names as the map names them, for the command line: a register is
+// given by name (CH1_VOLT, GPIO_DIR_D3) or by number (12, 0x000C).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvato::cli {
+
+enum class RegisterKind { Word, Float };
+
+struct RegisterInfo {
+  std::string name;  // empty when the address has no name
+  RegisterKind kind = RegisterKind::Word;
+};
+
+// Name (case-insensitive) or number; nullopt when it is neither.
+std::optional<uint16_t> parseRegister(std::string_view text);
+RegisterInfo registerInfo(uint16_t address);
+
+// Coil of a GPIO line: "3", "D3" or "GPIO_OUT_D3".
+std::optional<uint16_t> parseCoil(std::string_view text);
+
+}  // namespace korvato::cli

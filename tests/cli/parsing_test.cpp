@@ -1,0 +1,119 @@
+// The command line's own parsers: register names, numbers, connection
+// options and the reply cutter of the raw commands.
+#include <gtest/gtest.h>
+
+#include "cli/connection.h"
+#include "cli/errors.h"
+#include "cli/numbers.h"
+#include "cli/raw_client.h"
+#include "cli/register_names.h"
+#include "link/crc.h"
+#include "link/frame.h"
+
+namespace korvato::cli {
+namespace {
+
+TEST(RegisterNames, NamesAndNumbers) {
+  const struct {
+    const char* text;
+    std::optional<uint16_t> reg;
+  } cases[] = {
+      {"CH1_VOLT", 0x000C},   {"ch1_volt", 0x000C}, {"0x000C", 0x000C}, {"12", 0x000C},
+      {"DSO_RUN", 0x020E},    {"GPIO_DIR_D3", 0x0143}, {"NET_SYS_PORT", 0xFF14}, {"0xFFFF", 0xFFFF},
+      {"CH1_VOLTS", std::nullopt}, {"GPIO_DIR_D10", std::nullopt}, {"65536", std::nullopt},
+      {"-1", std::nullopt},   {"", std::nullopt},    {"0x", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseRegister(c.text), c.reg) << c.text;
+  EXPECT_EQ(registerInfo(0x000C).name, "CH1_VOLT");
+  EXPECT_EQ(registerInfo(0x000C).kind, RegisterKind::Float);
+  EXPECT_EQ(registerInfo(0x0145).name, "GPIO_DIR_D5");
+  EXPECT_EQ(registerInfo(0x7777).name, "");
+}
+
+TEST(RegisterNames, Coils) {
+  EXPECT_EQ(parseCoil("3"), 3);
+  EXPECT_EQ(parseCoil("D9"), 9);
+  EXPECT_EQ(parseCoil("gpio_out_d2"), 2);
+  EXPECT_EQ(parseCoil("D10"), std::nullopt);
+  EXPECT_EQ(parseCoil("x"), std::nullopt);
+}
+
+TEST(Numbers, WordsAndSizes) {
+  EXPECT_EQ(parseWord("1500"), 1500);
+  EXPECT_EQ(parseWord("0xFFFF"), 0xFFFF);
+  EXPECT_EQ(parseWord("-1"), 0xFFFF);
+  EXPECT_EQ(parseWord("-32768"), 0x8000);
+  EXPECT_EQ(parseWord("-32769"), std::nullopt);
+  EXPECT_EQ(parseWord("65536"), std::nullopt);
+  EXPECT_EQ(parseWord("1.5"), std::nullopt);
+  EXPECT_EQ(parseSize("4096"), 4096u);
+  EXPECT_EQ(parseSize("64K"), 65536u);
+  EXPECT_EQ(parseSize("1m"), 1048576u);
+  EXPECT_EQ(parseSize("K"), std::nullopt);
+}
+
+TEST(Connection, Resolves) {
+  ConnectionOptions o;
+  o.udp = "127.0.0.1:4000";
+  Connection c = resolveConnection(o);
+  EXPECT_EQ(c.host, "127.0.0.1");
+  EXPECT_EQ(c.port, 4000);
+  o.udp = "localhost";
+  c = resolveConnection(o);
+  EXPECT_EQ(c.describe(), "127.0.0.1:30010");
+  o.udp = ":5000";  // a search names only the port
+  EXPECT_EQ(resolveConnection(o, false).port, 5000);
+  o.udp.clear();
+  o.serial = "/tmp/tty";
+  EXPECT_TRUE(resolveConnection(o).serial);
+}
+
+TEST(Connection, RefusesWhatCannotBeReached) {
+  const struct {
+    std::string udp, serial, broadcast;
+    int timeout;
+  } cases[] = {
+      {"", "", "255.255.255.255", 1000},                // no instrument named
+      {"127.0.0.1", "/tmp/tty", "255.255.255.255", 1000},  // both
+      {"instrument.local", "", "255.255.255.255", 1000},  // a name the link cannot send to
+      {"127.0.0.1:0", "", "255.255.255.255", 1000},
+      {"127.0.0.1:70000", "", "255.255.255.255", 1000},
+      {"127.0.0.256", "", "255.255.255.255", 1000},
+      {"127.0.0.1", "", "everyone", 1000},
+      {"127.0.0.1", "", "127.0.0.1", 0},
+  };
+  for (const auto& c : cases) {
+    ConnectionOptions o;
+    o.udp = c.udp;
+    o.serial = c.serial;
+    o.broadcast = c.broadcast;
+    o.timeoutMs = c.timeout;
+    EXPECT_THROW(resolveConnection(o), UsageError) << c.udp << " " << c.serial << " " << c.broadcast;
+  }
+}
+
+TEST(ReplyCutter, SkipsNoiseAndFindsTheReplyOrItsException) {
+  Bytes echo = frame::WriteRegister(0x0081, 1500);  // a write's reply is its echo
+  Bytes buffer{'h', 'i', '\r', '\n', 0x01};          // print text and a stray address byte
+  buffer.insert(buffer.end(), echo.begin(), echo.end());
+  RawReply r;
+  ASSERT_TRUE(cutReply(buffer, kFnWriteRegister, 8, r));
+  EXPECT_EQ(r.frame, echo);
+  EXPECT_EQ(r.exception, 0);
+  EXPECT_TRUE(buffer.empty());
+
+  Bytes ex{0x01, 0x83, 0x02};
+  AppendCrc(ex);
+  Bytes partial(ex.begin(), ex.begin() + 3);
+  EXPECT_FALSE(cutReply(partial, kFnReadRegisters, 7, r));
+  EXPECT_EQ(partial.size(), 3u);  // kept until the rest arrives
+  ASSERT_TRUE(cutReply(ex, kFnReadRegisters, 7, r));
+  EXPECT_EQ(r.exception, 2);
+
+  Bytes bad = echo;
+  bad[4] ^= 1;  // a corrupted reply is no reply
+  EXPECT_FALSE(cutReply(bad, kFnWriteRegister, 8, r));
+}
+
+}  // namespace
+}  // namespace korvato::cli
