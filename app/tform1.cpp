@@ -47,7 +47,9 @@ W* Find(const QObject* root, const QString& name) {
 TForm1::TForm1(const QString& configDir, QWidget* parent) : QMainWindow(parent), configDir_(configDir) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(tr("KORVATO多功能开发工具"));
-  setFont(QFont(QStringLiteral("Tahoma")));
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPointSize(9);
+  setFont(font);
   BuildMenu();
 
   auto* tools = addToolBar(QStringLiteral("ToolBar1"));
@@ -83,7 +85,8 @@ TForm1::TForm1(const QString& configDir, QWidget* parent) : QMainWindow(parent),
   connect(timerUpgrade_, &QTimer::timeout, this, &TForm1::TimerUpgradeTimer);
   timerUpgrade_->start();
 
-  resize(1097, 661);
+  // The design's client area, below the menu bar.
+  resize(1097, 661 + menuBar()->sizeHint().height());
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - rect().center());
@@ -92,6 +95,8 @@ TForm1::TForm1(const QString& configDir, QWidget* parent) : QMainWindow(parent),
 }
 
 TForm1::~TForm1() = default;
+
+bool TForm1::desktopLuaAvailable() const { return desktopLua_ && desktopLua_->available(); }
 
 void TForm1::BuildMenu() {
   QMenu* file = menuBar()->addMenu(tr("文件"));
@@ -300,10 +305,14 @@ void TForm1::closeEvent(QCloseEvent* e) {
 void TForm1::FormClose() {
   if (prog_) prog_->FormClose();
   CollectSettings();
-  SaveAppSettings(iniPath(), settings_);
+  // The window is going away: a file that could not be written is reported
+  // on the console, and the old file stays whole.
+  if (!SaveAppSettings(iniPath(), settings_)) qWarning("korvato-app: cannot write %s", qPrintable(iniPath()));
   const QDir dir(configDir_);
-  WriteTextFileAtomic(dir.filePath(QStringLiteral("LuaUser1.lua")), settings_.luaUser1);
-  WriteTextFileAtomic(dir.filePath(QStringLiteral("LuaUser2.lua")), settings_.luaUser2);
+  for (const auto& [name, text] : {std::pair{QStringLiteral("LuaUser1.lua"), settings_.luaUser1},
+                                   std::pair{QStringLiteral("LuaUser2.lua"), settings_.luaUser2}})
+    if (!WriteTextFileAtomic(dir.filePath(name), text))
+      qWarning("korvato-app: cannot write %s", qPrintable(dir.filePath(name)));
   timerPowerOn_->stop();
   timerTcp_->stop();
 }

@@ -43,6 +43,7 @@ class TForm1 : public QMainWindow, private WatchdogLink {
   const ConnectionWatchdog& watchdog() const { return watchdog_; }
   int upgradeSeconds() const { return upgradeSeconds_; }  // TimerUpgrade's tag
   void ResetUpgradeSeconds() { upgradeSeconds_ = 0; }
+  bool desktopLuaAvailable() const;
 
  signals:
   void closed();

@@ -28,6 +28,8 @@ GpioPanel::GpioPanel(QWidget* parent) : QGroupBox(tr("GPIO控制面板"), parent
   setObjectName(QStringLiteral("GroupBoxGpio"));
   auto* grid = new QGridLayout(this);
   grid->setHorizontalSpacing(4);
+  grid->setVerticalSpacing(2);
+  grid->setContentsMargins(4, 2, 4, 2);
   const QString rows[] = {tr("实时状态"), tr("方向设置"), tr("输出状态"), tr("控制按钮")};
   for (int r = 0; r < 4; ++r) grid->addWidget(new QLabel(rows[r], this), r + 1, 0);
   for (int n = 0; n < kGpioLines; ++n) {

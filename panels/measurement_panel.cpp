@@ -20,7 +20,8 @@ MeasurementPanel::MeasurementPanel(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("PanelMeasurements"));
   setFrameShape(QFrame::StyledPanel);
   auto* v = new QVBoxLayout(this);
-  v->setSpacing(1);
+  v->setSpacing(0);
+  v->setContentsMargins(4, 2, 4, 2);
   const struct {
     const char* caption;
     const char* value;
@@ -34,14 +35,14 @@ MeasurementPanel::MeasurementPanel(QWidget* parent) : QFrame(parent) {
       {QT_TR_NOOP("TVCC电流"), "LabelTVCC_Curr", "LabelTVCC_Curr_Adc"},
       {QT_TR_NOOP("电阻档"), "LabelNTC_Res", "LabelNTC_Adc"},
   };
-  const QString big = QStringLiteral("color: red; font-size: 16pt;");
+  const QString big = QStringLiteral("color: red; font-size: 13pt;");
   const QString small = QStringLiteral("color: gray;");
   for (const auto& r : rows) {
     v->addWidget(new QLabel(tr(r.caption), this));
     v->addWidget(MakeLabel(this, QString::fromLatin1(r.value), big));
     v->addWidget(MakeLabel(this, QString::fromLatin1(r.raw), small));
     if (QLatin1String(r.value) == QLatin1String("LabelNTC_Res"))
-      v->addWidget(MakeLabel(this, QStringLiteral("LabelNTC_Temp"), QStringLiteral("color: blue; font-size: 14pt;")));
+      v->addWidget(MakeLabel(this, QStringLiteral("LabelNTC_Temp"), QStringLiteral("color: blue; font-size: 12pt;")));
   }
   v->addStretch(1);
 }

@@ -76,6 +76,8 @@ OutputsPanel::OutputsPanel(QWidget* parent) : QWidget(parent) {
 QWidget* OutputsPanel::BuildWaveTab() {
   auto* page = new QWidget;
   auto* form = new QFormLayout(page);
+  form->setVerticalSpacing(2);
+  form->setContentsMargins(4, 2, 4, 2);
   type_ = EditableBox(page, "ComboBoxWaveType");
   vpp_ = EditableBox(page, "ComboBoxDacVpp");
   offset_ = EditableBox(page, "ComboBoxDacOffset");
@@ -109,6 +111,7 @@ QWidget* OutputsPanel::BuildWaveTab() {
 QWidget* OutputsPanel::BuildDcTab(bool voltage) {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
+  v->setContentsMargins(4, 2, 4, 2);
   auto* row = new QHBoxLayout;
   auto* edit = new QLineEdit(QStringLiteral("0"), page);
   edit->setObjectName(voltage ? QStringLiteral("EditDacInput") : QStringLiteral("EditDacCurr"));

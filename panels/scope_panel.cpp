@@ -54,7 +54,7 @@ ScopePanel::ScopePanel(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PanelScope"));
   chart_ = new QCustomPlot(this);
   chart_->setObjectName(QStringLiteral("Chart1"));
-  chart_->setMinimumSize(420, 260);
+  chart_->setMinimumSize(360, 220);
   chart_->setBackground(FromBgr(3225410));
   chart_->axisRect()->setBackground(FromBgr(3225410));
   const QColor c1 = FromBgr(16312833), c2 = FromBgr(392446);
@@ -113,7 +113,7 @@ QGroupBox* ScopePanel::BuildRangeGroup(int channel) {
   for (int i = 0; i < items.size(); ++i) {
     auto* b = new QRadioButton(items[i], box);
     range_[channel]->addButton(b, i);
-    grid->addWidget(b, i / 2, i % 2);
+    grid->addWidget(b, i / 4, i % 4);
   }
   range_[channel]->button(0)->setChecked(true);
   connect(range_[channel], &QButtonGroup::idClicked, this,
@@ -123,11 +123,20 @@ QGroupBox* ScopePanel::BuildRangeGroup(int channel) {
 }
 
 QWidget* ScopePanel::BuildControls() {
+  // Two narrow columns beside the chart: capture set-up on the left, ranges,
+  // coupling and the statistics on the right.
   auto* side = new QWidget(this);
-  side->setMaximumWidth(280);
-  auto* v = new QVBoxLayout(side);
-  v->setContentsMargins(2, 0, 2, 0);
+  auto* columns = new QHBoxLayout(side);
+  columns->setContentsMargins(2, 0, 2, 0);
+  columns->setSpacing(4);
+  auto* v = new QVBoxLayout;
+  auto* v2 = new QVBoxLayout;
+  v->setSpacing(3);
+  v2->setSpacing(3);
+  columns->addLayout(v);
+  columns->addLayout(v2);
   auto* form = new QFormLayout;
+  form->setVerticalSpacing(2);
   freq_ = AddCombo(side, "ComboBoxFreq",
                    {"100", "200", "500", "1K", "2K", "5K", "10K", "20K", "50K", "100K", "200K", "500K", "1M", "2M", "5M"},
                    12);
@@ -157,10 +166,8 @@ QWidget* ScopePanel::BuildControls() {
   addBar("ScrollBarTrigPos", "LabelTrigPos", 100, 50, tr("触发位置："), trigPos_, trigPosLabel_);
   v->addLayout(form);
 
-  auto* ranges = new QHBoxLayout;
-  ranges->addWidget(BuildRangeGroup(0));
-  ranges->addWidget(BuildRangeGroup(1));
-  v->addLayout(ranges);
+  v2->addWidget(BuildRangeGroup(0));
+  v2->addWidget(BuildRangeGroup(1));
 
   // Coupling buttons: AC 0, DC 1, queued.
   auto* coupling = new QGridLayout;
@@ -180,7 +187,7 @@ QWidget* ScopePanel::BuildControls() {
     connect(b, &QPushButton::clicked, this, [this, reg, value] { Post(reg, value); });
     coupling->addWidget(b, 0, i);
   }
-  v->addLayout(coupling);
+  v2->addLayout(coupling);
 
   auto* en = new QHBoxLayout;
   for (int ch = 0; ch < 2; ++ch) {
@@ -217,7 +224,8 @@ QWidget* ScopePanel::BuildControls() {
       stats_[ch][k]->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(names[k])).arg(ch + 1));
       stats->addWidget(stats_[ch][k], ch + 1, k);
     }
-  v->addLayout(stats);
+  v2->addLayout(stats);
+  v2->addStretch(1);
   v->addStretch(1);
 
   connect(start, &QPushButton::clicked, this, &ScopePanel::ButtonStartDSOClick);

@@ -16,6 +16,10 @@ QByteArray AppHarness::ReadConfigFile(const QString& name) const {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+void AppHarness::WriteLoopbackIni() {
+  WriteConfigFile(QStringLiteral("app.ini"), "[Main]\nCommInterface=0\nIPAddr=127.0.0.1\nBroadcastAddr=127.0.0.1\n");
+}
+
 void AppHarness::StartApp() { app_ = std::make_unique<AppWindows>(dir_.path()); }
 
 void AppHarness::StartWithSim(bool usbOnPty) {

@@ -19,6 +19,9 @@ class AppHarness : public ::testing::Test {
   QByteArray ReadConfigFile(const QString& name) const;
   QString ConfigPath(const QString& name) const { return dir_.filePath(name); }
   void StartApp();
+  // Ethernet towards loopback: a test that runs the event loop must not let
+  // the watchdog open a real serial port.
+  void WriteLoopbackIni();
   // The simulator on UDP (and a pty when `pty` is set) and the app pointed at
   // it: Ethernet and 127.0.0.1, or USB on the pty.
   void StartWithSim(bool usbOnPty = false);

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -17,10 +18,17 @@ namespace {
 class WindowTest : public AppHarness {};
 
 TEST_F(WindowTest, FrameAsDesigned) {
+  WriteLoopbackIni();
   StartApp();
   TForm1& w = app_->form1;
   EXPECT_EQ(w.windowTitle(), QStringLiteral("KORVATO多功能开发工具"));
-  EXPECT_EQ(w.size(), QSize(1097, 661));
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  // The design's client area below the menu, and everything fits in it.
+  EXPECT_EQ(w.width(), 1097);
+  EXPECT_EQ(w.height() - w.menuBar()->height(), 661) << w.height() << " " << w.menuBar()->height() << " " << w.minimumSizeHint().height();
+  EXPECT_LE(w.minimumSizeHint().height(), w.height());
+  EXPECT_LE(w.minimumSizeHint().width(), w.width());
   auto* pages = Find<QTabWidget>("PageControl1");
   ASSERT_EQ(pages->count(), 4);
   const QStringList titles = {QStringLiteral("示波器"), QStringLiteral("逻辑分析仪"), QStringLiteral("Lua小程序"),
@@ -33,9 +41,23 @@ TEST_F(WindowTest, FrameAsDesigned) {
   for (QAction* a : w.menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, (QStringList{QStringLiteral("文件"), QStringLiteral("帮助")}));
   EXPECT_EQ(Find<QLabel>("LabelCH1_Volt")->text(), QStringLiteral("100"));
+  if (w.desktopLuaAvailable())
+    EXPECT_TRUE(Find<QPlainTextEdit>("MemoLuaOut")->toPlainText().contains(QStringLiteral("lua Init")));
+}
+
+TEST_F(WindowTest, UnwritableFolderKeepsTheOldFiles) {
+  WriteLoopbackIni();
+  const QByteArray before = ReadConfigFile("app.ini");
+  StartApp();
+  ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  if (QFileInfo(dir_.path()).isWritable()) GTEST_SKIP() << "running as a user who writes anywhere";
+  CloseApp();
+  QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  EXPECT_EQ(ReadConfigFile("app.ini"), before);
 }
 
 TEST_F(WindowTest, TimerUpgradeCountsSeconds) {
+  WriteLoopbackIni();
   StartApp();
   app_->form1.ResetUpgradeSeconds();
   EXPECT_TRUE(WaitUntil([&] { return app_->form1.upgradeSeconds() >= 2; }, 4000));
@@ -45,8 +67,7 @@ TEST_F(WindowTest, TimerUpgradeCountsSeconds) {
 TEST_F(WindowTest, TerminationSignalsSaveSettings) {
   for (int sig : {SIGTERM, SIGINT}) {
     QFile::remove(ConfigPath("app.ini"));
-    // Ethernet towards loopback, so the run touches no device.
-    WriteConfigFile("app.ini", "[Main]\nCommInterface=0\nIPAddr=127.0.0.1\nBroadcastAddr=127.0.0.1\n");
+    WriteLoopbackIni();
     QProcess app;
     app.start(QStringLiteral(KORVATO_APP), {QStringLiteral("--config-dir"), dir_.path()});
     ASSERT_TRUE(app.waitForStarted(5000));
