@@ -106,15 +106,24 @@ std::optional<QString> ReadTextFile(const QString& path) {
   return DecodeText(f.readAll());
 }
 
-bool WriteTextFileAtomic(const QString& path, const QString& text) {
+namespace {
+
+// A crash or a full disk leaves the old file or the new one, never half.
+bool WriteBytesAtomic(const QString& path, const char* data, qint64 size) {
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
-  const QByteArray bytes = text.toUtf8();
-  if (f.write(bytes) != bytes.size()) {
+  if (f.write(data, size) != size) {
     f.cancelWriting();
     return false;
   }
   return f.commit();
+}
+
+}  // namespace
+
+bool WriteTextFileAtomic(const QString& path, const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  return WriteBytesAtomic(path, bytes.constData(), bytes.size());
 }
 
 namespace {
@@ -186,13 +195,7 @@ bool SaveAppSettings(const QString& iniPath, const AppSettings& s) {
 
   std::string out;
   if (ini.Save(out) < 0) return false;
-  QSaveFile f(iniPath);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(out.data(), qint64(out.size())) != qint64(out.size())) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
+  return WriteBytesAtomic(iniPath, out.data(), qint64(out.size()));
 }
 
 }  // namespace korvato

@@ -257,6 +257,7 @@ void TForm1::N10Click() {
 
 void TForm1::Button20Click() {
   if (!calib_) return;
+  if (!calib_->isVisible()) calib_->move(geometry().center() - calib_->rect().center());
   calib_->show();
   calib_->raise();
 }

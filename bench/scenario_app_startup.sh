@@ -50,14 +50,18 @@ start_sim() {  # $1: extra arguments; prints nothing, sets simpid
   return 1
 }
 
+start_app() {  # $1: folder name, $2: [Main] lines; sets apppid
+  mkdir -p "$work/$1"
+  printf "[Main]\n$2IPAddr=127.0.0.1\nBroadcastAddr=127.0.0.1\n" >"$work/$1/app.ini"
+  "$app" --config-dir "$work/$1" >/dev/null 2>&1 &
+  apppid=$!
+  pids+=("$apppid")
+}
+
 if [ -x "$sim" ]; then
   # Idle: Ethernet towards the simulator, nothing polled.
   start_sim ""
-  mkdir -p "$work/idle"
-  printf '[Main]\nCommInterface=0\nIPAddr=127.0.0.1\nBroadcastAddr=127.0.0.1\n' >"$work/idle/app.ini"
-  "$app" --config-dir "$work/idle" >/dev/null 2>&1 &
-  apppid=$!
-  pids+=("$apppid")
+  start_app idle 'CommInterface=0\n'
   sleep 2
   echo "figure app_rss_after_startup = $(rss_mb "$apppid") MB"
   echo "figure app_idle_cpu = $(cpu_over_10s "$apppid") %"
@@ -67,12 +71,7 @@ if [ -x "$sim" ]; then
   # Live: USB on the pty, the watchdog starts the automatic waveform cycle.
   # Paced at the wire rate of the real USB link.
   start_sim "--no-udp --baud 2000000 --pty $work/tty"
-  mkdir -p "$work/live"
-  printf '[Main]\nCommInterface=2\nSerialPortName=%s\nIPAddr=127.0.0.1\nBroadcastAddr=127.0.0.1\n' "$work/tty" \
-    >"$work/live/app.ini"
-  "$app" --config-dir "$work/live" >/dev/null 2>&1 &
-  apppid=$!
-  pids+=("$apppid")
+  start_app live "CommInterface=2\nSerialPortName=$work/tty\n"
   sleep 3
   echo "figure app_live_cpu = $(cpu_over_10s "$apppid") %"
   echo "figure sim_live_cpu = $(cpu_over_10s "$simpid") %"

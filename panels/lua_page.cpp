@@ -48,6 +48,10 @@ LuaPage::LuaPage(QWidget* parent) : QWidget(parent) {
   rows->setVerticalSpacing(1);
   rows->addWidget(new QLabel(tr("注释"), this), 0, 1);
   rows->addWidget(new QLabel(tr("Lua程序"), this), 0, 2);
+  // The rows' "执行" buttons keep the names of the window design.
+  static constexpr const char* kRunButtons[kRows] = {
+      "Button8",  "ButtonDoLua2", "Button10", "Button11", "Button12", "Button13", "Button25", "Button26",
+      "Button28", "Button33",     "Button35", "Button36", "Button38", "Button39", "Button40", "Button41"};
   for (int i = 0; i < kRows; ++i) {
     rows->addWidget(new QLabel(QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')), this), i + 1, 0);
     notes_[i] = new QLineEdit(this);
@@ -55,7 +59,7 @@ LuaPage::LuaPage(QWidget* parent) : QWidget(parent) {
     commands_[i] = new QLineEdit(this);
     commands_[i]->setObjectName(QStringLiteral("EditLua%1").arg(i + 1));
     auto* run = new QPushButton(tr("执行"), this);
-    run->setObjectName(QStringLiteral("ButtonLuaRow%1").arg(i + 1));
+    run->setObjectName(QString::fromLatin1(kRunButtons[i]));
     run->setProperty("row", i);
     connect(run, &QPushButton::clicked, this, &LuaPage::RunCommandLine);
     rows->addWidget(notes_[i], i + 1, 1);

@@ -197,6 +197,11 @@ QWidget* ScopePanel::BuildControls() {
     en->addWidget(enable_[ch]);
   }
   enable_[0]->setEnabled(false);
+  for (int ch = 0; ch < 2; ++ch)
+    connect(enable_[ch], &QCheckBox::toggled, this, [this, ch](bool on) {
+      wave_[ch]->setVisible(on);
+      chart_->replot(QCustomPlot::rpQueuedReplot);
+    });
   autoRead_ = new QCheckBox(tr("自动刷新波形"), side);
   autoRead_->setObjectName(QStringLiteral("CheckBoxAutoReadWave"));
   en->addWidget(autoRead_);
@@ -364,7 +369,6 @@ void ScopePanel::OfferCapture(std::shared_ptr<const std::vector<float>> samples)
 }
 
 bool ScopePanel::TimerTCPTimer() {
-  for (int ch = 0; ch < 2; ++ch) wave_[ch]->setVisible(enable_[ch]->isChecked());
   if (!pending_) return false;
   const auto samples = std::move(pending_);
   pending_.reset();
