@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
 
   addRegisterCommands(app, set);
   addLiveCommands(app, set);
+  addCaptureCommand(app, set);
+  addLuaCommand(app, set);
+  addTransferCommands(app, set);
+  addJobCommand(app, set);
 
   try {
     app.parse(argc, argv);

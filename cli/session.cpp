@@ -6,9 +6,14 @@
 #include <QTimer>
 #include <atomic>
 
+#include "commands.h"
 #include "errors.h"
 
 namespace korvato::cli {
+
+namespace {
+bool interruptedWait(const QElapsedTimer& t, int ms) { return t.elapsed() >= ms || interrupted(); }
+}  // namespace
 
 Session::Session(const Connection& c) : connection_(c), tcp_(std::make_unique<TFormTcp>()) {
   tcp_->SetScanPort(c.port);
@@ -60,6 +65,22 @@ bool Session::waitIdle(int ms) {
   const bool idle = waitFor([&] { return tcp_->workerState() == 0; }, ms);
   drain();
   return idle;
+}
+
+bool Session::sendNowAndWait(std::function<void(RequestSender&)> send, int ms) {
+  tcp_->SendNow(std::move(send));
+  QElapsedTimer t;
+  t.start();
+  while (!interruptedWait(t, ms)) {
+    // The probe runs on the link thread behind the send, so it sees the
+    // reply flag the send cleared.
+    auto flag = std::make_shared<std::atomic<int>>(-1);
+    tcp_->SendNow([flag](RequestSender& s) { *flag = s.record().replyFlag; });
+    waitFor([&] { return flag->load() >= 0; }, 1000);
+    if (flag->load() == 1) return true;
+    waitFor([] { return false; }, 2);
+  }
+  return false;
 }
 
 std::string Session::noReply(int ms) const {

@@ -26,6 +26,10 @@ class Session {
   // After a post or a job start: the worker took it and is idle again.
   bool waitIdle(int ms);
 
+  // An immediate send (it goes out before the worker's next step), then
+  // the wait for its reply; false after `ms` without one.
+  bool sendNowAndWait(std::function<void(RequestSender&)> send, int ms);
+
   // "no reply from the instrument at … within … ms"
   std::string noReply(int ms) const;
 

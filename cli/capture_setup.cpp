@@ -1,0 +1,128 @@
+#include "capture_setup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "errors.h"
+#include "numbers.h"
+
+namespace korvato::cli {
+namespace {
+
+constexpr const char* kRates[] = {"100", "200", "500", "1K",   "2K",   "5K", "10K", "20K",
+                                  "50K", "100K", "200K", "500K", "1M", "2M", "5M"};
+constexpr double kRateHz[] = {100, 200, 500, 1e3, 2e3, 5e3, 10e3, 20e3, 50e3, 100e3, 200e3, 500e3, 1e6, 2e6, 5e6};
+// Depths the page window holds: 0x200 pages of 256 samples a channel.
+constexpr const char* kDepths[] = {"1K", "2K", "4K", "8K", "16K", "32K", "64K", "128K"};
+constexpr const char* kRanges[] = {"13.8V", "6.4V", "3.2V", "1.6V", "800mV", "400mV", "200mV", "100mV"};
+
+std::string upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+template <size_t N>
+int indexIn(const char* const (&table)[N], const std::string& text) {
+  for (size_t i = 0; i < N; ++i)
+    if (upper(table[i]) == upper(text)) return int(i);
+  return -1;
+}
+
+template <size_t N>
+std::string listOf(const char* const (&table)[N]) {
+  std::string s;
+  for (const char* t : table) s += (s.empty() ? "" : ", ") + std::string(t);
+  return s;
+}
+
+std::vector<std::string> split(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= text.size()) {
+    size_t j = text.find(',', i);
+    if (j == std::string::npos) j = text.size();
+    parts.push_back(text.substr(i, j - i));
+    i = j + 1;
+  }
+  return parts;
+}
+
+int boundedNumber(const std::string& text, int high, const std::string& what) {
+  const auto v = parseUnsigned(text);
+  if (!v || *v > uint64_t(high)) throw UsageError(what + " wants 0 … " + std::to_string(high) + ", not '" + text + "'");
+  return int(*v);
+}
+
+}  // namespace
+
+double CaptureSetup::rateHz() const { return kRateHz[rateIndex]; }
+
+std::array<uint16_t, 16> CaptureSetup::acquisitionBlock() const {
+  return {0,  // oscilloscope mode
+          1, 1,  // both channels DC, as every capture start sets them
+          uint16_t(gain[0]), uint16_t(gain[1]), 0, 0, uint16_t(rateIndex), uint16_t(depthIndex),
+          uint16_t(trigLevel), uint16_t(trigPos), uint16_t(trigMode), uint16_t(trigChan), uint16_t(trigEdge),
+          uint16_t((ch1 ? 1 : 0) | (ch2 ? 2 : 0)), 1};
+}
+
+int parseRate(const std::string& text) {
+  int i = indexIn(kRates, text);
+  if (i < 0) {
+    // The rate in Hz as a plain number is the same choice.
+    const auto hz = parseUnsigned(text);
+    for (size_t k = 0; hz && k < std::size(kRateHz); ++k)
+      if (double(*hz) == kRateHz[k]) i = int(k);
+  }
+  if (i < 0) throw UsageError("--rate: '" + text + "' is none of " + listOf(kRates));
+  return i;
+}
+
+int parseDepth(const std::string& text) {
+  int i = indexIn(kDepths, text);
+  if (i < 0) {
+    const auto n = parseUnsigned(text);
+    for (int k = 0; n && k < int(std::size(kDepths)); ++k)
+      if (*n == (1024u << k)) i = k;
+  }
+  if (i < 0) throw UsageError("--depth: '" + text + "' is none of " + listOf(kDepths));
+  return i;
+}
+
+int parseRange(const std::string& text) {
+  std::string t = text;
+  if (t.rfind("±", 0) == 0) t = t.substr(std::string("±").size());
+  if (t.rfind("+-", 0) == 0) t = t.substr(2);
+  int i = indexIn(kRanges, t);
+  if (i < 0 && t.size() == 1 && t[0] >= '0' && t[0] <= '7') i = t[0] - '0';
+  if (i < 0) throw UsageError("range '" + text + "' is none of " + listOf(kRanges) + " (or 0 … 7)");
+  return i;
+}
+
+void parseChannels(const std::string& text, CaptureSetup& s) {
+  s.ch1 = s.ch2 = false;
+  for (const std::string& p : split(text)) {
+    const std::string u = upper(p);
+    if (u == "1" || u == "CH1") s.ch1 = true;
+    else if (u == "2" || u == "CH2") s.ch2 = true;
+    else throw UsageError("--ch: '" + p + "' is no channel (1, 2 or 1,2)");
+  }
+}
+
+void parseTrigger(const std::string& text, CaptureSetup& s) {
+  for (const std::string& p : split(text)) {
+    const std::string u = upper(p);
+    if (u == "CH1" || u == "CH2") s.trigChan = u == "CH2";
+    else if (u == "FALLING" || u == "RISING") s.trigEdge = u == "RISING";
+    else if (u == "AUTO") s.trigMode = 0;
+    else if (u == "NORMAL") s.trigMode = 1;
+    else if (u == "SINGLE") s.trigMode = 2;
+    else if (u.rfind("LEVEL=", 0) == 0) s.trigLevel = boundedNumber(p.substr(6), 65535, "trigger level");
+    else if (u.rfind("POS=", 0) == 0) s.trigPos = boundedNumber(p.substr(4), 100, "trigger position");
+    else
+      throw UsageError("--trigger: '" + p +
+                       "' is none of ch1, ch2, rising, falling, auto, normal, single, level=0…65535, pos=0…100");
+  }
+}
+
+}  // namespace korvato::cli

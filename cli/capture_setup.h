@@ -1,0 +1,34 @@
+#pragma once
+// The capture's settings from the command line, turned into the 16 words of
+// the acquisition block the oscilloscope page writes at a capture start.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace korvato::cli {
+
+struct CaptureSetup {
+  int rateIndex = 12;    // "1M"
+  int depthIndex = 0;    // 1024 << index samples
+  int gain[2] = {0, 0};  // range index 0 (±13.8V) … 7 (±100mV)
+  bool ch1 = true, ch2 = true;
+  int trigLevel = 32767;
+  int trigPos = 50;
+  int trigMode = 0;  // auto, normal, single
+  int trigChan = 0;  // CH1
+  int trigEdge = 0;  // falling, as the page starts
+
+  double rateHz() const;
+  uint32_t samples() const { return 1024u << depthIndex; }
+  std::array<uint16_t, 16> acquisitionBlock() const;
+};
+
+// Each throws UsageError naming what it accepts.
+int parseRate(const std::string& text);    // "100" … "5M"
+int parseDepth(const std::string& text);   // "1K" … "128K"
+int parseRange(const std::string& text);   // "13.8V" … "100mV" or 0 … 7
+void parseChannels(const std::string& text, CaptureSetup& s);  // "1", "2", "1,2"
+// "ch2,rising,normal,level=30000,pos=20": any of these, in any order.
+void parseTrigger(const std::string& text, CaptureSetup& s);
+
+}  // namespace korvato::cli

@@ -1,0 +1,54 @@
+// job: the programmer window's "生成配置文件" from an ini file.
+#include <memory>
+
+#include "commands.h"
+#include "errors.h"
+#include "job_config.h"
+#include "lua/line_sink.h"
+#include "programmer/job_output.h"
+
+namespace korvato::cli {
+namespace {
+
+struct JobArgs {
+  std::string config, out, name;
+};
+
+class LogLines : public LineSink {
+ public:
+  explicit LogLines(Output& out) : out_(out) {}
+  void addLine(const std::string& utf8) override {
+    out_.line(utf8);
+    lines.push_back(utf8);
+  }
+  std::vector<std::string> lines;
+
+ private:
+  Output& out_;
+};
+
+void runJob(const JobArgs& a, Output& out) {
+  JobConfig c = loadJobConfig(a.config);
+  if (!a.name.empty()) c.outputName = a.name;
+  LogLines log(out);
+  const JobOutcome o = generateJob(c.inputs, a.out, c.outputName, log);
+  if (!o.ok) throw Failure("the job was not generated: " + o.error);
+  nlohmann::json data = nlohmann::json::array();
+  for (const std::string& f : o.outputDataFiles)
+    if (!f.empty()) data.push_back(f);
+  out.document({{"ok", true}, {"script", o.scriptPath}, {"status", o.statusPath}, {"data_files", data},
+                {"log", log.lines}});
+}
+
+}  // namespace
+
+void addJobCommand(CLI::App& app, CommandSet& set) {
+  auto a = std::make_shared<JobArgs>();
+  auto* j = app.add_subcommand("job", "generate a job script and its data files from a job ini file");
+  j->add_option("--config", a->config, "job ini file")->required();
+  j->add_option("--out", a->out, "output folder")->required();
+  j->add_option("--name", a->name, "script name without .lua (default: OutputFileName of the ini)");
+  j->callback([&set, a] { set.run = [a](Output& out) { runJob(*a, out); }; });
+}
+
+}  // namespace korvato::cli
