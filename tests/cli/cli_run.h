@@ -18,9 +18,10 @@ struct CliResult {
   nlohmann::json json() const { return nlohmann::json::parse(out, nullptr, false); }
 };
 
-inline CliResult RunCli(const QStringList& args, int limitMs = 30000) {
+inline CliResult RunCli(const QStringList& args, const QString& workDir = {}, int limitMs = 30000) {
   CliResult r;
   QProcess p;
+  if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
   QElapsedTimer t;
   t.start();
   p.start(QStringLiteral(KORVATO_CLI_BINARY), args);

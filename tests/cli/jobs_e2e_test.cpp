@@ -1,0 +1,267 @@
+// capture, lua, upload, readback, upgrade and job against korvato-sim.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "cli_run.h"
+#include "link/bytes.h"
+#include "link/frame.h"
+
+namespace korvato::test {
+namespace {
+
+struct CliJobs : ::testing::Test {
+  void SetUp() override {
+    SKIP_WITHOUT_SIM();
+    ASSERT_TRUE(tmp.isValid());
+  }
+  QString Path(const QString& name) const { return tmp.filePath(name); }
+  QTemporaryDir tmp;
+};
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QByteArray Pattern(int n, int seed) {
+  QByteArray b(n, 0);
+  for (int i = 0; i < n; ++i) b[i] = char((i * 131 + seed * 17 + (i >> 8)) & 0xFF);
+  return b;
+}
+
+struct Csv {
+  std::vector<std::string> header;
+  std::vector<std::vector<double>> rows;
+};
+
+Csv ReadCsv(const QString& path) {
+  Csv csv;
+  std::ifstream in(path.toStdString());
+  std::string line;
+  std::getline(in, line);
+  std::stringstream h(line);
+  for (std::string cell; std::getline(h, cell, ',');) csv.header.push_back(cell);
+  while (std::getline(in, line)) {
+    std::vector<double> row;
+    std::stringstream s(line);
+    for (std::string cell; std::getline(s, cell, ',');) row.push_back(std::stod(cell));
+    csv.rows.push_back(row);
+  }
+  return csv;
+}
+
+// The instrument keeps its last capture: an independent client reads the
+// same pages again, 256 floats each.
+std::vector<float> ReadPages(quint16 port, uint16_t first, int pages) {
+  std::vector<float> out;
+  QUdpSocket s;
+  s.bind(QHostAddress::LocalHost, 0);
+  for (int k = 0; k < pages; ++k) {
+    const Bytes req = frame::ReadRegisters(uint16_t(first + k), 512);
+    s.writeDatagram(reinterpret_cast<const char*>(req.data()), qint64(req.size()), QHostAddress::LocalHost, port);
+    if (!s.waitForReadyRead(2000)) return {};
+    QByteArray d(int(s.pendingDatagramSize()), 0);
+    s.readDatagram(d.data(), d.size());
+    if (d.size() != 5 + 1024) return {};
+    for (int i = 0; i < 256; ++i) out.push_back(GetFloat(reinterpret_cast<const uint8_t*>(d.constData()) + 3 + 4 * i));
+  }
+  return out;
+}
+
+quint16 FreeUdpPort() {
+  QUdpSocket s;
+  s.bind(QHostAddress::LocalHost, 0);
+  return s.localPort();
+}
+
+TEST_F(CliJobs, CaptureCsvMatchesTheSimulatorsSignal) {
+  SimProcess sim({}, true);
+  ASSERT_TRUE(sim.ok());
+  ASSERT_EQ(RunCli(Udp(sim) + QStringList{"write", "DAC_VOLT_MV", "1500"}).code, 0);
+  for (const QStringList& via : {Udp(sim), Pty(sim)}) {
+    const QString csvPath = Path("cap.csv");
+    const CliResult r = RunCli(via + QStringList{"--json", "capture", "--rate", "1M", "--depth", "2K", "--trigger",
+                                                 "ch2,rising,level=32768,pos=10", "--out", csvPath});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.json()["samples"], 2048);
+    const Csv csv = ReadCsv(csvPath);
+    ASSERT_EQ(csv.header, (std::vector<std::string>{"time_us", "CH1", "CH2"}));
+    ASSERT_EQ(csv.rows.size(), 2048u);
+    const std::vector<float> ch1 = ReadPages(sim.udpPort(), 0x2000, 8);
+    const std::vector<float> ch2 = ReadPages(sim.udpPort(), 0x4000, 8);
+    ASSERT_EQ(ch1.size(), 2048u);
+    ASSERT_EQ(ch2.size(), 2048u);
+    int high = 0;
+    for (size_t i = 0; i < csv.rows.size(); ++i) {
+      EXPECT_NEAR(csv.rows[i][0], double(i), 1e-9);  // 1 µs a sample at 1M
+      EXPECT_NEAR(csv.rows[i][1], ch1[i], 1e-5 * (1 + std::fabs(ch1[i])));
+      EXPECT_NEAR(csv.rows[i][2], ch2[i], 1e-5 * (1 + std::fabs(ch2[i])));
+      high += csv.rows[i][2] > 1.65;
+    }
+    // CH1 follows the DAC, CH2 is the 1 kHz clock at TVCC: half of 2 ms high.
+    EXPECT_NEAR(csv.rows[100][1], 1.5, 0.05);
+    EXPECT_NEAR(high, 1024, 40);
+  }
+  const CliResult one = RunCli(Udp(sim) + QStringList{"capture", "--ch", "2", "--rate", "5M", "--out", Path("ch2.csv")});
+  ASSERT_EQ(one.code, 0) << one.err;
+  const Csv csv = ReadCsv(Path("ch2.csv"));
+  EXPECT_EQ(csv.header, (std::vector<std::string>{"time_us", "CH2"}));
+  ASSERT_EQ(csv.rows.size(), 1024u);
+  EXPECT_NEAR(csv.rows[1023][0], 1023 * 0.2, 1e-6);
+}
+
+TEST_F(CliJobs, CaptureRefusesSettingsTheInstrumentHasNot) {
+  for (const QStringList& bad : {QStringList{"--rate", "3M"}, {"--depth", "256K"}, {"--ch", "3"},
+                                 {"--trigger", "sideways"}, {"--trigger", "level=70000"}, {"--range1", "20V"}}) {
+    const CliResult r = RunCli(QStringList{"--udp", "127.0.0.1:9", "capture", "--out", Path("x.csv")} + bad);
+    EXPECT_EQ(r.code, 2) << bad.join(' ').toStdString() << ": " << r.err;
+  }
+  EXPECT_FALSE(QFile::exists(Path("x.csv")));
+}
+
+TEST_F(CliJobs, LuaPrintsUntilIdle) {
+  const quint16 printPort = FreeUdpPort();
+  SimProcess sim({"--print-port", QString::number(printPort)}, true);
+  ASSERT_TRUE(sim.ok());
+  const QStringList listen{"--listen", QString::number(printPort), "--idle", "300"};
+  CliResult r = RunCli(Udp(sim) + QStringList{"lua", "print('abc') print('中文输出') for i=1,2 do print(i) end"} + listen);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "abc\n中文输出\n1\n2\n");
+
+  Write(Path("t.lua"), "print('first')\ndelayms(100)\nprint('second')\n");
+  r = RunCli(Udp(sim) + QStringList{"--json", "lua", "--file", Path("t.lua")} + listen);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.json()["lines"], (nlohmann::json{"first", "second"}));
+
+  // Over the serial line the code runs; its prints travel the network only.
+  r = RunCli(Pty(sim) + QStringList{"lua", "reg_write(0x81, 4321)"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = RunCli(Udp(sim) + QStringList{"--json", "read", "DAC_VOLT_MV"});
+  EXPECT_EQ(r.json()["values"][0], 4321);
+
+  QUdpSocket busy;
+  ASSERT_TRUE(busy.bind(QHostAddress::LocalHost, 0));
+  r = RunCli(Udp(sim) + QStringList{"lua", "print(1)", "--listen", QString::number(busy.localPort())});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot listen for prints on UDP port"), std::string::npos) << r.err;
+  EXPECT_EQ(RunCli(Udp(sim) + QStringList{"lua"}).code, 2);
+  EXPECT_EQ(RunCli(Udp(sim) + QStringList{"lua", "print(1)", "--file", Path("t.lua")}).code, 2);
+}
+
+TEST_F(CliJobs, UploadCopiesAFolderUnderTheInstrumentPath) {
+  SimProcess sim({}, true);
+  ASSERT_TRUE(sim.ok());
+  const QByteArray big = Pattern(3000, 1);
+  Write(Path("app/Programmer/User/job.lua"), "print('job')\n");
+  Write(Path("app/Programmer/User/data/fw.bin"), big);
+  Write(Path("outside/x.lua"), "x");
+  CliResult r = RunCli(Udp(sim) + QStringList{"upload", "Programmer/User"}, Path("app"));
+  ASSERT_EQ(r.code, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("0:/KORVATO/Programmer/User/data/fw.bin (3000)"), std::string::npos) << r.out;
+  const QString fs = sim.fsRoot() + "/KORVATO/Programmer/User";
+  EXPECT_EQ(ReadAll(fs + "/data/fw.bin"), big);
+  EXPECT_EQ(ReadAll(fs + "/job.lua"), "print('job')\n");
+
+  // The same folder again over the pty: the instrument holds every file.
+  r = RunCli(Pty(sim) + QStringList{"--json", "upload", Path("app/Programmer/User"), "--root", Path("app")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto log = r.json()["log"];
+  EXPECT_EQ(std::count(log.begin(), log.end(), "  文件相同"), 2) << log.dump();
+  EXPECT_EQ(r.json()["entries"], 4);
+
+  r = RunCli(Udp(sim) + QStringList{"upload", Path("outside"), "--root", Path("app")});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("does not lie under"), std::string::npos) << r.err;
+  EXPECT_EQ(RunCli(Udp(sim) + QStringList{"upload", Path("nothing-here")}).code, 2);
+}
+
+TEST_F(CliJobs, ReadbackWritesTheTargetMemory) {
+  const QByteArray target = Pattern(8192, 2);
+  Write(Path("target.bin"), target);
+  SimProcess sim({"--target-image", Path("target.bin")}, true);
+  ASSERT_TRUE(sim.ok());
+  CliResult r = RunCli(Udp(sim) + QStringList{"readback", "0x08000000", "4K", "--out", Path("mem.bin")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadAll(Path("mem.bin")), target.left(4096));
+  EXPECT_EQ(r.out.find("保存到文件"), std::string::npos) << r.out;  // no scratch path shown
+  // Without --out the file takes the job's own name in the current folder.
+  r = RunCli(Pty(sim) + QStringList{"--json", "readback", "0x08000400", "1024"}, tmp.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadAll(Path("read_0x08000400_1kB")), target.mid(1024, 1024));
+  EXPECT_EQ(QDir(tmp.path()).entryList(QStringList{".korvato-readback-*"}, QDir::AllEntries | QDir::Hidden).size(), 0);
+
+  for (const QStringList& bad : {QStringList{"0x08000000", "1000"}, {"0x08000000", "0"}, {"0x08000000", "32M"},
+                                 {"0x108000000", "1K"}, {"here", "1K"}})
+    EXPECT_EQ(RunCli(Udp(sim) + QStringList{"readback"} + bad).code, 2) << bad.join(' ').toStdString();
+}
+
+TEST_F(CliJobs, JobsWithoutAnInstrumentFail) {
+  SimProcess sim({"--drop-rate", "1"}, true);
+  ASSERT_TRUE(sim.ok());
+  CliResult r = RunCli(Udp(sim) + QStringList{"readback", "0x08000000", "1K", "--out", Path("m.bin")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("the read-back did not complete: 通信超时"), std::string::npos) << r.err;
+  EXPECT_FALSE(QFile::exists(Path("m.bin")));
+  Write(Path("fw.bin"), Pattern(2000, 3));
+  r = RunCli(Pty(sim) + QStringList{"--timeout", "300", "upgrade", Path("fw.bin")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("the upgrade failed: 设备无应答"), std::string::npos) << r.err;
+  r = RunCli(Udp(sim) + QStringList{"--timeout", "300", "capture", "--out", Path("c.csv")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no reply from the instrument"), std::string::npos) << r.err;
+  r = RunCli(Udp(sim) + QStringList{"--timeout", "300", "lua", "print(1)"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no reply from the instrument"), std::string::npos) << r.err;
+}
+
+TEST_F(CliJobs, UpgradeWritesTheImageThroughTheBootLoader) {
+  SimProcess sim({"--firmware-out", Path("fw.out")}, true);
+  ASSERT_TRUE(sim.ok());
+  const QByteArray image = Pattern(140000, 4);  // two sectors
+  Write(Path("fw.bin"), image);
+  const CliResult r = RunCli(Pty(sim) + QStringList{"upgrade", Path("fw.bin")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadAll(Path("fw.out")), image);
+  EXPECT_NE(r.out.find(" --擦除扇区成功, 1"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - std::string("5.升级成功，已复位\n").size()), "5.升级成功，已复位\n");
+  EXPECT_EQ(RunCli(Udp(sim) + QStringList{"upgrade", Path("fw.bin")}).code, 2);  // USB only
+  Write(Path("huge.bin"), QByteArray(2097153, 'x'));
+  EXPECT_EQ(RunCli(Pty(sim) + QStringList{"upgrade", Path("huge.bin")}).code, 2);
+}
+
+TEST_F(CliJobs, JobReproducesTheGoldenScript) {
+  const QString fixtures = QStringLiteral(KORVATO_CLI_FIXTURES);
+  const CliResult r = RunCli({"--json", "job", "--config", fixtures + "/job.ini", "--out", Path("out")});
+  ASSERT_EQ(r.code, 0) << r.err << r.out;
+  EXPECT_EQ(ReadAll(Path("out/demo.lua")), ReadAll(QStringLiteral(KORVATO_PROG_FIXTURES) + "/golden_swd.lua"));
+  EXPECT_EQ(r.json()["data_files"], (nlohmann::json{"fw.bin", "boot.bin"}));
+
+  Write(Path("bad.ini"), "[Job]\nManufacturer = X\n");
+  CliResult bad = RunCli({"job", "--config", Path("bad.ini"), "--out", Path("out2")});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.err.find("[Job] Serial is missing"), std::string::npos) << bad.err;
+  QByteArray text = ReadAll(fixtures + "/job.ini");
+  text.replace("../../programmer/fixtures/fw.bin", "no-such.bin");
+  Write(Path("missing.ini"), text);
+  bad = RunCli({"job", "--config", Path("missing.ini"), "--out", Path("out3")});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("读取数据文件失败 #1"), std::string::npos) << bad.err;
+  EXPECT_FALSE(QFile::exists(Path("out3/demo.lua")));
+}
+
+}  // namespace
+}  // namespace korvato::test
