@@ -227,7 +227,15 @@ void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {
 }
 
 void TForm1::SetLabelText(const QString& objectName, const QString& text) {
-  if (auto* label = Find<QLabel>(this, objectName)) label->setText(text);
+  // The decoder names labels of every window ("LabelTransFile" is the
+  // programmer's).
+  for (const QObject* window : {static_cast<const QObject*>(this), static_cast<const QObject*>(calib_),
+                                static_cast<const QObject*>(prog_)})
+    if (window)
+      if (auto* label = Find<QLabel>(window, objectName)) {
+        label->setText(text);
+        return;
+      }
 }
 
 void TForm1::AddLogLine(int box, const QString& text) {

@@ -34,7 +34,7 @@ TEST_F(SettingsTest, CommInterfaceOutsideTheBoxSelectsUsb) {
     const char* shown;
   } cases[] = {{"7", "2-USB"}, {"-1", "2-USB"}, {"x", "2-USB"}, {"0", "0-以太网"}, {"1", "1-WiFi"}};
   for (const auto& c : cases) {
-    WriteConfigFile("app.ini", QByteArray("[Main]\nCommInterface=") + c.value + "\n");
+    WriteConfigFile("app.ini", QByteArray("[Main]\nIPAddr=127.0.0.1\nCommInterface=") + c.value + "\n");
     StartApp();
     EXPECT_EQ(Find<QComboBox>("ComboBoxCommPort")->currentText(), QString::fromUtf8(c.shown)) << c.value;
     app_.reset();
@@ -43,7 +43,7 @@ TEST_F(SettingsTest, CommInterfaceOutsideTheBoxSelectsUsb) {
 
 TEST_F(SettingsTest, CloseWritesEverythingAndKeepsForeignKeys) {
   WriteConfigFile("app.ini",
-                  "[Programmer]\nDevice=STM32F103C8\n\n[Main]\nCommInterface=0\nIPAddr=10.1.2.3\n"
+                  "[Programmer]\nDevice=STM32F103C8\n\n[Main]\nCommInterface=0\nIPAddr=127.0.0.2\n"
                   "UDPPort=31000\nFutureKey=kept\n\n[Lua]\nLuaCmd3=my_cmd()\nWordwrap=0\n");
   StartApp();
   EXPECT_EQ(Find<QLineEdit>("EditLua3")->text(), QStringLiteral("my_cmd()"));
@@ -52,7 +52,7 @@ TEST_F(SettingsTest, CloseWritesEverythingAndKeepsForeignKeys) {
 
   const AppSettings s = LoadAppSettings(ConfigPath("app.ini"));
   EXPECT_EQ(s.main.CommInterface, 0);
-  EXPECT_EQ(s.main.IPAddr, "10.1.2.3");
+  EXPECT_EQ(s.main.IPAddr, "127.0.0.2");
   EXPECT_EQ(s.main.UDPPort, 31000);
   EXPECT_EQ(s.luaCmd[2], QStringLiteral("my_cmd()"));
   EXPECT_EQ(s.wordwrap, 0);

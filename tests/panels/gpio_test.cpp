@@ -44,15 +44,12 @@ TEST(GpioPanel, ButtonsToggleTheirOwnStateAndBoxesWriteDirections) {
   for (const auto& [button, want] : clicks) {
     button->click();
     ++n;
-    // A coil write waits for its reply before the next is taken: give the
-    // worker time to give up (the peer answers writes of one register only).
     ASSERT_TRUE(QTest::qWaitFor([&] { return peer.WithFunction(0x0F).size() >= n; }, 3000));
     const QByteArray f = peer.WithFunction(0x0F).back();
     EXPECT_EQ(Word(f, 2), want.first);
     EXPECT_EQ(Word(f, 4), 1);             // one coil
     EXPECT_EQ(uint8_t(f[6]), 1);          // one data byte
     EXPECT_EQ(uint8_t(f[7]), want.second);
-    QTest::qWait(1100);
   }
 
   auto* d9 = panel.findChild<QCheckBox*>(QStringLiteral("CheckBoxD9"));

@@ -1,6 +1,6 @@
 #pragma once
 // A stand-in instrument on a loopback port that records every frame the link
-// sends and echoes writes, so that a panel's traffic can be checked byte for
+// sends and answers writes, so that a panel's traffic can be checked byte for
 // byte.
 #include <QNetworkDatagram>
 #include <QTest>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comm/tformtcp.h"
+#include "link/crc.h"
 
 namespace korvato::testing {
 
@@ -20,9 +21,18 @@ class UdpPeer {
         const QNetworkDatagram d = socket_.receiveDatagram();
         frames.push_back(d.data());
         const QByteArray f = d.data();
-        // Writes are answered with their first 6 bytes and a CRC-less tail
-        // the link ignores: only the reply flag matters here.
-        if (f.size() >= 8 && (f[1] == 0x06)) socket_.writeDatagram(f, d.senderAddress(), quint16(d.senderPort()));
+        // Writes are answered as the instrument does: a single write with
+        // its echo, coil and register blocks with address, function, start,
+        // count and CRC.
+        if (f.size() < 8) continue;
+        QByteArray reply;
+        if (f[1] == 0x06) reply = f;
+        if (f[1] == 0x0F || f[1] == 0x10) {
+          reply = f.left(6);
+          const uint16_t crc = Crc16Modbus(reinterpret_cast<const uint8_t*>(reply.constData()), 6);
+          reply.append(char(crc & 0xFF)).append(char(crc >> 8));
+        }
+        if (!reply.isEmpty()) socket_.writeDatagram(reply, d.senderAddress(), quint16(d.senderPort()));
       }
     });
   }
