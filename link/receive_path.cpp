@@ -58,9 +58,12 @@ void ReceivePath::ParseReceived() {
     decoder_.DispatchFrame(head, size_t(len));
     start += size_t(len);
   }
-  // Keep the unfinished tail for the next read.
+  // Keep the unfinished tail for the next read. A full buffer that still
+  // waits (say for the length of a function code nobody knows) cannot become
+  // a frame any more, and every later read would be lost: start afresh.
   std::memmove(acc_.data(), acc_.data() + start, fill_ - start);
   fill_ -= start;
+  if (fill_ == acc_.size()) fill_ = 0;
 }
 
 size_t ReceivePath::LongReadReplyLength() const {

@@ -7,7 +7,9 @@
 //   op(1) length(2) bytes(length)
 // op bits 0-1: 0 a read of the interface, 1 the same with a valid CRC
 //   appended, 2 DispatchFrame on the bytes, 3 serial print text;
-// op bit 2: the record's first four bytes are a new start and count.
+// op bit 2: the record's first four bytes are a new start and count;
+// op bit 3: one more byte r follows, and the bytes go r + 1 times over
+//   (long reads and full buffers are reached without long inputs).
 #include <algorithm>
 #include <memory>
 
@@ -106,12 +108,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       bytes = bytes.subspan(4);
     }
     chunk.assign(bytes.begin(), bytes.end());
+    if (op & 8)
+      for (unsigned r = in.U8(); r > 0; --r) chunk.insert(chunk.end(), bytes.begin(), bytes.end());
     switch (op & 3) {
       case 1:
         AppendCrc(chunk);
         [[fallthrough]];
       case 0:
         receive->OnReceived(chunk.data(), chunk.size());
+        // A full buffer after parsing waits for a frame that cannot come:
+        // every later read would be lost.
+        FUZZ_CHECK(receive->buffered() < kAccumulationBuffer);
         break;
       case 2:
         decoder.DispatchFrame(chunk.data(), chunk.size());

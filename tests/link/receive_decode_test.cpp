@@ -159,6 +159,18 @@ TEST_F(Core, ReceivePathCutsSplitsAndDiscards) {
   // A frame whose length field says it can never fit is no frame: no stuck buffer.
   Receive(Bytes{0x01, 0x61, 0x00, 0, 0, 0, 0, 0x0F, 0xFF});
   EXPECT_EQ(core.receive.buffered(), 0u);
+  // Nor does a function code of unknown length hold a full buffer for ever:
+  // the reply after it still gets through.
+  for (uint8_t fn : {0x07, 0x66}) {
+    Bytes unknown(kAccumulationBuffer / 2, 0x00);
+    unknown[0] = 0x01, unknown[1] = fn;
+    Receive(unknown);
+    Receive(Bytes(kAccumulationBuffer / 2, 0x00));
+    EXPECT_EQ(core.receive.buffered(), 0u) << int(fn);
+    sink.logs.clear();
+    Receive(a);
+    EXPECT_EQ(sink.LogsOf(LogBox::CalibMemo1), (std::vector<std::string>{"写入成功. 06H指令, 寄存器0xC000 = 0x0001"}));
+  }
 }
 
 TEST_F(Core, LongReadReplySplitOverReadsIsKept) {
