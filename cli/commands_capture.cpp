@@ -2,6 +2,7 @@
 // samples as CSV.
 #include <QElapsedTimer>
 #include <QSaveFile>
+#include <charconv>
 #include <cstdio>
 #include <memory>
 
@@ -28,6 +29,15 @@ int cyclePercent(uint32_t state) {
   return 0;
 }
 
+// to_chars gives the shortest text that reads back as the same float, and
+// is fast enough that 16K rows cost a few milliseconds.
+void appendNumber(std::string& text, double v, int decimals) {
+  char buf[32];
+  const auto r = decimals >= 0 ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals)
+                               : std::to_chars(buf, buf + sizeof buf, float(v));
+  text.append(buf, r.ptr);
+}
+
 void writeCsv(const std::string& path, const CaptureSetup& s, const std::vector<float>& samples) {
   QSaveFile f(QString::fromStdString(path));
   if (!f.open(QIODevice::WriteOnly)) throw Failure("cannot write " + path + ": " + f.errorString().toStdString());
@@ -35,20 +45,19 @@ void writeCsv(const std::string& path, const CaptureSetup& s, const std::vector<
   if (s.ch1) text += ",CH1";
   if (s.ch2) text += ",CH2";
   text += "\n";
+  text.reserve(size_t(s.samples()) * 40);
   const double dtUs = 1e6 / s.rateHz();
-  char buf[96];
   for (uint32_t i = 0; i < s.samples(); ++i) {
-    std::snprintf(buf, sizeof buf, "%.4f", i * dtUs);
-    text += buf;
+    appendNumber(text, i * dtUs, 4);
     if (s.ch1) {
-      std::snprintf(buf, sizeof buf, ",%.7g", double(samples[i]));
-      text += buf;
+      text += ',';
+      appendNumber(text, samples[i], -1);
     }
     if (s.ch2) {
-      std::snprintf(buf, sizeof buf, ",%.7g", double(samples[kChannelSamples + i]));
-      text += buf;
+      text += ',';
+      appendNumber(text, samples[kChannelSamples + i], -1);
     }
-    text += "\n";
+    text += '\n';
   }
   f.write(text.data(), qint64(text.size()));
   if (!f.commit()) throw Failure("cannot write " + path + ": " + f.errorString().toStdString());

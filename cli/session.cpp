@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 
@@ -69,16 +70,20 @@ bool Session::waitIdle(int ms) {
 
 bool Session::sendNowAndWait(std::function<void(RequestSender&)> send, int ms) {
   tcp_->SendNow(std::move(send));
+  QObject* app = QCoreApplication::instance();
   QElapsedTimer t;
   t.start();
   while (!interruptedWait(t, ms)) {
     // The probe runs on the link thread behind the send, so it sees the
-    // reply flag the send cleared.
+    // reply flag the send cleared; the posted call wakes this loop at once.
     auto flag = std::make_shared<std::atomic<int>>(-1);
-    tcp_->SendNow([flag](RequestSender& s) { *flag = s.record().replyFlag; });
+    tcp_->SendNow([flag, app](RequestSender& s) {
+      *flag = s.record().replyFlag;
+      QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+    });
     waitFor([&] { return flag->load() >= 0; }, 1000);
     if (flag->load() == 1) return true;
-    waitFor([] { return false; }, 2);
+    QThread::usleep(250);
   }
   return false;
 }
