@@ -100,13 +100,14 @@ void runCapture(const CommandSet& set, const CaptureArgs& a, Output& out) {
   const bool done = session.waitFor(
       [&] {
         out.progress("capture", cyclePercent(tcp.workerState()));
-        return samples || tcp.failureCount() > failuresBefore || interrupted();
+        return samples || tcp.failureCount() > failuresBefore || interrupted() || session.linkLost();
       },
       limitMs);
   tcp.SetAutoReadWave(false);
   tcp.CaptureTaken();
   session.waitFor([&] { return tcp.workerState() == 0 || tcp.workerState() == 100; }, 2000);
   if (!samples) {
+    session.throwIfLinkLost();
     if (interrupted()) throw Failure("interrupted");
     if (!done) throw Failure("the capture did not complete within " + std::to_string(limitMs) + " ms");
     throw Failure(session.noReply(1000) + " (capture request)");

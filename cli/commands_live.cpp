@@ -37,13 +37,15 @@ Reading readOnce(Session& s) {
   });
   const int ms = s.connection().timeoutMs;
   tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);
-  if (!s.waitFor([&] { return gotBlock || interrupted(); }, ms)) throw Failure(s.noReply(ms));
+  if (!s.waitFor([&] { return gotBlock || interrupted() || s.linkLost(); }, ms)) throw Failure(s.noReply(ms));
+  s.throwIfLinkLost();
   if (interrupted()) return r;
   // The worker is idle again once the reply is in; wait for that so the
   // next post is taken and not overwritten.
   s.waitIdle(ms);
   tcp.PostRead(kRawAdcBlock.start, kRawAdcBlock.count);
-  if (!s.waitFor([&] { return gotAdc || interrupted(); }, ms)) throw Failure(s.noReply(ms));
+  if (!s.waitFor([&] { return gotAdc || interrupted() || s.linkLost(); }, ms)) throw Failure(s.noReply(ms));
+  s.throwIfLinkLost();
   s.waitIdle(ms);
   return r;
 }

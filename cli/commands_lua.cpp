@@ -117,6 +117,7 @@ void runLua(const CommandSet& set, const LuaArgs& a, Output& out) {
     s.tcp().PostLuaImage(image, a.store ? 0 : 1);
     // The job's own waits end it: 501 ms a chunk.
     s.waitIdle(60000);
+    s.throwIfLinkLost();
     if (!jobFailure.empty()) throw Failure(s.noReply(501) + ": " + jobFailure);
   }
   if (a.store) {

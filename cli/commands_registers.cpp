@@ -99,9 +99,9 @@ void runWrite(const CommandSet& set, const WriteArgs& a, Output& out) {
     r = client->transact(frame::WriteRegisters(start, words), kFnWriteRegisters, 8);
   }
   refused(r, "the write of " + label(start));
-  std::string text = label(start) + " ←";
+  std::string text = "wrote";
   for (uint16_t w : words) text += " " + std::to_string(w);
-  out.line(text);
+  out.line(text + " to " + label(start));
   out.document({{"ok", true}, {"start", start}, {"values", words}});
 }
 

@@ -46,7 +46,8 @@ struct JobWatch {
 // Waits for the posted job to end; the jobs time out on their own.
 void waitJob(Session& s) {
   s.drain();
-  s.waitFor([&] { return s.tcp().workerState() == 0 || interrupted(); }, INT32_MAX);
+  s.waitFor([&] { return s.tcp().workerState() == 0 || interrupted() || s.linkLost(); }, INT32_MAX);
+  s.throwIfLinkLost();
   if (interrupted()) {
     s.tcp().StopTransfer();
     s.waitIdle(2000);
@@ -173,6 +174,7 @@ void runUpgrade(const CommandSet& set, const UpgradeArgs& a, Output& out) {
     if (!tcp.serialOpen()) {
       tcp.ReopenSerial();
       s.waitFor([&] { return tcp.serialOpen(); }, 10000);
+      s.throwIfLinkLost();
     }
   }
   std::string lastLine;
@@ -192,7 +194,9 @@ void runUpgrade(const CommandSet& set, const UpgradeArgs& a, Output& out) {
   tcp.SetAutoUpgrade(a.batch);
   tcp.StartUpgrade(image, QFileInfo(f).fileName());
   s.drain();
-  s.waitFor([&] { return tcp.workerState() == 0 || interrupted(); }, INT32_MAX);
+  // In batch mode the cable comes out between instruments; the job reopens.
+  s.waitFor([&] { return tcp.workerState() == 0 || interrupted() || (!a.batch && s.linkLost()); }, INT32_MAX);
+  if (!a.batch) s.throwIfLinkLost();
   if (interrupted()) {
     tcp.StopUpgrade();
     s.waitIdle(2000);

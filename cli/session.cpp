@@ -63,7 +63,7 @@ void Session::drain() {
 
 bool Session::waitIdle(int ms) {
   drain();  // the post has reached the worker
-  const bool idle = waitFor([&] { return tcp_->workerState() == 0; }, ms);
+  const bool idle = waitFor([&] { return tcp_->workerState() == 0 || linkLost(); }, ms);
   drain();
   return idle;
 }
@@ -86,6 +86,10 @@ bool Session::sendNowAndWait(std::function<void(RequestSender&)> send, int ms) {
     QThread::usleep(250);
   }
   return false;
+}
+
+void Session::throwIfLinkLost() const {
+  if (linkLost()) throw Failure("serial port " + connection_.serialPath + " closed (instrument unplugged?)");
 }
 
 std::string Session::noReply(int ms) const {

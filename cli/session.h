@@ -30,6 +30,11 @@ class Session {
   // the wait for its reply; false after `ms` without one.
   bool sendNowAndWait(std::function<void(RequestSender&)> send, int ms);
 
+  // The serial port went away (cable pulled, pty gone): the worker does not
+  // step without it, so a wait for the worker would never end.
+  bool linkLost() const { return connection_.serial && !tcp_->serialOpen(); }
+  void throwIfLinkLost() const;
+
   // "no reply from the instrument at … within … ms"
   std::string noReply(int ms) const;
 

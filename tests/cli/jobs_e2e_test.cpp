@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUdpSocket>
 #include <cmath>
 #include <fstream>
@@ -226,6 +227,69 @@ TEST_F(CliJobs, JobsWithoutAnInstrumentFail) {
   r = RunCli(Udp(sim) + QStringList{"--timeout", "300", "lua", "print(1)"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("no reply from the instrument"), std::string::npos) << r.err;
+}
+
+// stdout on a terminal: python's pty stands in for one.
+CliResult RunOnTerminal(const QStringList& args) {
+  static const char* kScript = R"(
+import os, pty, sys
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(sys.argv[1], sys.argv[1:])
+out = b""
+while True:
+    try:
+        data = os.read(fd, 4096)
+    except OSError:
+        break
+    if not data:
+        break
+    out += data
+_, status = os.waitpid(pid, 0)
+sys.stdout.buffer.write(out)
+sys.exit(os.WEXITSTATUS(status))
+)";
+  QProcess p;
+  p.start("/usr/bin/python3", QStringList{"-c", kScript, QStringLiteral(KORVATO_CLI_BINARY)} + args);
+  CliResult r;
+  if (!p.waitForFinished(30000)) {
+    p.kill();
+    p.waitForFinished(3000);
+    return r;
+  }
+  r.code = p.exitCode();
+  r.out = p.readAllStandardOutput().toStdString();
+  return r;
+}
+
+TEST_F(CliJobs, ProgressBarOnlyOnATerminal) {
+  const QByteArray target = Pattern(4096, 5);
+  Write(Path("target.bin"), target);
+  SimProcess sim({"--target-image", Path("target.bin")});
+  ASSERT_TRUE(sim.ok());
+  const QStringList args = Udp(sim) + QStringList{"readback", "0x08000000", "4K", "--out", Path("m.bin")};
+  CliResult r = RunOnTerminal(args);
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("\rreadback [########################################] 100%"), std::string::npos) << r.out;
+  r = RunOnTerminal(QStringList{"--json"} + args);
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.find("readback ["), std::string::npos) << r.out;
+  r = RunCli(args);  // a pipe
+  EXPECT_EQ(r.out.find("readback ["), std::string::npos) << r.out;
+}
+
+TEST_F(CliJobs, AVanishingSerialPortEndsAJob) {
+  auto sim = std::make_unique<SimProcess>(QStringList{"--baud", "2000000"}, true);
+  ASSERT_TRUE(sim->ok());
+  QProcess cli;
+  cli.setWorkingDirectory(tmp.path());
+  cli.start(QStringLiteral(KORVATO_CLI_BINARY), Pty(*sim) + QStringList{"readback", "0x08000000", "1M"});
+  ASSERT_TRUE(cli.waitForStarted());
+  QThread::msleep(500);  // about a tenth of the read-back at wire pacing
+  sim->Stop();
+  ASSERT_TRUE(cli.waitForFinished(10000));
+  EXPECT_EQ(cli.exitCode(), 1);
+  EXPECT_TRUE(cli.readAllStandardError().contains("closed (instrument unplugged?)"));
 }
 
 TEST_F(CliJobs, UpgradeWritesTheImageThroughTheBootLoader) {

@@ -99,6 +99,7 @@ TEST_F(CliSim, RefusalsAndBadArgumentsHaveTheirExits) {
     EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString() << ": " << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+  EXPECT_EQ(RunCli({"--serial", "/dev/null", "search"}).code, 2);  // a search goes over the network
   EXPECT_EQ(RunCli({"frobnicate"}).code, 2);
   EXPECT_EQ(RunCli({}).code, 2);
   const CliResult none = RunCli({"read", "CH1_VOLT"});
