@@ -43,6 +43,10 @@ TEST_F(LiveTest, MeasurementRepliesFillTheLabels) {
   QObject::connect(&app_->tcp, &TFormTcp::rawAdc, &ctx, [&](const QVector<float>& v) { raw = v; });
   // TVCC at 3.3 V so that the readings are not all zero.
   ASSERT_TRUE(probe_->WriteRegister(TVCC_SET_MV, 3300));
+  // Without automatic refresh nothing is polled: the design text stays.
+  QTest::qWait(300);
+  EXPECT_EQ(Find<QLabel>("LabelTVCC_Volt")->text(), QStringLiteral("100"));
+  EXPECT_TRUE(values.isEmpty());
   QTest::mouseClick(Find<QPushButton>("ButtonStartDSO"), Qt::LeftButton);
   ASSERT_TRUE(WaitUntil([&] { return !values.isEmpty() && !raw.isEmpty(); }));
   // Freeze the panel, then compare with the last decoded values.
