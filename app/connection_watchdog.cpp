@@ -11,6 +11,13 @@ void ConnectionWatchdog::Tick() {
       interval_ = 1000;
       break;
     case 1:
+      // The port opens on the link thread: a port that did not open shows
+      // here, a second later, and is tried again.
+      if (!link_.SerialOpen()) {
+        step_ = 0;
+        interval_ = 1000;
+        break;
+      }
       link_.SendRange(0);
       interval_ = 100;
       step_ = 2;

@@ -11,6 +11,7 @@ class WatchdogLink {
   virtual bool UsbSelected() const = 0;
   virtual bool UpgradeRunning() const = 0;
   // Closes and opens the serial port again; false when that failed at once.
+  // The open may also complete later: SerialOpen() tells at the next tick.
   virtual bool ReopenSerial() = 0;
   virtual bool SerialOpen() const = 0;
   // Consecutive capture requests left unanswered.

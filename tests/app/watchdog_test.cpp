@@ -86,13 +86,19 @@ TEST(Watchdog, NetworkInterfacesStayInStepZero) {
   EXPECT_TRUE(link.calls.empty());
 }
 
-TEST(Watchdog, FailedReopenIsRetried) {
-  FakeLink link;
-  link.reopenWorks = false;
-  ConnectionWatchdog w(link);
-  Ticks(w, 2);
-  EXPECT_EQ(w.step(), 0);
-  EXPECT_EQ(link.calls, (std::vector<std::string>{"reopen", "reopen"}));
+TEST(Watchdog, FailedReopenIsRetriedAndSendsNothing) {
+  // Refused at once, or found closed at the next tick.
+  for (const bool atOnce : {true, false}) {
+    FakeLink link;
+    link.reopenWorks = !atOnce;
+    link.open = false;
+    ConnectionWatchdog w(link);
+    Ticks(w, 4);
+    EXPECT_EQ(w.step(), 0);
+    EXPECT_EQ(w.intervalMs(), 1000);
+    // Every tick tries, or every second one after finding the port closed.
+    EXPECT_EQ(link.calls, std::vector<std::string>(atOnce ? 4 : 2, "reopen")) << atOnce;
+  }
 }
 
 TEST(Watchdog, UpgradeFreezesEveryStep) {
