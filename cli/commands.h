@@ -3,6 +3,7 @@
 // its work in `run`, which main() calls inside the event loop's thread.
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <memory>
 
 #include "connection.h"
 #include "output.h"
@@ -15,6 +16,13 @@ struct CommandSet {
   ConnectionOptions connection;
   Runner run;
 };
+
+// Makes `sub` leave `fn` with its parsed `args` in `set.run`.
+template <typename Args>
+void runs(CLI::App* sub, CommandSet& set, std::shared_ptr<Args> args,
+          void (*fn)(const CommandSet&, const Args&, Output&)) {
+  sub->callback([&set, args, fn] { set.run = [&set, args, fn](Output& out) { fn(set, *args, out); }; });
+}
 
 void addRegisterCommands(CLI::App& app, CommandSet& set);  // read, write, coil
 void addLiveCommands(CLI::App& app, CommandSet& set);      // measure, search

@@ -147,7 +147,7 @@ void addCaptureCommand(CLI::App& app, CommandSet& set) {
   c->add_option("--range1", a->range1, "CH1 range: 13.8V … 100mV or 0 … 7")->capture_default_str();
   c->add_option("--range2", a->range2, "CH2 range")->capture_default_str();
   c->add_option("--out", a->out, "CSV file")->required();
-  c->callback([&set, a] { set.run = [&set, a](Output& out) { runCapture(set, *a, out); }; });
+  runs(c, set, a, runCapture);
 }
 
 }  // namespace korvato::cli

@@ -27,7 +27,7 @@ class LogLines : public LineSink {
   Output& out_;
 };
 
-void runJob(const JobArgs& a, Output& out) {
+void runJob(const CommandSet&, const JobArgs& a, Output& out) {
   JobConfig c = loadJobConfig(a.config);
   if (!a.name.empty()) c.outputName = a.name;
   LogLines log(out);
@@ -48,7 +48,7 @@ void addJobCommand(CLI::App& app, CommandSet& set) {
   j->add_option("--config", a->config, "job ini file")->required();
   j->add_option("--out", a->out, "output folder")->required();
   j->add_option("--name", a->name, "script name without .lua (default: OutputFileName of the ini)");
-  j->callback([&set, a] { set.run = [a](Output& out) { runJob(*a, out); }; });
+  runs(j, set, a, runJob);
 }
 
 }  // namespace korvato::cli

@@ -114,7 +114,9 @@ void runMeasure(const CommandSet& set, const MeasureArgs& a, Output& out) {
   }
 }
 
-void runSearch(const CommandSet& set, Output& out) {
+struct SearchArgs {};
+
+void runSearch(const CommandSet& set, const SearchArgs&, Output& out) {
   const Connection c = resolveConnection(set.connection, false);
   if (c.serial) throw UsageError("search goes over the network: give --udp [HOST][:PORT] and --broadcast, not --serial");
   Session s(c);
@@ -143,10 +145,10 @@ void addLiveCommands(CLI::App& app, CommandSet& set) {
   auto* m = app.add_subcommand("measure", "one line of the live readings (or one a second with --watch)");
   m->add_flag("--watch", measure->watch, "a line a second until interrupted");
   m->add_option("--count", measure->count, "with --watch: stop after this many lines (0: never)");
-  m->callback([&set, measure] { set.run = [&set, measure](Output& out) { runMeasure(set, *measure, out); }; });
+  runs(m, set, measure, runMeasure);
 
   auto* s = app.add_subcommand("search", "the instruments that answer a search, one line each");
-  s->callback([&set] { set.run = [&set](Output& out) { runSearch(set, out); }; });
+  runs(s, set, std::make_shared<SearchArgs>(), runSearch);
 }
 
 }  // namespace korvato::cli

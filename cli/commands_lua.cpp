@@ -144,7 +144,7 @@ void addLuaCommand(CLI::App& app, CommandSet& set) {
   l->add_flag("--store", a->store, "store the file as the instrument's program instead of running it");
   l->add_option("--listen", a->listen, "local UDP port the instrument prints to")->capture_default_str();
   l->add_option("--idle", a->idleMs, "stop after this many ms without a print")->capture_default_str();
-  l->callback([&set, a] { set.run = [&set, a](Output& out) { runLua(set, *a, out); }; });
+  runs(l, set, a, runLua);
 }
 
 }  // namespace korvato::cli

@@ -130,19 +130,19 @@ void addRegisterCommands(CLI::App& app, CommandSet& set) {
   auto* r = app.add_subcommand("read", "read COUNT registers from REG (a name of the map or a number)");
   r->add_option("REG", read->reg, "register")->required();
   r->add_option("COUNT", read->count, "number of registers")->capture_default_str();
-  r->callback([&set, read] { set.run = [&set, read](Output& out) { runRead(set, *read, out); }; });
+  runs(r, set, read, runRead);
 
   auto write = std::make_shared<WriteArgs>();
   auto* w = app.add_subcommand("write", "write VALUE… into the registers from REG");
   w->add_option("REG", write->reg, "register")->required();
   w->add_option("VALUE", write->values, "values, one a register")->required();
-  w->callback([&set, write] { set.run = [&set, write](Output& out) { runWrite(set, *write, out); }; });
+  runs(w, set, write, runWrite);
 
   auto coil = std::make_shared<CoilArgs>();
   auto* c = app.add_subcommand("coil", "set GPIO output coil N to 0 or 1");
   c->add_option("N", coil->coil, "coil: 0 … 9 or D0 … D9")->required();
   c->add_option("LEVEL", coil->level, "0 or 1")->required();
-  c->callback([&set, coil] { set.run = [&set, coil](Output& out) { runCoil(set, *coil, out); }; });
+  runs(c, set, coil, runCoil);
 }
 
 }  // namespace korvato::cli

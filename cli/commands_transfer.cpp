@@ -218,21 +218,21 @@ void addTransferCommands(CLI::App& app, CommandSet& set) {
   auto* u = app.add_subcommand("upload", "copy a folder into the instrument's file system under 0:/KORVATO");
   u->add_option("DIR", up->dir, "folder to copy")->required();
   u->add_option("--root", up->root, "the folder that stands for 0:/KORVATO (default: the current folder)");
-  u->callback([&set, up] { set.run = [&set, up](Output& out) { runUpload(set, *up, out); }; });
+  runs(u, set, up, runUpload);
 
   auto rb = std::make_shared<ReadbackArgs>();
   auto* r = app.add_subcommand("readback", "read SIZE bytes of target memory from ADDR into a file");
   r->add_option("ADDR", rb->address, "start address")->required();
   r->add_option("SIZE", rb->size, "bytes, a whole number of kB (64K, 1M …)")->required();
   r->add_option("--out", rb->out, "file (default: read_0x<ADDR>_<N>kB in the current folder)");
-  r->callback([&set, rb] { set.run = [&set, rb](Output& out) { runReadback(set, *rb, out); }; });
+  runs(r, set, rb, runReadback);
 
   auto ug = std::make_shared<UpgradeArgs>();
   auto* g = app.add_subcommand("upgrade", "write a firmware image through the boot loader (USB serial)");
   g->add_option("IMAGE", ug->image, "raw binary image, up to 2 MB")->required();
   g->add_flag("--batch", ug->batch, "after each instrument wait for the next one, until interrupted");
   g->add_flag("--in-boot", ug->inBoot, "the instrument already runs its boot loader");
-  g->callback([&set, ug] { set.run = [&set, ug](Output& out) { runUpgrade(set, *ug, out); }; });
+  runs(g, set, ug, runUpgrade);
 }
 
 }  // namespace korvato::cli
