@@ -110,7 +110,7 @@ void runCapture(const CommandSet& set, const CaptureArgs& a, Output& out) {
     session.throwIfLinkLost();
     if (interrupted()) throw Failure("interrupted");
     if (!done) throw Failure("the capture did not complete within " + std::to_string(limitMs) + " ms");
-    throw Failure(session.noReply(1000) + " (capture request)");
+    throw Failure("capture request: " + session.noReply(1001));
   }
   out.progress("capture", 100);
   out.endProgress();

@@ -118,7 +118,7 @@ void runLua(const CommandSet& set, const LuaArgs& a, Output& out) {
     // The job's own waits end it: 501 ms a chunk.
     s.waitIdle(60000);
     s.throwIfLinkLost();
-    if (!jobFailure.empty()) throw Failure(s.noReply(501) + ": " + jobFailure);
+    if (!jobFailure.empty()) throw Failure("Lua transfer (" + jobFailure + "): " + s.noReply(501));
   }
   if (a.store) {
     out.line("stored " + a.file + " on the instrument (" + std::to_string(image.size()) + " bytes)");

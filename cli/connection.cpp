@@ -37,6 +37,11 @@ std::string Connection::describe() const {
   return serial ? serialPath : host + ":" + std::to_string(port);
 }
 
+std::string Connection::noReply(int ms) const {
+  return "no reply from the instrument at " + describe() + " within " + std::to_string(ms) + " ms (is it on, and " +
+         (serial ? "is this its port?)" : "is this its address and port?)");
+}
+
 Connection resolveConnection(const ConnectionOptions& o, bool needInstrument) {
   Connection c;
   c.timeoutMs = o.timeoutMs;

@@ -26,6 +26,8 @@ struct Connection {
 
   // "127.0.0.1:30010" or the serial path, for messages.
   std::string describe() const;
+  // What a time-out tells the user, and where to look.
+  std::string noReply(int ms) const;
 };
 
 // Checks the options; throws UsageError with the reason. `needInstrument`

@@ -122,8 +122,7 @@ RawReply RawClient::transact(const Bytes& request, uint8_t fn, size_t length) {
     if (receive(buffer, int(std::max<qint64>(1, deadline.remainingTime()))) && cutReply(buffer, fn, length, reply))
       return reply;
   }
-  throw Failure("no reply from the instrument at " + connection_.describe() + " within " +
-                std::to_string(connection_.timeoutMs) + " ms");
+  throw Failure(connection_.noReply(connection_.timeoutMs));
 }
 
 std::string exceptionText(uint8_t code) {

@@ -93,7 +93,7 @@ void Session::throwIfLinkLost() const {
 }
 
 std::string Session::noReply(int ms) const {
-  return "no reply from the instrument at " + connection_.describe() + " within " + std::to_string(ms) + " ms";
+  return connection_.noReply(ms);
 }
 
 }  // namespace korvato::cli
