@@ -77,8 +77,8 @@ void runCapture(const CommandSet& set, const CaptureArgs& a, Output& out) {
 
   QElapsedTimer t;
   t.start();
-  // The start must be acknowledged before the cycle begins: its echo would
-  // otherwise pass for the reply to the capture request.
+  // The start must be acknowledged before the cycle begins: a late echo
+  // could pass for the reply to the capture request and shift every page.
   const auto block = s.acquisitionBlock();
   if (!session.sendNowAndWait([block](RequestSender& r) { r.SendWriteRegisters(DSO_MODE, 16, block.data()); },
                               c.timeoutMs))

@@ -92,7 +92,11 @@ quint16 FreeUdpPort() {
 TEST_F(CliJobs, CaptureCsvMatchesTheSimulatorsSignal) {
   SimProcess sim({}, true);
   ASSERT_TRUE(sim.ok());
-  ASSERT_EQ(RunCli(Udp(sim) + QStringList{"write", "DAC_VOLT_MV", "1500"}).code, 0);
+  // A 1 kHz sine of ±1 V on CH1, so a page out of place would show.
+  ASSERT_EQ(RunCli(Udp(sim) + QStringList{"write", "DAC_WAVE_MODE", "1", "1", "-1000", "1000", "0", "1000", "50", "0",
+                                          "0", "1"})
+                .code,
+            0);
   for (const QStringList& via : {Udp(sim), Pty(sim)}) {
     const QString csvPath = Path("cap.csv");
     const CliResult r = RunCli(via + QStringList{"--json", "capture", "--rate", "1M", "--depth", "2K", "--trigger",
@@ -107,14 +111,18 @@ TEST_F(CliJobs, CaptureCsvMatchesTheSimulatorsSignal) {
     ASSERT_EQ(ch1.size(), 2048u);
     ASSERT_EQ(ch2.size(), 2048u);
     int high = 0;
+    double lo = 0, hi = 0;
     for (size_t i = 0; i < csv.rows.size(); ++i) {
+      lo = std::min(lo, csv.rows[i][1]);
+      hi = std::max(hi, csv.rows[i][1]);
       EXPECT_NEAR(csv.rows[i][0], double(i), 1e-9);  // 1 µs a sample at 1M
       EXPECT_NEAR(csv.rows[i][1], ch1[i], 1e-5 * (1 + std::fabs(ch1[i])));
       EXPECT_NEAR(csv.rows[i][2], ch2[i], 1e-5 * (1 + std::fabs(ch2[i])));
       high += csv.rows[i][2] > 1.65;
     }
     // CH1 follows the DAC, CH2 is the 1 kHz clock at TVCC: half of 2 ms high.
-    EXPECT_NEAR(csv.rows[100][1], 1.5, 0.05);
+    EXPECT_NEAR(lo, -1.0, 0.05);
+    EXPECT_NEAR(hi, 1.0, 0.05);
     EXPECT_NEAR(high, 1024, 40);
   }
   const CliResult one = RunCli(Udp(sim) + QStringList{"capture", "--ch", "2", "--rate", "5M", "--out", Path("ch2.csv")});
