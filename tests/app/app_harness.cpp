@@ -24,7 +24,7 @@ void AppHarness::StartApp() { app_ = std::make_unique<AppWindows>(dir_.path()); 
 
 void AppHarness::StartWithSim(bool usbOnPty) {
   const QString pty = usbOnPty ? dir_.filePath(QStringLiteral("sim-tty")) : QString();
-  ASSERT_TRUE(sim_.Start(pty));
+  ASSERT_TRUE(sim_.Start({}, false, pty));
   QByteArray ini = "[Main]\nIPAddr=127.0.0.1\nBroadcastAddr=127.0.0.1\n";
   ini += usbOnPty ? "CommInterface=2\nSerialPortName=" + pty.toUtf8() + "\n" : "CommInterface=0\n";
   WriteConfigFile(QStringLiteral("app.ini"), ini);

@@ -9,9 +9,11 @@
 
 #include "app/app_windows.h"
 #include "modbus_probe.h"
-#include "sim_process.h"
+#include "sim_process.h"  // tests/support
 
 namespace korvato::testing {
+
+using korvato::test::SimProcess;
 
 class AppHarness : public ::testing::Test {
  protected:

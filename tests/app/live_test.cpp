@@ -19,7 +19,7 @@ namespace {
 class LiveTest : public AppHarness {
  protected:
   void SetUp() override {
-    if (!SimAvailable()) GTEST_SKIP() << "korvato-sim is not built";
+    if (!SimProcess::Available()) GTEST_SKIP() << "korvato-sim is not built";
   }
   bool RegisterBecomes(uint16_t reg, uint16_t value) {
     return WaitUntil([&] { return probe_->ReadRegister(reg) == value; });

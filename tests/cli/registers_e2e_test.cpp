@@ -31,7 +31,7 @@ TEST_F(CliSim, WriteThenReadByNameOverUdpAndPty) {
 }
 
 TEST_F(CliSim, SeveralValuesGoAsOneBlockWrite) {
-  SimProcess sim;
+  SimProcess sim{QStringList{}};
   ASSERT_TRUE(sim.ok());
   ASSERT_EQ(RunCli(Udp(sim) + QStringList{"write", "DSO_TRIG_LEVEL", "0x1234", "77", "-1"}).code, 0);
   const CliResult r = RunCli(Udp(sim) + QStringList{"--json", "read", "0x0208", "3"});
@@ -55,7 +55,7 @@ TEST_F(CliSim, CoilShowsInTheMeasuredOutputState) {
 }
 
 TEST_F(CliSim, MeasureWatchGivesALineASecond) {
-  SimProcess sim;
+  SimProcess sim{QStringList{}};
   ASSERT_TRUE(sim.ok());
   const CliResult m = RunCli(Udp(sim) + QStringList{"measure", "--watch", "--count", "2"});
   ASSERT_EQ(m.code, 0) << m.err;
@@ -80,7 +80,7 @@ TEST_F(CliSim, SearchListsEveryInstrument) {
 }
 
 TEST_F(CliSim, RefusalsAndBadArgumentsHaveTheirExits) {
-  SimProcess sim;
+  SimProcess sim{QStringList{}};
   ASSERT_TRUE(sim.ok());
   const struct {
     QStringList args;

@@ -57,7 +57,7 @@ struct LinkE2E : ::testing::Test {
 };
 
 TEST_F(LinkE2E, AutoRefreshFillsReadingsAndA16KCaptureOverUdp) {
-  SimProcess sim;
+  SimProcess sim{QStringList{}};
   ASSERT_TRUE(sim.ok()) << sim.output().toStdString();
   TFormTcp tcp;
   PointAt(tcp, sim);
@@ -99,7 +99,7 @@ std::optional<QByteArray> RawRead(quint16 port, uint16_t reg, uint16_t count) {
 }
 
 TEST_F(LinkE2E, PostedWritesTakeEffect) {
-  SimProcess sim;
+  SimProcess sim{QStringList{}};
   ASSERT_TRUE(sim.ok());
   TFormTcp tcp;
   PointAt(tcp, sim);

@@ -5,29 +5,45 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <memory>
 
 namespace korvato::test {
 
 class SimProcess {
  public:
-  // `binary` empty: the KORVATO_SIM environment variable names it.
-  explicit SimProcess(QStringList extraArgs = {}, bool withPty = false, QString binary = {});
+  SimProcess() = default;
+  // Starts at once; ok() tells whether it came up.
+  explicit SimProcess(const QStringList& extraArgs, bool withPty = false);
   ~SimProcess();
+  SimProcess(const SimProcess&) = delete;
+  SimProcess& operator=(const SimProcess&) = delete;
+
+  // True when the tests were built with the simulator (or KORVATO_SIM names it).
+  static bool Available();
+
+  // Starts with --udp 127.0.0.1:0 --verbose and the extra arguments and waits
+  // for "ready". `ptyPath` non-empty adds --pty there; `withPty` alone picks
+  // a path in a temporary folder.
+  bool Start(const QStringList& extraArgs = {}, bool withPty = false, const QString& ptyPath = {});
+  void Stop();
 
   bool ok() const { return ok_; }
   quint16 udpPort() const { return udpPort_; }
   QString ptyPath() const { return ptyPath_; }
   QString fsRoot() const { return fsRoot_; }
   QString output() const { return output_; }
-  void Stop();
+  qint64 pid() const { return proc_.processId(); }
+
+  // SIGUSR1 / SIGUSR2: drop every reply, or answer again.
+  void SetSilent(bool on);
+  // The request log so far (one line a request, "korvato-sim: #…").
+  QStringList RequestLog();
 
  private:
-  std::unique_ptr<QProcess> proc_;
+  QProcess proc_;
   QTemporaryDir dir_;
   bool ok_ = false;
   quint16 udpPort_ = 0;
-  QString ptyPath_, fsRoot_, output_;
+  QString ptyPath_, fsRoot_, output_, log_;
 };
 
 }  // namespace korvato::test
