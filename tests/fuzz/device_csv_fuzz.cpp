@@ -41,6 +41,16 @@ FUZZ_UNTRACED void CheckField(const std::string& f) {
   FUZZ_CHECK(f.find(',') == std::string::npos && f.find("\r\n") == std::string::npos);
 }
 
+// A device listed twice is offered once, with the first row that lists it.
+FUZZ_UNTRACED bool FirstRow(const DeviceDatabase& db, const DeviceEntry& e) {
+  const DeviceRow& r = db.rows()[e.row];
+  for (size_t i = 0; i < e.row; ++i) {
+    const DeviceRow& o = db.rows()[i];
+    if (o.manufacturer == r.manufacturer && o.series == r.series && o.device == r.device) return false;
+  }
+  return true;
+}
+
 template <typename T>
 void CheckSelection(const std::vector<T>& list, int selected) {
   FUZZ_CHECK(list.empty() ? selected == -1 : selected >= 0 && size_t(selected) < list.size());
@@ -75,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const DeviceRow& r = db.rows()[e.row];
     FUZZ_CHECK(r.device == e.device && r.manufacturer == lists.manufacturers[size_t(lists.manufacturer)] &&
                r.series == lists.series[size_t(lists.serial)]);
+    FUZZ_CHECK(FirstRow(db, e));
   }
   const DeviceRow* row = lists.row(db);
   FUZZ_CHECK((row != nullptr) == (lists.device >= 0));
