@@ -4,19 +4,11 @@
 # the link's own capture cycle, and the time from process start to the first
 # request on the wire.
 set -euo pipefail
-: "${BUILD:?BUILD must name the build folder}"
-sim="$BUILD/sim/korvato-sim"
+source "$(dirname "$0")/sim_env.sh"
 cli="$BUILD/cli/korvato-cli"
 link="$BUILD/bench/link_e2e"
 [ -x "$sim" ] && [ -x "$cli" ] || { echo "scenario_cli: not built" >&2; exit 0; }
-tmp=$(mktemp -d)
-pid=""
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"; }
-trap cleanup EXIT
-
-"$sim" --no-udp --pty "$tmp/tty" --fs "$tmp/fs" --baud 2000000 >"$tmp/out" 2>"$tmp/err" &
-pid=$!
-for _ in $(seq 100); do grep -q 'korvato-sim: ready' "$tmp/out" && break; sleep 0.05; done
+start_sim --baud 2000000
 
 runs=5
 median() { sort -n "$1" | awk '{ a[NR] = $1 } END { printf "%.1f", a[int((NR + 1) / 2)] }'; }
@@ -42,7 +34,7 @@ if [ -x "$link" ]; then
   echo "figure cli.capture_vs_app_ratio = $(awk -v c="$process_ms" -v a="$cycle_ms" 'BEGIN { printf "%.3f", c / a }')"
   echo "figure cli.capture_inside_vs_app_ratio = $(awk -v c="$inside_ms" -v a="$cycle_ms" 'BEGIN { printf "%.3f", c / a }')"
 fi
-kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
+stop_sim
 
 # Process start to the first datagram, for the raw path (read) and for the
 # communication host (measure); a listener stands in for the instrument.

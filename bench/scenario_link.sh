@@ -3,24 +3,10 @@
 # 16K two-channel capture cycle against the 2 000 000-baud wire limit, and
 # the CPU of an idle connected link.
 set -euo pipefail
-: "${BUILD:?BUILD must name the build folder}"
-sim="$BUILD/sim/korvato-sim"
+source "$(dirname "$0")/sim_env.sh"
 ours="$BUILD/bench/link_e2e"
 ref="$BUILD/bench/sim_roundtrip"
 [ -x "$sim" ] && [ -x "$ours" ] && [ -x "$ref" ] || { echo "scenario_link: not built" >&2; exit 0; }
-tmp=$(mktemp -d)
-pid=""
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"; }
-trap cleanup EXIT
-
-start_sim() {
-  : >"$tmp/out"
-  "$sim" --udp 127.0.0.1:0 --pty "$tmp/tty" --fs "$tmp/fs" "$@" >"$tmp/out" 2>"$tmp/err" &
-  pid=$!
-  for _ in $(seq 100); do grep -q 'korvato-sim: ready' "$tmp/out" && break; sleep 0.05; done
-  port=$(sed -n 's/^korvato-sim: udp [^:]*:\([0-9]*\)$/\1/p' "$tmp/out")
-}
-stop_sim() { kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 start_sim
