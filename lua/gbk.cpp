@@ -7,7 +7,12 @@ namespace korvato {
 
 std::string gbkToUtf8(std::string_view gbk) {
   QStringDecoder decoder("GBK");
-  const QString text = decoder.decode(QByteArrayView(gbk.data(), qsizetype(gbk.size())));
+  QString text = decoder.decode(QByteArrayView(gbk.data(), qsizetype(gbk.size())));
+  // A first byte of a character at the very end waits in the decoder for
+  // its second half and would vanish; a line feed, never part of a
+  // character, brings it out as U+FFFD.
+  text += decoder.decode(QByteArrayView("\n", 1));
+  text.chop(1);
   return text.toStdString();
 }
 

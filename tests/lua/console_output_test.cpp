@@ -63,6 +63,10 @@ TEST(LuaConsoleAppender, ReportsTheFirstChangedLineAndTheLineState) {
 
 TEST(LuaConsoleAppender, ConvertsCodePage936) {
   EXPECT_EQ(feed({utf8ToGbk("温度 25℃\r\n")}), Lines{"温度 25℃"});
+  // A character cut by the end of a datagram shows as U+FFFD, not as nothing.
+  const std::string cut = utf8ToGbk("温度").substr(0, 3);
+  EXPECT_EQ(feed({cut, "\r\n"}), Lines{"温\uFFFD"});
+  EXPECT_EQ(gbkToUtf8(cut.substr(0, 1)), "\uFFFD");
 }
 
 TEST(LuaConsoleAppender, ClearKeepsTheLineState) {
