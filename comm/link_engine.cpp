@@ -74,6 +74,7 @@ void LinkEngine::Stop() {
 }
 
 bool LinkEngine::Waiting() const {
+  if (core_->worker.HasImmediateWork()) return true;
   const uint32_t s = core_->worker.state();
   if (s == 0) return mailbox.Posted() || settings.autoReadWave.load();
   // The cycle's first state waits for the GUI, which calls back.
@@ -99,6 +100,7 @@ void LinkEngine::Pump() {
   if (!serial_ || pumping_) return;
   // With USB chosen and the port closed the worker does not step.
   if (UsbSelected() && !serial_->isOpen()) {
+    core_->worker.DropImmediate();
     ArmTimers();
     return;
   }

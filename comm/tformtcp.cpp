@@ -129,8 +129,8 @@ void TFormTcp::StopUpgrade() {
 }
 
 void TFormTcp::SendNow(std::function<void(RequestSender&)> send) {
-  OnLink([e = engine_, send = std::move(send)] {
-    send(e->core().sender);
+  OnLink([e = engine_, send = std::move(send)]() mutable {
+    e->core().worker.QueueImmediate(std::move(send));
     e->Pump();
   });
 }

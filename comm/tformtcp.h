@@ -57,8 +57,10 @@ class TFormTcp : public QObject {
   void StopTransfer();
   void StopUpgrade();
 
-  // A request sent at once, before the worker's next step: the builder runs
-  // on the link thread so the outstanding request is filled as by any sender.
+  // A request sent at once, at the worker's next step (after the reply of a
+  // request the worker is waiting for, so the two replies cannot be mixed
+  // up): the builder runs on the link thread so the outstanding request is
+  // filled as by any sender.
   void SendNow(std::function<void(RequestSender&)> send);
   // Runs `fn` on the link thread with the decoded state (for the jobs' wiring
   // and for readers that need a consistent copy).

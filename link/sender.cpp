@@ -5,11 +5,13 @@
 namespace korvato {
 
 void RequestSender::Unicast(const Bytes& f) {
+  ++requests_;
   record_.replyFlag = 0;
   if (!f.empty()) transport_.SendFrame(f.data(), f.size());
 }
 
 void RequestSender::Broadcast(const Bytes& f) {
+  ++requests_;
   record_.replyFlag = 0;
   if (!f.empty()) transport_.BroadcastFrame(f.data(), f.size());
 }

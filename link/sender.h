@@ -26,6 +26,9 @@ class RequestSender {
   void SendFileRecord(uint16_t record, uint16_t length, const uint8_t* data);
 
   OutstandingRequest& record() { return record_; }
+  // Requests sent so far (including ones too long to build, which the
+  // caller's time-out ends as if they were lost).
+  uint64_t requests() const { return requests_; }
 
  private:
   void RecordValues(uint16_t start, uint16_t count, const uint16_t* values);
@@ -34,6 +37,7 @@ class RequestSender {
 
   OutstandingRequest& record_;
   Transport& transport_;
+  uint64_t requests_ = 0;
 };
 
 }  // namespace korvato

@@ -67,7 +67,33 @@ void Worker::SendPosted() {
   Stamp();
 }
 
+void Worker::QueueImmediate(ImmediateSend send) {
+  if (immediate_.size() >= kMaxImmediate) immediate_.pop_front();
+  immediate_.push_back(std::move(send));
+}
+
 void Worker::WorkerStateStep() {
+  if (holdForImmediate_) {
+    if (!Reply() && Elapsed(clock_.NowMs(), holdStamp_) <= kImmediateReplyMs) return;
+    holdForImmediate_ = false;
+  }
+  if (!immediate_.empty() && !AwaitingReply()) {
+    ImmediateSend send = std::move(immediate_.front());
+    immediate_.pop_front();
+    const uint64_t before = sender_.requests();
+    send(sender_);
+    if (sender_.requests() != before) {
+      holdForImmediate_ = true;
+      holdStamp_ = clock_.NowMs();
+      return;
+    }
+  }
+  const uint64_t before = sender_.requests();
+  StepMachine();
+  if (sender_.requests() != before) lastSendState_ = state();
+}
+
+void Worker::StepMachine() {
   const uint32_t s = state();
   if (In(s, 300, 398)) {
     if (luaJob_) luaJob_->Step(*this); else SetState(kIdle);

@@ -5,6 +5,8 @@
 // transfer jobs own.
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 
 #include "instrument_state.h"
 #include "mailbox.h"
@@ -48,6 +50,24 @@ class Worker {
 
   void WorkerStateStep();
 
+  // A request the windows send at once (capture start, waveform block, Lua
+  // command line …). It goes out at the worker's next step unless a request
+  // of the worker is waiting for its reply: then right after that wait ends,
+  // so neither reply can be taken for the other's. The worker then holds its
+  // next send until the immediate request is answered or kImmediateReplyMs
+  // have passed.
+  using ImmediateSend = std::function<void(RequestSender&)>;
+  void QueueImmediate(ImmediateSend send);
+  bool HasImmediateWork() const { return !immediate_.empty() || holdForImmediate_; }
+  // The interface cannot send (serial port closed): what waits is dropped,
+  // as a send on a closed port sends nothing.
+  void DropImmediate() {
+    immediate_.clear();
+    holdForImmediate_ = false;
+  }
+  static constexpr uint32_t kImmediateReplyMs = 100;
+  static constexpr size_t kMaxImmediate = 256;
+
   // Job ranges: 300–398 Lua image, 1400–1499 files, 1500–1599 read-back,
   // 2000–2099 firmware upgrade.
   void SetLuaImageJob(JobMachine* j) { luaJob_ = j; }
@@ -80,6 +100,8 @@ class Worker {
   std::atomic<int> failureCount{0};
 
  private:
+  void StepMachine();
+  bool AwaitingReply() const { return lastSendState_ != kIdle && state() == lastSendState_; }
   void StepIdle();
   void SendPosted();
   bool BreakIn();
@@ -97,6 +119,10 @@ class Worker {
   uint32_t stamp_ = 0;
   uint16_t page_ = 0;
   MailboxCommand taken_;
+  std::deque<ImmediateSend> immediate_;
+  bool holdForImmediate_ = false;
+  uint32_t holdStamp_ = 0;
+  uint32_t lastSendState_ = kIdle;  // the state the worker's last send left it in
   JobMachine* luaJob_ = nullptr;
   JobMachine* fileJob_ = nullptr;
   JobMachine* readbackJob_ = nullptr;

@@ -182,6 +182,43 @@ TEST_F(WorkerFixture, ClockSyncNoteAfterBlockWrite) {
   EXPECT_FALSE(settings.clockSyncArmed.load());
 }
 
+TEST_F(WorkerFixture, ImmediateSendWaitsForTheWorkersReplyAndHoldsItsNextSend) {
+  settings.autoReadWave = true;
+  ASSERT_TRUE(StepUntilSent());  // capture request
+  AnswerLast();
+  ASSERT_TRUE(StepUntilSent());  // CH1 page 0: now waiting for its reply
+  const uint16_t block[16] = {0, 1, 1};
+  core.worker.QueueImmediate([&](RequestSender& s) { s.SendWriteRegisters(DSO_MODE, 16, block); });
+  Step(3);
+  ASSERT_EQ(transport.sent.size(), 2u) << "the capture start went out in the middle of a page wait";
+
+  Bytes page{0x01, 0x03, 0x00};
+  for (int i = 0; i < 256; ++i) AppendFloat(page, float(i) + 0.25f);
+  AppendCrc(page);
+  core.receive.OnReceived(page.data(), page.size());
+  Step();  // the page reply is the worker's
+  EXPECT_FLOAT_EQ(core.state.samples[7], 7.25f);
+  ASSERT_TRUE(StepUntilSent());
+  EXPECT_EQ(transport.sent.back(), frame::WriteRegisters(DSO_MODE, block));
+  Step(3);  // held until the capture start is answered
+  EXPECT_EQ(transport.sent.size(), 3u);
+  AnswerLast();
+  ASSERT_TRUE(StepUntilSent());
+  EXPECT_EQ(transport.sent.back(), frame::ReadRegisters(0x2001, 512));
+
+  // An unanswered immediate request holds the worker for 100 ms at most.
+  core.worker.QueueImmediate([](RequestSender& s) { s.SendWriteRegister(DSO_RUN, 0); });
+  AnswerLast();
+  Step(2);
+  EXPECT_EQ(transport.sent.back(), frame::WriteRegister(DSO_RUN, 0));
+  clock.now += 100;
+  Step();
+  EXPECT_EQ(transport.sent.back(), frame::WriteRegister(DSO_RUN, 0));
+  clock.now += 1;
+  ASSERT_TRUE(StepUntilSent());
+  EXPECT_EQ(transport.sent.back(), frame::ReadRegisters(0x2002, 512));
+}
+
 TEST_F(WorkerFixture, CoilWriteCarriesThePostedBytes) {
   const uint8_t coils[2] = {0x05, 0x02};
   mailbox.PostWriteCoils(GPIO_OUT_D0, 10, coils);

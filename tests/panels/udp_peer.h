@@ -21,16 +21,25 @@ class UdpPeer {
         const QNetworkDatagram d = socket_.receiveDatagram();
         frames.push_back(d.data());
         const QByteArray f = d.data();
-        // Writes are answered as the instrument does: a single write with
-        // its echo, coil and register blocks with address, function, start,
-        // count and CRC.
+        // Answered as the instrument does: a single write with its echo,
+        // coil and register blocks with address, function, start, count and
+        // CRC, reads with zeros (the link holds a panel's immediate sends
+        // while a read of its own waits for its reply).
         if (f.size() < 8) continue;
         QByteArray reply;
-        if (f[1] == 0x06) reply = f;
-        if (f[1] == 0x0F || f[1] == 0x10) {
-          reply = f.left(6);
-          const uint16_t crc = Crc16Modbus(reinterpret_cast<const uint8_t*>(reply.constData()), 6);
-          reply.append(char(crc & 0xFF)).append(char(crc >> 8));
+        if (f[1] == 0x06) {
+          reply = f;
+        } else {
+          if (f[1] == 0x0F || f[1] == 0x10) reply = f.left(6);
+          if (f[1] == 0x03) {
+            const int count = uint8_t(f[4]) << 8 | uint8_t(f[5]);
+            reply = f.left(2);
+            reply.append(char(2 * count)).append(QByteArray(2 * count, 0));
+          }
+          if (!reply.isEmpty()) {
+            const uint16_t crc = Crc16Modbus(reinterpret_cast<const uint8_t*>(reply.constData()), size_t(reply.size()));
+            reply.append(char(crc & 0xFF)).append(char(crc >> 8));
+          }
         }
         if (!reply.isEmpty()) socket_.writeDatagram(reply, d.senderAddress(), quint16(d.senderPort()));
       }
