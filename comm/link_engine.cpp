@@ -213,6 +213,7 @@ void LinkEngine::OpenSerial(const QString& portName) {
     serial_->setStopBits(QSerialPort::OneStop);
     serial_->setFlowControl(QSerialPort::NoFlowControl);
     serial_->clear();
+    core_->worker.AbandonWait();
   }
   serialIsOpen = ok;
   emit host_.serialStateChanged(ok);

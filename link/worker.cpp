@@ -9,6 +9,8 @@ namespace {
 
 bool In(uint32_t s, uint32_t lo, uint32_t hi) { return s >= lo && s <= hi; }
 
+bool InJobRange(uint32_t s) { return In(s, 300, 398) || In(s, 1400, 1599) || In(s, 2000, 2099); }
+
 }  // namespace
 
 uint32_t Worker::Depth() const {
@@ -65,6 +67,12 @@ void Worker::SendPosted() {
   }
   SetState(state() + 1);
   Stamp();
+}
+
+void Worker::AbandonWait() {
+  if (InJobRange(state())) return;
+  SetState(kIdle);
+  lastSendState_ = kIdle;
 }
 
 void Worker::QueueImmediate(ImmediateSend send) {

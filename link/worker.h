@@ -75,6 +75,12 @@ class Worker {
   void SetReadbackJob(JobMachine* j) { readbackJob_ = j; }
   void SetUpgradeJob(JobMachine* j) { upgradeJob_ = j; }
 
+  // The connection was made anew (serial port reopened): a request sent on
+  // the old one will not be answered, so a wait of the automatic cycle or of
+  // a single command ends now instead of at its time-out. The jobs handle
+  // reopening themselves and keep their state.
+  void AbandonWait();
+
   // State as the link thread sees it; other threads may read it.
   uint32_t state() const { return state_.load(std::memory_order_relaxed); }
   void SetState(uint32_t s) { state_.store(s, std::memory_order_relaxed); }

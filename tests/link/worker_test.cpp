@@ -219,6 +219,19 @@ TEST_F(WorkerFixture, ImmediateSendWaitsForTheWorkersReplyAndHoldsItsNextSend) {
   EXPECT_EQ(transport.sent.back(), frame::ReadRegisters(0x2002, 512));
 }
 
+TEST_F(WorkerFixture, AReopenedConnectionEndsTheCyclesWaitButNotAJobs) {
+  settings.autoReadWave = true;
+  ASSERT_TRUE(StepUntilSent());
+  AnswerLast();
+  ASSERT_TRUE(StepUntilSent());
+  ASSERT_EQ(State(), 104u);  // waiting up to 2 s for a page sent on the old connection
+  core.worker.AbandonWait();
+  EXPECT_EQ(State(), 0u);
+  core.worker.SetState(2025);  // the upgrade's cable wait reopens the port itself
+  core.worker.AbandonWait();
+  EXPECT_EQ(State(), 2025u);
+}
+
 TEST_F(WorkerFixture, CoilWriteCarriesThePostedBytes) {
   const uint8_t coils[2] = {0x05, 0x02};
   mailbox.PostWriteCoils(GPIO_OUT_D0, 10, coils);
