@@ -12,8 +12,7 @@
 namespace korvato {
 
 struct AppWindows {
-  explicit AppWindows(const QString& configDir)
-      : form1(configDir), calib(), prog(configDir), tcp() {
+  explicit AppWindows(const QString& configDir) : form1(configDir), calib(), prog(configDir), tcp() {
     form1.Connect(tcp, calib, prog);
   }
   TForm1 form1;

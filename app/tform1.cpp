@@ -187,8 +187,7 @@ void TForm1::ApplySettings() {
   if (auto* e = Find<QPlainTextEdit>(this, QStringLiteral("MemoLuaTemp1"))) e->setPlainText(s.luaUser1);
   if (auto* e = Find<QPlainTextEdit>(this, QStringLiteral("MemoLuaTemp2"))) e->setPlainText(s.luaUser2);
   if (auto* c = Find<QCheckBox>(this, QStringLiteral("CheckBoxLuaWordWrap"))) c->setChecked(s.wordwrap != 0);
-  if (auto* e = Find<QLineEdit>(this, QStringLiteral("EditIPAddr")))
-    e->setText(QString::fromStdString(s.main.IPAddr));
+  if (auto* e = Find<QLineEdit>(this, QStringLiteral("EditIPAddr"))) e->setText(QString::fromStdString(s.main.IPAddr));
   if (auto* c = Find<QComboBox>(this, QStringLiteral("ComboBoxCommPort"))) c->setCurrentIndex(s.main.CommInterface);
   settingsPage_->SetSerialPortName(s.SerialPort());
 }
@@ -229,8 +228,8 @@ void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {
 void TForm1::SetLabelText(const QString& objectName, const QString& text) {
   // The decoder names labels of every window ("LabelTransFile" is the
   // programmer's).
-  for (const QObject* window : {static_cast<const QObject*>(this), static_cast<const QObject*>(calib_),
-                                static_cast<const QObject*>(prog_)})
+  for (const QObject* window :
+       {static_cast<const QObject*>(this), static_cast<const QObject*>(calib_), static_cast<const QObject*>(prog_)})
     if (window)
       if (auto* label = Find<QLabel>(window, objectName)) {
         label->setText(text);

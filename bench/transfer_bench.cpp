@@ -21,8 +21,8 @@ struct Bench {
   SimLink link;
 
   bool Start(std::vector<std::string> extra) {
-    std::vector<std::string> args = {"--no-udp", "--pty", dir / "tty", "--fs", dir / "fs", "--baud",
-                                     std::to_string(kBaud)};
+    std::vector<std::string> args = {"--no-udp", "--pty",  dir / "tty",          "--fs",
+                                     dir / "fs", "--baud", std::to_string(kBaud)};
     args.insert(args.end(), extra.begin(), extra.end());
     if (!sim.Start(SimBinary(), args) || !link.OpenPty(dir / "tty")) {
       std::fprintf(stderr, "cannot start the simulator: %s\n", sim.error.c_str());

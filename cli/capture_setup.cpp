@@ -10,7 +10,7 @@
 namespace korvato::cli {
 namespace {
 
-constexpr const char* kRates[] = {"100", "200", "500", "1K",   "2K",   "5K", "10K", "20K",
+constexpr const char* kRates[] = {"100", "200",  "500",  "1K",   "2K", "5K", "10K", "20K",
                                   "50K", "100K", "200K", "500K", "1M", "2M", "5M"};
 constexpr double kRateHz[] = {100, 200, 500, 1e3, 2e3, 5e3, 10e3, 20e3, 50e3, 100e3, 200e3, 500e3, 1e6, 2e6, 5e6};
 // Depths the page window holds: 0x200 pages of 256 samples a channel.
@@ -60,10 +60,21 @@ double CaptureSetup::rateHz() const { return kRateHz[rateIndex]; }
 
 std::array<uint16_t, 16> CaptureSetup::acquisitionBlock() const {
   return {0,  // oscilloscope mode
-          1, 1,  // both channels DC, as every capture start sets them
-          uint16_t(gain[0]), uint16_t(gain[1]), 0, 0, uint16_t(rateIndex), uint16_t(depthIndex),
-          uint16_t(trigLevel), uint16_t(trigPos), uint16_t(trigMode), uint16_t(trigChan), uint16_t(trigEdge),
-          uint16_t((ch1 ? 1 : 0) | (ch2 ? 2 : 0)), 1};
+          1,
+          1,  // both channels DC, as every capture start sets them
+          uint16_t(gain[0]),
+          uint16_t(gain[1]),
+          0,
+          0,
+          uint16_t(rateIndex),
+          uint16_t(depthIndex),
+          uint16_t(trigLevel),
+          uint16_t(trigPos),
+          uint16_t(trigMode),
+          uint16_t(trigChan),
+          uint16_t(trigEdge),
+          uint16_t((ch1 ? 1 : 0) | (ch2 ? 2 : 0)),
+          1};
 }
 
 int parseRate(const std::string& text) {
@@ -103,22 +114,32 @@ void parseChannels(const std::string& text, CaptureSetup& s) {
   s.ch1 = s.ch2 = false;
   for (const std::string& p : split(text)) {
     const std::string u = upper(p);
-    if (u == "1" || u == "CH1") s.ch1 = true;
-    else if (u == "2" || u == "CH2") s.ch2 = true;
-    else throw UsageError("--ch: '" + p + "' is no channel (1, 2 or 1,2)");
+    if (u == "1" || u == "CH1")
+      s.ch1 = true;
+    else if (u == "2" || u == "CH2")
+      s.ch2 = true;
+    else
+      throw UsageError("--ch: '" + p + "' is no channel (1, 2 or 1,2)");
   }
 }
 
 void parseTrigger(const std::string& text, CaptureSetup& s) {
   for (const std::string& p : split(text)) {
     const std::string u = upper(p);
-    if (u == "CH1" || u == "CH2") s.trigChan = u == "CH2";
-    else if (u == "FALLING" || u == "RISING") s.trigEdge = u == "RISING";
-    else if (u == "AUTO") s.trigMode = 0;
-    else if (u == "NORMAL") s.trigMode = 1;
-    else if (u == "SINGLE") s.trigMode = 2;
-    else if (u.rfind("LEVEL=", 0) == 0) s.trigLevel = boundedNumber(p.substr(6), 65535, "trigger level");
-    else if (u.rfind("POS=", 0) == 0) s.trigPos = boundedNumber(p.substr(4), 100, "trigger position");
+    if (u == "CH1" || u == "CH2")
+      s.trigChan = u == "CH2";
+    else if (u == "FALLING" || u == "RISING")
+      s.trigEdge = u == "RISING";
+    else if (u == "AUTO")
+      s.trigMode = 0;
+    else if (u == "NORMAL")
+      s.trigMode = 1;
+    else if (u == "SINGLE")
+      s.trigMode = 2;
+    else if (u.rfind("LEVEL=", 0) == 0)
+      s.trigLevel = boundedNumber(p.substr(6), 65535, "trigger level");
+    else if (u.rfind("POS=", 0) == 0)
+      s.trigPos = boundedNumber(p.substr(4), 100, "trigger position");
     else
       throw UsageError("--trigger: '" + p +
                        "' is none of ch1, ch2, rising, falling, auto, normal, single, level=0…65535, pos=0…100");

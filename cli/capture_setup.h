@@ -24,9 +24,9 @@ struct CaptureSetup {
 };
 
 // Each throws UsageError naming what it accepts.
-int parseRate(const std::string& text);    // "100" … "5M"
-int parseDepth(const std::string& text);   // "1K" … "128K"
-int parseRange(const std::string& text);   // "13.8V" … "100mV" or 0 … 7
+int parseRate(const std::string& text);                        // "100" … "5M"
+int parseDepth(const std::string& text);                       // "1K" … "128K"
+int parseRange(const std::string& text);                       // "13.8V" … "100mV" or 0 … 7
 void parseChannels(const std::string& text, CaptureSetup& s);  // "1", "2", "1,2"
 // "ch2,rising,normal,level=30000,pos=20": any of these, in any order.
 void parseTrigger(const std::string& text, CaptureSetup& s);

@@ -86,10 +86,9 @@ void runCapture(const CommandSet& set, const CaptureArgs& a, Output& out) {
 
   std::shared_ptr<const std::vector<float>> samples;
   QObject ctx;
-  QObject::connect(&tcp, &TFormTcp::captureReady, &ctx,
-                   [&samples](std::shared_ptr<const std::vector<float>> s) {
-                     if (!samples) samples = std::move(s);
-                   });
+  QObject::connect(&tcp, &TFormTcp::captureReady, &ctx, [&samples](std::shared_ptr<const std::vector<float>> s) {
+    if (!samples) samples = std::move(s);
+  });
   const int failuresBefore = tcp.failureCount();
   tcp.SetDepthIndex(s.depthIndex);
   tcp.SetAutoReadWave(true);
@@ -117,10 +116,9 @@ void runCapture(const CommandSet& set, const CaptureArgs& a, Output& out) {
   writeCsv(a.out, s, *samples);
   const qint64 ms = t.elapsed();
 
-  nlohmann::json j{{"ok", true},       {"out", a.out}, {"samples", s.samples()},
-                   {"rate_hz", s.rateHz()}, {"ms", ms}};
-  std::string line = "captured " + std::to_string(s.samples()) + " samples at " + a.rate + " in " +
-                     std::to_string(ms) + " ms into " + a.out;
+  nlohmann::json j{{"ok", true}, {"out", a.out}, {"samples", s.samples()}, {"rate_hz", s.rateHz()}, {"ms", ms}};
+  std::string line = "captured " + std::to_string(s.samples()) + " samples at " + a.rate + " in " + std::to_string(ms) +
+                     " ms into " + a.out;
   for (int ch = 0; ch < 2; ++ch) {
     if (!(ch == 0 ? s.ch1 : s.ch2)) continue;
     const float* first = samples->data() + ch * kChannelSamples;

@@ -36,8 +36,8 @@ void runJob(const CommandSet&, const JobArgs& a, Output& out) {
   nlohmann::json data = nlohmann::json::array();
   for (const std::string& f : o.outputDataFiles)
     if (!f.empty()) data.push_back(f);
-  out.document({{"ok", true}, {"script", o.scriptPath}, {"status", o.statusPath}, {"data_files", data},
-                {"log", log.lines}});
+  out.document(
+      {{"ok", true}, {"script", o.scriptPath}, {"status", o.statusPath}, {"data_files", data}, {"log", log.lines}});
 }
 
 }  // namespace

@@ -52,7 +52,6 @@ Reading readOnce(Session& s) {
 
 float at(const QVector<float>& v, int i) { return i < v.size() ? v[i] : 0.0f; }
 
-
 std::string readingLine(const Reading& r) {
   const auto& v = r.values;
   const auto& a = r.adc;
@@ -60,9 +59,8 @@ std::string readingLine(const Reading& r) {
   std::snprintf(buf, sizeof buf,
                 "CH1 %.3f V  CH2 %.3f V  LOAD %.2f V %.2f mA  TVCC %.3f V %.3f mA  NTC %.3f kOhm %.2f C  "
                 "GPIO in 0x%03X out 0x%03X  ADC %.1f %.1f %.1f %.1f %.1f %.1f %.1f",
-                at(v, 0), at(v, 1), at(v, 2), at(v, 3), at(v, 4), at(v, 5), at(v, 6), at(v, 7),
-                r.words.value(0), r.words.value(2), at(a, 0), at(a, 1), at(a, 2), at(a, 3), at(a, 4), at(a, 5),
-                at(a, 6));
+                at(v, 0), at(v, 1), at(v, 2), at(v, 3), at(v, 4), at(v, 5), at(v, 6), at(v, 7), r.words.value(0),
+                r.words.value(2), at(a, 0), at(a, 1), at(a, 2), at(a, 3), at(a, 4), at(a, 5), at(a, 6));
   return buf;
 }
 
@@ -118,7 +116,8 @@ struct SearchArgs {};
 
 void runSearch(const CommandSet& set, const SearchArgs&, Output& out) {
   const Connection c = resolveConnection(set.connection, false);
-  if (c.serial) throw UsageError("search goes over the network: give --udp [HOST][:PORT] and --broadcast, not --serial");
+  if (c.serial)
+    throw UsageError("search goes over the network: give --udp [HOST][:PORT] and --broadcast, not --serial");
   Session s(c);
   nlohmann::json found = nlohmann::json::array();
   QObject ctx;
@@ -133,8 +132,8 @@ void runSearch(const CommandSet& set, const SearchArgs&, Output& out) {
   s.waitFor([] { return interrupted(); }, std::max(c.timeoutMs, 100));
   s.drain();
   if (found.empty())
-    throw Failure("no instrument answered the search on " + c.broadcast + ":" + std::to_string(c.port) +
-                  " within " + std::to_string(std::max(c.timeoutMs, 100)) + " ms");
+    throw Failure("no instrument answered the search on " + c.broadcast + ":" + std::to_string(c.port) + " within " +
+                  std::to_string(std::max(c.timeoutMs, 100)) + " ms");
   out.document({{"ok", true}, {"instruments", found}});
 }
 

@@ -98,7 +98,8 @@ void runLua(const CommandSet& set, const LuaArgs& a, Output& out) {
   const Connection c = resolveConnection(set.connection);
   Session s(c);
   std::unique_ptr<PrintListener> prints;
-  if (!c.serial) prints = std::make_unique<PrintListener>(c, a.listen, out);
+  if (!c.serial)
+    prints = std::make_unique<PrintListener>(c, a.listen, out);
   else if (!a.store)
     std::fprintf(stderr, "korvato-cli: the instrument prints over the network only; over --serial nothing is shown\n");
 
@@ -109,9 +110,11 @@ void runLua(const CommandSet& set, const LuaArgs& a, Output& out) {
     if (box == int(LogBox::MemoLuaOut) && text.contains(QStringLiteral("失败"))) jobFailure = text.toStdString();
   });
   if (a.file.empty()) {
-    if (!s.sendNowAndWait([image](RequestSender& r) {
-          r.SendLuaCommand(reinterpret_cast<const uint8_t*>(image.constData()), uint32_t(image.size()));
-        }, c.timeoutMs))
+    if (!s.sendNowAndWait(
+            [image](RequestSender& r) {
+              r.SendLuaCommand(reinterpret_cast<const uint8_t*>(image.constData()), uint32_t(image.size()));
+            },
+            c.timeoutMs))
       throw Failure(s.noReply(c.timeoutMs));
   } else {
     s.tcp().PostLuaImage(image, a.store ? 0 : 1);

@@ -65,8 +65,10 @@ std::vector<FileEntry> folderEntries(const QString& dir) {
   paths.sort();
   for (const QString& p : paths) {
     const QFileInfo fi(p);
-    if (fi.isDir()) entries.push_back({"", p.toStdString(), "Dir"});
-    else if (fi.isFile()) entries.push_back({fi.fileName().toStdString(), fi.absolutePath().toStdString(), "File"});
+    if (fi.isDir())
+      entries.push_back({"", p.toStdString(), "Dir"});
+    else if (fi.isFile())
+      entries.push_back({fi.fileName().toStdString(), fi.absolutePath().toStdString(), "File"});
   }
   return entries;
 }
@@ -106,7 +108,8 @@ void runReadback(const CommandSet& set, const ReadbackArgs& a, Output& out) {
   if (!base || *base > 0xFFFFFFFFu) throw UsageError("ADDR '" + a.address + "' is no 32-bit address");
   const auto size = parseSize(a.size);
   if (!size) throw UsageError("SIZE '" + a.size + "' is no size (bytes, or with K or M)");
-  if (*size % 1024 != 0) throw UsageError("SIZE must be a whole number of kB (1024 bytes): the instrument reads 1 kB at a time");
+  if (*size % 1024 != 0)
+    throw UsageError("SIZE must be a whole number of kB (1024 bytes): the instrument reads 1 kB at a time");
   const std::string refusal = ReadbackSizeRefusal(*size);
   if (!refusal.empty()) throw UsageError("SIZE refused: " + refusal);
 
@@ -132,7 +135,8 @@ void runReadback(const CommandSet& set, const ReadbackArgs& a, Output& out) {
   const std::string made = (folder + "/").toStdString() + ReadbackFileName(uint32_t(*base), uint32_t(*size));
   const bool saved = std::any_of(watch.lines.begin(), watch.lines.end(),
                                  [&](const std::string& l) { return l == "保存到文件: " + made; });
-  if (!saved) throw Failure("the read-back did not complete: " + (watch.lines.empty() ? watch.lastLabel : watch.lines.back()));
+  if (!saved)
+    throw Failure("the read-back did not complete: " + (watch.lines.empty() ? watch.lastLabel : watch.lines.back()));
   std::string path = made;
   if (!a.out.empty()) {
     std::error_code ec;

@@ -33,9 +33,7 @@ uint16_t parsePort(const std::string& text, const std::string& what) {
 
 }  // namespace
 
-std::string Connection::describe() const {
-  return serial ? serialPath : host + ":" + std::to_string(port);
-}
+std::string Connection::describe() const { return serial ? serialPath : host + ":" + std::to_string(port); }
 
 std::string Connection::noReply(int ms) const {
   return "no reply from the instrument at " + describe() + " within " + std::to_string(ms) + " ms (is it on, and " +

@@ -9,8 +9,8 @@ inline constexpr uint16_t kDefaultScanPort = 30010;
 inline constexpr uint16_t kDefaultPrintPort = 777;
 
 struct ConnectionOptions {
-  std::string udp;        // HOST[:PORT] as typed
-  std::string serial;     // device or pty path
+  std::string udp;     // HOST[:PORT] as typed
+  std::string serial;  // device or pty path
   std::string broadcast = "255.255.255.255";
   int timeoutMs = 1000;
   bool json = false;

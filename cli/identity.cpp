@@ -20,8 +20,8 @@ Identity parseIdentity(const QByteArray& block) {
   for (int i = 0; i < 42 && i < block.size(); ++i) b[i] = uint8_t(block[i]);
   Identity id;
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%02X%02X %02X%02X %02X%02X %02X%02X %02X%02X %02X%02X", b[0], b[1], b[2], b[3],
-                b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11]);
+  std::snprintf(buf, sizeof buf, "%02X%02X %02X%02X %02X%02X %02X%02X %02X%02X %02X%02X", b[0], b[1], b[2], b[3], b[4],
+                b[5], b[6], b[7], b[8], b[9], b[10], b[11]);
   id.cpuId = buf;
   id.hardVer = u16(b + 12);
   id.softVer = u16(b + 14);
@@ -38,8 +38,8 @@ Identity parseIdentity(const QByteArray& block) {
 
 std::string identityLine(const Identity& id) {
   char buf[160];
-  std::snprintf(buf, sizeof buf, "MAC %s  IP %s  HardVer %04X  SoftVer %04X", id.mac.c_str(), id.ip.c_str(),
-                id.hardVer, id.softVer);
+  std::snprintf(buf, sizeof buf, "MAC %s  IP %s  HardVer %04X  SoftVer %04X", id.mac.c_str(), id.ip.c_str(), id.hardVer,
+                id.softVer);
   return buf;
 }
 
@@ -47,9 +47,9 @@ nlohmann::json identityJson(const Identity& id) {
   char hard[8], soft[8];
   std::snprintf(hard, sizeof hard, "%04X", id.hardVer);
   std::snprintf(soft, sizeof soft, "%04X", id.softVer);
-  return {{"mac", id.mac},       {"ip", id.ip},           {"hard_ver", hard},   {"soft_ver", soft},
-          {"cpu_id", id.cpuId},  {"mask", id.mask},       {"gateway", id.gateway}, {"port", id.localPort},
-          {"sys_ip", id.sysIp},  {"sys_port", id.sysPort}};
+  return {{"mac", id.mac},      {"ip", id.ip},           {"hard_ver", hard},      {"soft_ver", soft},
+          {"cpu_id", id.cpuId}, {"mask", id.mask},       {"gateway", id.gateway}, {"port", id.localPort},
+          {"sys_ip", id.sysIp}, {"sys_port", id.sysPort}};
 }
 
 }  // namespace korvato::cli

@@ -29,16 +29,14 @@ class Reader {
     if (!has(section, key)) return fallback;
     const auto v = parseUnsigned(text(section, key));
     if (!v || *v > uint64_t(high))
-      throw UsageError(where(section, key) + " wants 0 … " + std::to_string(high) + ", not '" +
-                       text(section, key) + "'");
+      throw UsageError(where(section, key) + " wants 0 … " + std::to_string(high) + ", not '" + text(section, key) +
+                       "'");
     return int(*v);
   }
   bool flag(const std::string& section, const char* key) const { return choice(section, key, 0, 1) == 1; }
 
  private:
-  std::string where(const std::string& section, const char* key) const {
-    return file_ + ": [" + section + "] " + key;
-  }
+  std::string where(const std::string& section, const char* key) const { return file_ + ": [" + section + "] " + key; }
   const CSimpleIniA& ini_;
   std::string file_;
 };

@@ -15,8 +15,8 @@ class Output {
   explicit Output(bool json);
   bool json() const { return json_; }
 
-  void line(const std::string& human);      // human mode only
-  void document(const nlohmann::json& j);   // JSON mode only, one line
+  void line(const std::string& human);     // human mode only
+  void document(const nlohmann::json& j);  // JSON mode only, one line
   void error(const std::string& message);
 
   // A bar on a terminal, redrawn in place; nothing in JSON mode or when

@@ -56,7 +56,8 @@ void Session::drain() {
   auto arrived = std::make_shared<std::atomic<bool>>(false);
   QObject* app = QCoreApplication::instance();
   tcp_->RunOnLink([arrived, app](InstrumentState&) {
-    QMetaObject::invokeMethod(app, [arrived] { *arrived = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [arrived] { *arrived = true; }, Qt::QueuedConnection);
   });
   waitFor([&] { return arrived->load(); }, 5000);
 }
@@ -79,7 +80,8 @@ bool Session::sendNowAndWait(std::function<void(RequestSender&)> send, int ms) {
     auto flag = std::make_shared<std::atomic<int>>(-1);
     tcp_->SendNow([flag, app](RequestSender& s) {
       *flag = s.record().replyFlag;
-      QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          app, [] {}, Qt::QueuedConnection);
     });
     waitFor([&] { return flag->load() >= 0; }, 1000);
     if (flag->load() == 1) return true;
@@ -92,8 +94,6 @@ void Session::throwIfLinkLost() const {
   if (linkLost()) throw Failure("serial port " + connection_.serialPath + " closed (instrument unplugged?)");
 }
 
-std::string Session::noReply(int ms) const {
-  return connection_.noReply(ms);
-}
+std::string Session::noReply(int ms) const { return connection_.noReply(ms); }
 
 }  // namespace korvato::cli

@@ -25,7 +25,8 @@ constexpr qint64 kBaud = 2000000;
 }  // namespace
 
 LinkEngine::LinkEngine(TFormTcp& host)
-    : host_(host), sink_(std::make_unique<SignalSink>(host)),
+    : host_(host),
+      sink_(std::make_unique<SignalSink>(host)),
       core_(std::make_unique<LinkCore>(*this, *this, *sink_, mailbox, settings)) {
   sink_->SetState(&core_->state);
   jobs_.Attach(core_->worker);

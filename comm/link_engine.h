@@ -58,7 +58,7 @@ class LinkEngine : public QObject, public Transport, public Clock {
  public slots:
   void Start();  // creates the sockets on the link thread
   void Stop();
-  void Pump();   // steps the worker as far as it can go now
+  void Pump();  // steps the worker as far as it can go now
   void OpenSerial(const QString& portName);
   void CloseSerial();
   void ReopenSerial();

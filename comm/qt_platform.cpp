@@ -37,8 +37,8 @@ bool QtFileAccess::WriteFileAtomic(const std::string& path, const uint8_t* data,
 }
 
 Md5Digest QtFileAccess::Md5(const uint8_t* data, size_t length) {
-  const QByteArray d = QCryptographicHash::hash(
-      QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(length)), QCryptographicHash::Md5);
+  const QByteArray d = QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(length)),
+                                                QCryptographicHash::Md5);
   Md5Digest out{};
   std::copy_n(reinterpret_cast<const uint8_t*>(d.constData()), out.size(), out.begin());
   return out;

@@ -63,9 +63,8 @@ void SignalSink::CaptureComplete() {
   if (!state_) return;
   // The capture is handed over whole; the worker starts the next one only
   // after the GUI has taken it.
-  Later([h = &host_, samples = std::make_shared<const std::vector<float>>(state_->samples.begin(), state_->samples.end())] {
-    emit h->captureReady(samples);
-  });
+  Later([h = &host_, samples = std::make_shared<const std::vector<float>>(
+                         state_->samples.begin(), state_->samples.end())] { emit h->captureReady(samples); });
 }
 
 void SignalSink::Flush() {

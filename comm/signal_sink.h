@@ -36,7 +36,9 @@ class SignalSink : public LinkSink {
 
  private:
   template <typename F>
-  void Later(F&& emitter) { pending_.emplace_back(std::forward<F>(emitter)); }
+  void Later(F&& emitter) {
+    pending_.emplace_back(std::forward<F>(emitter));
+  }
   std::vector<std::function<void()>> pending_;
   TFormTcp& host_;
   const InstrumentState* state_ = nullptr;

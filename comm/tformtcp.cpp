@@ -142,8 +142,12 @@ void TFormTcp::RunOnLink(std::function<void(InstrumentState&)> fn) {
 void TFormTcp::OpenSerial(const QString& portName) {
   OnLink([e = engine_, portName] { e->OpenSerial(portName); });
 }
-void TFormTcp::CloseSerial() { OnLink([e = engine_] { e->CloseSerial(); }); }
-void TFormTcp::ReopenSerial() { OnLink([e = engine_] { e->ReopenSerial(); }); }
+void TFormTcp::CloseSerial() {
+  OnLink([e = engine_] { e->CloseSerial(); });
+}
+void TFormTcp::ReopenSerial() {
+  OnLink([e = engine_] { e->ReopenSerial(); });
+}
 bool TFormTcp::serialOpen() const { return engine_->serialIsOpen.load(); }
 
 void TFormTcp::SetInterface(Interface i) {

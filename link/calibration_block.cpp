@@ -24,16 +24,14 @@ std::string Format(const char* fmt, const CalibRecord& r) {
 
 std::string Words(const char* head, const std::array<int16_t, 8>& w) {
   char buf[160];
-  std::snprintf(buf, sizeof buf, "%s%6d,%6d,%6d,%6d,%6d,%6d,%6d,%6d", head, w[0], w[1], w[2], w[3], w[4], w[5],
-                w[6], w[7]);
+  std::snprintf(buf, sizeof buf, "%s%6d,%6d,%6d,%6d,%6d,%6d,%6d,%6d", head, w[0], w[1], w[2], w[3], w[4], w[5], w[6],
+                w[7]);
   return buf;
 }
 
 constexpr const char* kValues = "%12.3f,%12.3f,%12.3f,%12.3f";
 
-std::string Line(const std::string& head, const CalibRecord& r) {
-  return Format((head + kValues).c_str(), r);
-}
+std::string Line(const std::string& head, const CalibRecord& r) { return Format((head + kValues).c_str(), r); }
 
 }  // namespace
 

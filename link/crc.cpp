@@ -30,9 +30,8 @@ uint16_t Crc16Modbus(const uint8_t* data, size_t length) {
   uint32_t crc = 0xFFFF;
   while (length >= 8) {
     const uint32_t lo = crc ^ (uint32_t(data[0]) | (uint32_t(data[1]) << 8));
-    crc = kTables[7][lo & 0xFF] ^ kTables[6][(lo >> 8) & 0xFF] ^ kTables[5][data[2]] ^
-          kTables[4][data[3]] ^ kTables[3][data[4]] ^ kTables[2][data[5]] ^ kTables[1][data[6]] ^
-          kTables[0][data[7]];
+    crc = kTables[7][lo & 0xFF] ^ kTables[6][(lo >> 8) & 0xFF] ^ kTables[5][data[2]] ^ kTables[4][data[3]] ^
+          kTables[3][data[4]] ^ kTables[2][data[5]] ^ kTables[1][data[6]] ^ kTables[0][data[7]];
     data += 8;
     length -= 8;
   }
@@ -40,13 +39,11 @@ uint16_t Crc16Modbus(const uint8_t* data, size_t length) {
   return uint16_t(crc);
 }
 
-bool CheckFrame(const uint8_t* data, size_t length) {
-  return length >= 2 && Crc16Modbus(data, length) == 0;
-}
+bool CheckFrame(const uint8_t* data, size_t length) { return length >= 2 && Crc16Modbus(data, length) == 0; }
 
 void AppendCrc(Bytes& frame, size_t from) {
-  const uint16_t crc = frame.size() > from ? Crc16Modbus(frame.data() + from, frame.size() - from)
-                                           : Crc16Modbus(nullptr, 0);
+  const uint16_t crc =
+      frame.size() > from ? Crc16Modbus(frame.data() + from, frame.size() - from) : Crc16Modbus(nullptr, 0);
   frame.push_back(uint8_t(crc));
   frame.push_back(uint8_t(crc >> 8));
 }

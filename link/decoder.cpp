@@ -123,9 +123,9 @@ void Decoder::DecodeMeasurements(const uint8_t* d) {
     const char* label;
     const char* format;
   } kShown[] = {
-      {"LabelCH1_Volt", "%8.3fV"},   {"LabelCH2_Volt", "%8.3fV"},   {"LabelLoad_Volt", "%8.2fV"},
-      {"LabelLoad_Curr", "%8.2fmA"}, {"LabelTVCC_Volt", "%8.3fV"},  {"LabelTVCC_Curr", "%8.3fmA"},
-      {"LabelNTC_Res", "%8.3fKΩ"},  {"LabelNTC_Temp", "%8.2f℃"},
+      {"LabelCH1_Volt", "%8.3fV"},   {"LabelCH2_Volt", "%8.3fV"},  {"LabelLoad_Volt", "%8.2fV"},
+      {"LabelLoad_Curr", "%8.2fmA"}, {"LabelTVCC_Volt", "%8.3fV"}, {"LabelTVCC_Curr", "%8.3fmA"},
+      {"LabelNTC_Res", "%8.3fKΩ"},   {"LabelNTC_Temp", "%8.2f℃"},
   };
   for (size_t i = 0; i < std::size(kShown); ++i)
     sink_.SetLabel(kShown[i].label, Printf(kShown[i].format, state_.measFloats[i]));

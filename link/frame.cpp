@@ -113,7 +113,7 @@ Bytes FileRecord(uint16_t record, uint16_t length, std::span<const uint8_t> data
   Bytes f = Head(kFnFileRecord);
   f.reserve(kFileRecordFrame);
   f.push_back(0x0C);
-  f.push_back(0x06);  // reference type
+  f.push_back(0x06);     // reference type
   AppendU16(f, 0x0001);  // file number
   AppendU16(f, record);
   AppendU16(f, length);
@@ -128,13 +128,9 @@ Bytes FileRecord(uint16_t record, uint16_t length, std::span<const uint8_t> data
 namespace {
 
 // Outcome of trying one candidate length.
-bool Try(const uint8_t* d, size_t available, size_t len) {
-  return available >= len && CheckFrame(d, len);
-}
+bool Try(const uint8_t* d, size_t available, size_t len) { return available >= len && CheckFrame(d, len); }
 
-int16_t AsResult(size_t len) {
-  return len > size_t(std::numeric_limits<int16_t>::max()) ? int16_t(-1) : int16_t(len);
-}
+int16_t AsResult(size_t len) { return len > size_t(std::numeric_limits<int16_t>::max()) ? int16_t(-1) : int16_t(len); }
 
 // A length that can never fit the accumulation buffer would wait forever.
 bool CanFit(size_t len) { return len <= kAccumulationBuffer; }

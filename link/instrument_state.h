@@ -43,16 +43,16 @@ struct CalibrationCopy {
 };
 
 struct InstrumentState {
-  std::array<uint16_t, 4> measWords{};    // 0x0008 … 0x000B
-  std::array<float, 10> measFloats{};     // CH1_VOLT … MEAS_FLOAT_1E
-  std::array<float, 9> rawAdc{};          // CH1_ADC … ADC_FLOAT_50
+  std::array<uint16_t, 4> measWords{};  // 0x0008 … 0x000B
+  std::array<float, 10> measFloats{};   // CH1_VOLT … MEAS_FLOAT_1E
+  std::array<float, 9> rawAdc{};        // CH1_ADC … ADC_FLOAT_50
   std::vector<float, ZeroedAllocator<float>> samples = decltype(samples)(kSampleBuffer);
   CalibrationCopy calibration{};
   std::array<FoundDevice, kMaxFoundDevices> found{};
   int foundCount = 0;
-  uint8_t blockResult = 0;                // byte 4 of the last 0x64 reply
+  uint8_t blockResult = 0;  // byte 4 of the last 0x64 reply
   std::vector<uint8_t, ZeroedAllocator<uint8_t>> transfer = decltype(transfer)(kTransferBuffer);
-  uint32_t readbackBase = 0;              // target address of transfer[0]
+  uint32_t readbackBase = 0;  // target address of transfer[0]
   // What the last 0x66 reply did: stored or refused, and where.
   struct MemoryReply {
     bool stored = false;

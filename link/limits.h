@@ -5,7 +5,7 @@
 
 namespace korvato {
 
-inline constexpr size_t kStandardFrameBuffer = 2048;  // builders' local buffer
+inline constexpr size_t kStandardFrameBuffer = 2048;                            // builders' local buffer
 inline constexpr uint16_t kMaxWriteRegisters = (kStandardFrameBuffer - 9) / 2;  // 1019
 inline constexpr uint16_t kMaxWriteCoils = (kStandardFrameBuffer - 9) * 8;
 inline constexpr uint32_t kMaxBlockData = 2032;  // 0x64 data and 0x65 text

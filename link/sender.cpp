@@ -73,9 +73,7 @@ void RequestSender::SendLuaCommand(const uint8_t* text, uint32_t length) {
   Unicast(frame::LuaCommand({text, length}));
 }
 
-void RequestSender::SendMemoryRead(uint32_t address, uint32_t length) {
-  Unicast(frame::MemoryRead(address, length));
-}
+void RequestSender::SendMemoryRead(uint32_t address, uint32_t length) { Unicast(frame::MemoryRead(address, length)); }
 
 void RequestSender::SendFileRecord(uint16_t record, uint16_t length, const uint8_t* data) {
   Unicast(frame::FileRecord(record, length, {data, std::min<size_t>(length, kFileRecordPayload)}));

@@ -11,10 +11,10 @@ namespace korvato {
 
 // The log boxes of the windows.
 enum class LogBox {
-  MainMemo1,    // main window, settings page: Memo1
-  MemoLuaOut,   // main window, Lua output box
-  CalibMemo1,   // calibration window: Memo1
-  ProgLog,      // programmer window log
+  MainMemo1,   // main window, settings page: Memo1
+  MemoLuaOut,  // main window, Lua output box
+  CalibMemo1,  // calibration window: Memo1
+  ProgLog,     // programmer window log
 };
 
 struct FoundDevice;

@@ -104,19 +104,31 @@ void Worker::WorkerStateStep() {
 void Worker::StepMachine() {
   const uint32_t s = state();
   if (In(s, 300, 398)) {
-    if (luaJob_) luaJob_->Step(*this); else SetState(kIdle);
+    if (luaJob_)
+      luaJob_->Step(*this);
+    else
+      SetState(kIdle);
     return;
   }
   if (In(s, 2000, 2099)) {
-    if (upgradeJob_) upgradeJob_->Step(*this); else SetState(kIdle);
+    if (upgradeJob_)
+      upgradeJob_->Step(*this);
+    else
+      SetState(kIdle);
     return;
   }
   if (In(s, 1400, 1499)) {
-    if (fileJob_) fileJob_->Step(*this); else SetState(kIdle);
+    if (fileJob_)
+      fileJob_->Step(*this);
+    else
+      SetState(kIdle);
     return;
   }
   if (In(s, 1500, 1599)) {
-    if (readbackJob_) readbackJob_->Step(*this); else SetState(kIdle);
+    if (readbackJob_)
+      readbackJob_->Step(*this);
+    else
+      SetState(kIdle);
     return;
   }
 

@@ -19,10 +19,10 @@ namespace korvato {
 
 // Values the worker needs from the windows, pushed when they change.
 struct WorkerSettings {
-  std::atomic<bool> autoReadWave{false};  // "自动刷新波形"
-  std::atomic<int> depthIndex{0};          // ComboBoxSampleSize: depth 1024 << index
-  std::atomic<bool> clockSyncArmed{false}; // the clock-sync note of the settings page
-  std::atomic<bool> autoUpgrade{false};    // "批量自动升级"
+  std::atomic<bool> autoReadWave{false};    // "自动刷新波形"
+  std::atomic<int> depthIndex{0};           // ComboBoxSampleSize: depth 1024 << index
+  std::atomic<bool> clockSyncArmed{false};  // the clock-sync note of the settings page
+  std::atomic<bool> autoUpgrade{false};     // "批量自动升级"
 };
 
 class Worker;
@@ -45,8 +45,13 @@ class Worker {
  public:
   Worker(RequestSender& sender, InstrumentState& state, Mailbox& mailbox, Clock& clock, LinkSink& sink,
          WorkerSettings& settings)
-      : sender_(sender), record_(sender.record()), instrument_(state), mailbox_(mailbox), clock_(clock),
-        sink_(sink), settings_(settings) {}
+      : sender_(sender),
+        record_(sender.record()),
+        instrument_(state),
+        mailbox_(mailbox),
+        clock_(clock),
+        sink_(sink),
+        settings_(settings) {}
 
   void WorkerStateStep();
 

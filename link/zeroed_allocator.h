@@ -33,7 +33,9 @@ struct ZeroedAllocator {
   }
 
   template <typename U>
-  bool operator==(const ZeroedAllocator<U>&) const noexcept { return true; }
+  bool operator==(const ZeroedAllocator<U>&) const noexcept {
+    return true;
+  }
 };
 
 }  // namespace korvato

@@ -88,8 +88,7 @@ std::size_t appendReceived(LuaOutputBox& box, LuaReceiveBuffer& buffer) {
   return std::min(changedFrom, box.lines.size());
 }
 
-std::size_t receiveDatagram(LuaOutputBox& box, LuaReceiveBuffer& buffer, const uint8_t* data,
-                            std::size_t size) {
+std::size_t receiveDatagram(LuaOutputBox& box, LuaReceiveBuffer& buffer, const uint8_t* data, std::size_t size) {
   buffer.append(data, size);
   return appendReceived(box, buffer);
 }

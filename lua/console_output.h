@@ -26,9 +26,9 @@ struct LuaReceiveBuffer {
 };
 
 enum LuaLineState : int {
-  kAfterLineFeed = 0,   // also at start
+  kAfterLineFeed = 0,  // also at start
   kAfterCarriageReturn = 1,
-  kInsideLine = 2,      // the box's last line is still open
+  kInsideLine = 2,  // the box's last line is still open
 };
 
 struct LuaOutputBox {
@@ -42,8 +42,7 @@ struct LuaOutputBox {
 std::size_t appendReceived(LuaOutputBox& box, LuaReceiveBuffer& buffer);
 
 // One datagram on the print port: buffer, then the appender once.
-std::size_t receiveDatagram(LuaOutputBox& box, LuaReceiveBuffer& buffer, const uint8_t* data,
-                            std::size_t size);
+std::size_t receiveDatagram(LuaOutputBox& box, LuaReceiveBuffer& buffer, const uint8_t* data, std::size_t size);
 
 // "清屏": empties the box and the buffer; the line state survives.
 void clearConsole(LuaOutputBox& box, LuaReceiveBuffer& buffer);

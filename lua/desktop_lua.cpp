@@ -24,9 +24,7 @@ class SystemClock final : public LuaClock {
   void sleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
-DesktopLua& self(lua_State* L) {
-  return *static_cast<DesktopLua*>(lua_touserdata(L, lua_upvalueindex(1)));
-}
+DesktopLua& self(lua_State* L) { return *static_cast<DesktopLua*>(lua_touserdata(L, lua_upvalueindex(1))); }
 
 // Fraction dropped; negative and NaN count as 0, huge values saturate.
 uint32_t toTicks(double v) {
@@ -64,8 +62,7 @@ std::string textOf(lua_State* L, int index) {
 int l_ShowMessage(lua_State* L) {
   const int last = lua_gettop(L);
   std::string text;
-  if (last > 0 && (lua_type(L, last) == LUA_TSTRING || lua_type(L, last) == LUA_TNUMBER))
-    text = textOf(L, last);
+  if (last > 0 && (lua_type(L, last) == LUA_TSTRING || lua_type(L, last) == LUA_TNUMBER)) text = textOf(L, last);
   self(L).ui().showMessage(gbkToUtf8(text));
   lua_pushnumber(L, 0);
   return 1;
@@ -105,14 +102,12 @@ struct Stub {
 };
 
 constexpr std::array<Stub, 25> kStubs{{
-    {"pg_init", 0, 0},           {"pg_get_chip_id", 1, 0},   {"pg_write_mem", 1, 0},
-    {"pg_read_mem", 1, 0},       {"pg_write32", 1, 0},       {"pg_read32", 2, 0},
-    {"pg_write16", 1, 0},        {"pg_read16", 2, 0},        {"pg_write8", 1, 0},
-    {"pg_read8", 2, 0},          {"pg_get_ext_id", 1, 0},    {"pg_load_algo_file", 1, 0},
-    {"pg_prog_file", 1, 0},      {"pg_prog_buf", 1, 0},      {"pg_prog_buf_ob", 1, 0},
-    {"pg_read_ob", 2, 0},        {"pg_reset", 0, 0},         {"pg_detect_ic", 1, -1},
-    {"pg_erase_chip", 1, 0},     {"pg_erase_sector", 1, 0},  {"pg_print_text", 0, 0},
-    {"pg_read_sn", 1, 0},        {"pg_write_sn", 1, 0},      {"pg_reload_var", 0, 0},
+    {"pg_init", 0, 0},       {"pg_get_chip_id", 1, 0}, {"pg_write_mem", 1, 0},   {"pg_read_mem", 1, 0},
+    {"pg_write32", 1, 0},    {"pg_read32", 2, 0},      {"pg_write16", 1, 0},     {"pg_read16", 2, 0},
+    {"pg_write8", 1, 0},     {"pg_read8", 2, 0},       {"pg_get_ext_id", 1, 0},  {"pg_load_algo_file", 1, 0},
+    {"pg_prog_file", 1, 0},  {"pg_prog_buf", 1, 0},    {"pg_prog_buf_ob", 1, 0}, {"pg_read_ob", 2, 0},
+    {"pg_reset", 0, 0},      {"pg_detect_ic", 1, -1},  {"pg_erase_chip", 1, 0},  {"pg_erase_sector", 1, 0},
+    {"pg_print_text", 0, 0}, {"pg_read_sn", 1, 0},     {"pg_write_sn", 1, 0},    {"pg_reload_var", 0, 0},
     {"pg_read_c_var", 1, 0},
 }};
 
@@ -123,8 +118,7 @@ LuaClock& systemLuaClock() {
   return clock;
 }
 
-DesktopLua::DesktopLua(LineSink& output, LuaUiHook& ui, LuaClock& clock)
-    : output_(output), ui_(ui), clock_(clock) {}
+DesktopLua::DesktopLua(LineSink& output, LuaUiHook& ui, LuaClock& clock) : output_(output), ui_(ui), clock_(clock) {}
 
 DesktopLua::~DesktopLua() {
   if (L_) lua_close(L_);
@@ -142,8 +136,10 @@ bool DesktopLua::create() {
   const struct {
     const char* name;
     lua_CFunction fn;
-  } functions[] = {{"delayms", l_delayms},         {"get_runtime", l_get_runtime},
-                   {"check_runtime", l_check_runtime}, {"ShowMessage", l_ShowMessage},
+  } functions[] = {{"delayms", l_delayms},
+                   {"get_runtime", l_get_runtime},
+                   {"check_runtime", l_check_runtime},
+                   {"ShowMessage", l_ShowMessage},
                    {"print", l_print}};
   for (const auto& f : functions) {
     lua_pushlightuserdata(L_, this);

@@ -31,9 +31,9 @@ LuaClock& systemLuaClock();
 
 enum class LuaRunResult {
   Ok,
-  Failed,      // load or run error; its message went to the output sink
-  Refused,     // a chunk is already running (run guard)
-  NoState,     // create() has not been called
+  Failed,   // load or run error; its message went to the output sink
+  Refused,  // a chunk is already running (run guard)
+  NoState,  // create() has not been called
 };
 
 class DesktopLua {

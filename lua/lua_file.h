@@ -5,9 +5,9 @@
 
 namespace korvato {
 
-inline constexpr std::size_t kLuaOpenLimit = 32768;         // "打开文件"
-inline constexpr std::size_t kLuaDownloadLimit = 65536;     // "下载Lua程序", the transfer image
-inline constexpr std::size_t kDeviceFileLimit = 2097152;    // device description files
+inline constexpr std::size_t kLuaOpenLimit = 32768;       // "打开文件"
+inline constexpr std::size_t kLuaDownloadLimit = 65536;   // "下载Lua程序", the transfer image
+inline constexpr std::size_t kDeviceFileLimit = 2097152;  // device description files
 
 inline constexpr char kLuaOpenTooLarge[] = "文件过大(>32K)";
 inline constexpr char kLuaDownloadTooLarge[] = "文件过大(>64K)";

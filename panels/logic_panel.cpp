@@ -1,7 +1,7 @@
 #include "logic_panel.h"
 
-#include <QVBoxLayout>
 #include <qcustomplot.h>
+#include <QVBoxLayout>
 
 namespace korvato {
 

@@ -55,8 +55,8 @@ class OutputsPanel : public QWidget {
   QLineEdit* volt_ = nullptr;
   QLineEdit* curr_ = nullptr;
   QComboBox* tvcc_ = nullptr;
-  int dacOn_ = 0;         // LabelDacState's tag: 1 while the waveform output is on
-  bool quiet_ = true;     // box changes made by the code itself send nothing
+  int dacOn_ = 0;      // LabelDacState's tag: 1 while the waveform output is on
+  bool quiet_ = true;  // box changes made by the code itself send nothing
 };
 
 }  // namespace korvato

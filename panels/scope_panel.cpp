@@ -1,5 +1,6 @@
 #include "scope_panel.h"
 
+#include <qcustomplot.h>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <array>
 #include <cmath>
 #include <numbers>
-#include <qcustomplot.h>
 
 #include "comm/tformtcp.h"
 #include "link/limits.h"
@@ -26,7 +26,7 @@ namespace korvato {
 namespace {
 
 constexpr std::array<double, 8> kHalfSpan = {14.0, 6.4, 3.2, 1.6, 0.8, 0.4, 0.2, 0.1};
-constexpr std::array<int, 15> kRateHz = {100,   200,   500,    1000,   2000,   5000,    10000,  20000,
+constexpr std::array<int, 15> kRateHz = {100,   200,    500,    1000,   2000,    5000,    10000,  20000,
                                          50000, 100000, 200000, 500000, 1000000, 2000000, 5000000};
 
 // The design's colours, given as 0x00BBGGRR.
@@ -137,9 +137,9 @@ QWidget* ScopePanel::BuildControls() {
   columns->addLayout(v2);
   auto* form = new QFormLayout;
   form->setVerticalSpacing(2);
-  freq_ = AddCombo(side, "ComboBoxFreq",
-                   {"100", "200", "500", "1K", "2K", "5K", "10K", "20K", "50K", "100K", "200K", "500K", "1M", "2M", "5M"},
-                   12);
+  freq_ = AddCombo(
+      side, "ComboBoxFreq",
+      {"100", "200", "500", "1K", "2K", "5K", "10K", "20K", "50K", "100K", "200K", "500K", "1M", "2M", "5M"}, 12);
   depth_ = AddCombo(side, "ComboBoxSampleSize", {"1K", "2K", "4K", "8K", "16K"}, 0);
   trigChan_ = AddCombo(side, "ComboBoxTrigChan", {"CH1", "CH2"}, 0);
   trigMode_ = AddCombo(side, "ComboBoxTrigMode", {tr("自动触发"), tr("普通触发"), tr("单次触发")}, 0);

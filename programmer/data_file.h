@@ -17,7 +17,7 @@ struct DataImage {
   std::string bytes;
   uint32_t baseAddress = 0;  // lowest address of a ".hex"; 0 for ".bin"
   bool fromHex = false;
-  std::string outputName;    // file name in the output folder
+  std::string outputName;  // file name in the output folder
 };
 
 DataImage loadDataFile(const std::string& path);

@@ -86,8 +86,7 @@ std::vector<std::string> DeviceDatabase::series(std::string_view manufacturer) c
   return out;
 }
 
-std::vector<DeviceEntry> DeviceDatabase::devices(std::string_view manufacturer,
-                                                 std::string_view series) const {
+std::vector<DeviceEntry> DeviceDatabase::devices(std::string_view manufacturer, std::string_view series) const {
   std::vector<DeviceEntry> out;
   std::unordered_set<std::string_view> seen;
   for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -105,8 +104,7 @@ int pick(int64_t saved, std::size_t size) {
 }
 }  // namespace
 
-DeviceLists buildDeviceLists(const DeviceDatabase& db, int64_t manufacturer, int64_t serial,
-                             int64_t device) {
+DeviceLists buildDeviceLists(const DeviceDatabase& db, int64_t manufacturer, int64_t serial, int64_t device) {
   DeviceLists lists;
   lists.manufacturers = db.manufacturers();
   lists.manufacturer = pick(manufacturer, lists.manufacturers.size());
@@ -142,8 +140,7 @@ std::string manufacturerFolder(std::string_view manufacturer) {
 }
 
 std::string deviceLuaPath(const std::string& appDir, const DeviceRow& row) {
-  return appDir + "/Programmer/Device/" + manufacturerFolder(row.manufacturer) + "/" + row.series +
-         "/" + row.luaFile;
+  return appDir + "/Programmer/Device/" + manufacturerFolder(row.manufacturer) + "/" + row.series + "/" + row.luaFile;
 }
 
 }  // namespace korvato

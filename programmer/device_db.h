@@ -11,8 +11,8 @@
 namespace korvato {
 
 inline constexpr std::size_t kDeviceFieldChars = 47;
-inline constexpr std::size_t kDeviceDbMaxRows = 10000;          // header included
-inline constexpr std::size_t kDeviceDbMaxBytes = 33554432;      // this size or more: not read
+inline constexpr std::size_t kDeviceDbMaxRows = 10000;      // header included
+inline constexpr std::size_t kDeviceDbMaxBytes = 33554432;  // this size or more: not read
 
 struct DeviceRow {
   std::string manufacturer;  // UTF-8, as listed (remarks included)
@@ -56,8 +56,7 @@ struct DeviceLists {
   // The database row of the selected device, or null.
   const DeviceRow* row(const DeviceDatabase& db) const;
 };
-DeviceLists buildDeviceLists(const DeviceDatabase& db, int64_t manufacturer, int64_t serial,
-                             int64_t device);
+DeviceLists buildDeviceLists(const DeviceDatabase& db, int64_t manufacturer, int64_t serial, int64_t device);
 
 // The manufacturer without its remarks: every "(" … ")" dropped, then the
 // spaces around what is left.

@@ -65,10 +65,9 @@ std::vector<std::string> algorithmList(lua_State* L) {
     return list;
   }
   lua_pop(L, 1);
-  static const char* const kNames[] = {
-      "AlgoFile_AP",  "AlgoFile_LD",  "AlgoFile_DAT",    "AlgoFile_CFG",
-      "AlgoFile_FLASH", "AlgoFile_OPT", "AlgoFile_OTP", "AlgoFile_EEPROM",
-      "AlgoFile_QSPI", "AlgoFile_SPI", "AlgoFile_NAND"};
+  static const char* const kNames[] = {"AlgoFile_AP",    "AlgoFile_LD",  "AlgoFile_DAT", "AlgoFile_CFG",
+                                       "AlgoFile_FLASH", "AlgoFile_OPT", "AlgoFile_OTP", "AlgoFile_EEPROM",
+                                       "AlgoFile_QSPI",  "AlgoFile_SPI", "AlgoFile_NAND"};
   for (const char* name : kNames) {
     const auto value = stringGlobal(L, name);
     if (value && !value->empty()) list.push_back(name);
@@ -88,9 +87,7 @@ DeviceDefaults readDeviceDefaults(DesktopLua& lua) {
   const struct {
     const char* name;
     std::optional<std::string>* box;
-  } obTexts[] = {{"OB_ADDRESS", &d.obAddress},
-                 {"OB_SECURE_OFF", &d.obSecureOff},
-                 {"OB_SECURE_ON", &d.obSecureOn}};
+  } obTexts[] = {{"OB_ADDRESS", &d.obAddress}, {"OB_SECURE_OFF", &d.obSecureOff}, {"OB_SECURE_ON", &d.obSecureOn}};
   for (const auto& t : obTexts) {
     *t.box = stringGlobal(L, t.name);
     if (!*t.box) log.addLine(std::string("脚本错误 ") + t.name);
@@ -117,10 +114,10 @@ DeviceDefaults readDeviceDefaults(DesktopLua& lua) {
   const struct {
     const char* name;
     int64_t* value;
-  } numbers[] = {{"VERIFY_MODE", &d.verifyMode},         {"POWEROFF_TIME1", &d.powerOffTime1},
-                 {"POWEROFF_TIME2", &d.powerOffTime2},   {"POWEROFF_TIME3", &d.powerOffTime3},
+  } numbers[] = {{"VERIFY_MODE", &d.verifyMode},           {"POWEROFF_TIME1", &d.powerOffTime1},
+                 {"POWEROFF_TIME2", &d.powerOffTime2},     {"POWEROFF_TIME3", &d.powerOffTime3},
                  {"SWD_CLOCK_DELAY_0", &d.swdClockDelay0}, {"SWD_CLOCK_DELAY_1", &d.swdClockDelay1},
-                 {"SWD_RESET_DELAY", &d.swdResetDelay},  {"RESET_MODE", &d.resetMode}};
+                 {"SWD_RESET_DELAY", &d.swdResetDelay},    {"RESET_MODE", &d.resetMode}};
   for (const auto& n : numbers)
     if (const auto v = numberGlobal(L, n.name)) *n.value = toInteger(*v);
 

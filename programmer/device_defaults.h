@@ -29,11 +29,11 @@ struct DeviceDefaults {
   int64_t powerOffTime1 = 0;
   int64_t powerOffTime2 = 100;
   int64_t powerOffTime3 = 20;
-  int64_t swdClockDelay0 = 0;      // EditDelay0
-  int64_t swdClockDelay1 = 0;      // EditDelay1
-  int64_t swdResetDelay = 20;      // EditSwdResetDelay
-  int64_t resetMode = 0;           // ComboBoxResetMode index
-  bool eraseChipMode = true;       // CheckBoxEraseChip_1
+  int64_t swdClockDelay0 = 0;  // EditDelay0
+  int64_t swdClockDelay1 = 0;  // EditDelay1
+  int64_t swdResetDelay = 20;  // EditSwdResetDelay
+  int64_t resetMode = 0;       // ComboBoxResetMode index
+  bool eraseChipMode = true;   // CheckBoxEraseChip_1
 
   // The algorithm boxes' items, all ten the same; the first is selected.
   std::vector<std::string> algorithms;

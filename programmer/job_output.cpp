@@ -18,15 +18,13 @@ namespace {
 constexpr char kSaveFailed[] = "保存文件失败";
 
 std::string md5Hex(const std::string& bytes) {
-  return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
-                                  QCryptographicHash::Md5)
+  return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Md5)
       .toHex()
       .toStdString();
 }
 
 bool isPlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("/\\") == std::string::npos;
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
 std::string fileLine(const std::string& label, const std::string& name, const std::string& bytes) {
@@ -41,12 +39,10 @@ JobOutcome fail(JobOutcome outcome, LineSink& log, std::string message) {
 
 }  // namespace
 
-JobOutcome generateJob(const JobInputs& in, const std::string& outputDir,
-                       const std::string& outputName, LineSink& log,
+JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const std::string& outputName, LineSink& log,
                        const std::string& timestamp) {
   JobOutcome outcome;
-  if (std::string error = checkJobInputs(in); !error.empty())
-    return fail(std::move(outcome), log, std::move(error));
+  if (std::string error = checkJobInputs(in); !error.empty()) return fail(std::move(outcome), log, std::move(error));
   if (!isPlainFileName(outputName)) return fail(std::move(outcome), log, kSaveFailed);
 
   // Read and convert every data file before anything is written.
@@ -59,10 +55,14 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir,
     DataImage& image = images[std::size_t(i)];
     image = loadDataFile(row.inputFile);
     switch (image.status) {
-      case DataFileStatus::ReadFailed: return fail(std::move(outcome), log, "读取数据文件失败 #" + n);
-      case DataFileStatus::TooLarge: return fail(std::move(outcome), log, "文件过大 #" + n);
-      case DataFileStatus::UnknownFormat: return fail(std::move(outcome), log, "未知文件格式 #" + n);
-      case DataFileStatus::Ok: break;
+      case DataFileStatus::ReadFailed:
+        return fail(std::move(outcome), log, "读取数据文件失败 #" + n);
+      case DataFileStatus::TooLarge:
+        return fail(std::move(outcome), log, "文件过大 #" + n);
+      case DataFileStatus::UnknownFormat:
+        return fail(std::move(outcome), log, "未知文件格式 #" + n);
+      case DataFileStatus::Ok:
+        break;
     }
     // Two different files of the same name would overwrite each other.
     auto [it, inserted] = rowOfName.emplace(image.outputName, i);
@@ -90,17 +90,14 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir,
   for (int i = 0; i < kDataRows; ++i) {
     const DataImage& image = images[std::size_t(i)];
     if (!in.rows[std::size_t(i)].enabled || rowOfName[image.outputName] != i) continue;
-    if (!writeFileAtomically(dir + image.outputName, image.bytes))
-      return fail(std::move(outcome), log, kSaveFailed);
+    if (!writeFileAtomically(dir + image.outputName, image.bytes)) return fail(std::move(outcome), log, kSaveFailed);
   }
   outcome.scriptPath = dir + outputName + ".lua";
-  if (!writeFileAtomically(outcome.scriptPath, script.bytes))
-    return fail(std::move(outcome), log, kSaveFailed);
+  if (!writeFileAtomically(outcome.scriptPath, script.bytes)) return fail(std::move(outcome), log, kSaveFailed);
 
   // What a production line keeps of what it loaded.
-  const std::string when = timestamp.empty()
-      ? QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString()
-      : timestamp;
+  const std::string when =
+      timestamp.empty() ? QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString() : timestamp;
   std::string status;
   auto line = [&](const std::string& text) { status += utf8ToGbk(text) + "\r\n"; };
   line("器件: " + in.manufacturer + " / " + in.series + " / " + in.device);
@@ -113,8 +110,7 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir,
     line(fileLine("数据文件 #" + std::to_string(i + 1) + ": ", image.outputName, image.bytes));
   }
   outcome.statusPath = dir + outputName + ".txt";
-  if (!writeFileAtomically(outcome.statusPath, status))
-    return fail(std::move(outcome), log, kSaveFailed);
+  if (!writeFileAtomically(outcome.statusPath, status)) return fail(std::move(outcome), log, kSaveFailed);
 
   log.addLine("生成烧录配置文件");
   log.addLine("输出文件夹: " + outputDir);

@@ -80,8 +80,7 @@ std::string checkJobInputs(const JobInputs& in) {
     const JobDataRow& row = in.rows[std::size_t(i)];
     if (!row.enabled) continue;
     if (!parseAddress(row.address)) return "数值无效 目标地址" + rowTag(i) + " = " + row.address;
-    if (!algorithmExpression(row.algorithm))
-      return "算法文件无效" + rowTag(i) + " = " + row.algorithm;
+    if (!algorithmExpression(row.algorithm)) return "算法文件无效" + rowTag(i) + " = " + row.algorithm;
   }
   return {};
 }
@@ -120,8 +119,8 @@ JobScript buildJobScript(const JobInputs& in, const std::array<std::string, kDat
 
   w.line("--加载lua子文件-----------------------------------");
   w.quoted("dofile(",
-           std::string(kInstrumentRoot) + "Device/" + manufacturerFolder(in.manufacturer) + "/" +
-               in.series + "/" + in.deviceLuaFile,
+           std::string(kInstrumentRoot) + "Device/" + manufacturerFolder(in.manufacturer) + "/" + in.series + "/" +
+               in.deviceLuaFile,
            ")");
   w.line("if IncludeList ~= nil then");
   w.line("  local i");
@@ -183,8 +182,7 @@ JobScript buildJobScript(const JobInputs& in, const std::array<std::string, kDat
     w.empty();
   }
 
-  w.line("  RESET_MODE = " + std::to_string(in.resetMode) +
-         " --复位模式 0:自动模式,  1:软件模式  2:硬件UnderReset");
+  w.line("  RESET_MODE = " + std::to_string(in.resetMode) + " --复位模式 0:自动模式,  1:软件模式  2:硬件UnderReset");
   w.line("  RESET_DELAY = " + std::string(trimmed(in.resetDelay)) + " --复位后的延迟ms");
   w.empty();
 

@@ -10,11 +10,11 @@
 namespace korvato {
 
 struct JobDataRow {
-  bool enabled = false;      // CheckBoxDataEnableN
-  std::string inputFile;     // full path of the source file (InputDataFileN)
-  std::string address;       // EditDataAddressN
-  std::string algorithm;     // ComboBoxDataAlgoN: a variable name or a quoted instrument path
-  bool eraseChip = false;    // CheckBoxEraseChip_N
+  bool enabled = false;    // CheckBoxDataEnableN
+  std::string inputFile;   // full path of the source file (InputDataFileN)
+  std::string address;     // EditDataAddressN
+  std::string algorithm;   // ComboBoxDataAlgoN: a variable name or a quoted instrument path
+  bool eraseChip = false;  // CheckBoxEraseChip_N
 };
 
 // Everything is UTF-8 text as the window's controls hold it.
@@ -25,17 +25,17 @@ struct JobInputs {
   std::string deviceLuaFile;  // LabelDeviceLuaFileName
   std::string chipType;       // LabelDeviceType: "SWD" or "SWIM"
   std::array<JobDataRow, kDataRows> rows;
-  std::string note;           // EditNote1
-  std::string tvcc;           // EditTVCC
-  int verifyMode = 0;         // ComboBoxVerifyMode index
-  bool removeProtect = false; // CheckBoxRemoveProtect
+  std::string note;                 // EditNote1
+  std::string tvcc;                 // EditTVCC
+  int verifyMode = 0;               // ComboBoxVerifyMode index
+  bool removeProtect = false;       // CheckBoxRemoveProtect
   bool resetAfterComplete = false;  // CheckBoxAtfterAuotReset
-  int obMode = 0;             // ComboBoxOB: 0 none, 1 unprotected value, 2 protected value
+  int obMode = 0;                   // ComboBoxOB: 0 none, 1 unprotected value, 2 protected value
   std::string obAddress, obSecureOff, obSecureOn;
-  int resetMode = 0;          // ComboBoxResetMode index
-  std::string delay0, delay1; // EditDelay0 (single), EditDelay1 (1-to-4)
-  std::string resetDelay;     // EditSwdResetDelay
-  bool rdpPowerOff = false;   // CheckBoxRdpPowerOff
+  int resetMode = 0;           // ComboBoxResetMode index
+  std::string delay0, delay1;  // EditDelay0 (single), EditDelay1 (1-to-4)
+  std::string resetDelay;      // EditSwdResetDelay
+  bool rdpPowerOff = false;    // CheckBoxRdpPowerOff
   std::string powerOffTime1, powerOffTime2, powerOffTime3;
 };
 

@@ -53,9 +53,7 @@ void writeProgrammerSettings(CSimpleIniA& ini, const ProgrammerSettings& s) {
   text("OutputFileName", s.outputFileName);
 }
 
-bool loadIniFile(const std::string& path, CSimpleIniA& ini) {
-  return ini.LoadFile(path.c_str()) >= 0;
-}
+bool loadIniFile(const std::string& path, CSimpleIniA& ini) { return ini.LoadFile(path.c_str()) >= 0; }
 
 bool saveIniFile(const std::string& path, const CSimpleIniA& ini) {
   std::string bytes;

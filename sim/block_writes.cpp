@@ -102,7 +102,8 @@ uint8_t BlockWriter::StartFile(uint32_t total, std::span<const uint8_t> data) {
   auto path = fs_.Resolve(std::string(data.begin() + kFileHeaderFixed, data.begin() + long(header)));
   if (!path || *path == fs_.root()) return kBlockRefused;
   const Bytes digest(data.begin() + 4, data.begin() + 20);
-  if (auto held = Md5OfFile(*path); held && held->second == size && std::equal(digest.begin(), digest.end(), held->first.begin()))
+  if (auto held = Md5OfFile(*path);
+      held && held->second == size && std::equal(digest.begin(), digest.end(), held->first.begin()))
     return kBlockSameFile;
   if (!MakeParents(*path)) return kBlockRefused;
   filePath_ = path->string();

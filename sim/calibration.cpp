@@ -47,8 +47,7 @@ void LoadDefaultCalibration(RegisterFile& r) {
 }
 
 CalPoints FloatRecord(const RegisterFile& r, uint16_t reg) {
-  return {r.GetFloat(reg), r.GetFloat(uint16_t(reg + 2)), r.GetFloat(uint16_t(reg + 4)),
-          r.GetFloat(uint16_t(reg + 6))};
+  return {r.GetFloat(reg), r.GetFloat(uint16_t(reg + 2)), r.GetFloat(uint16_t(reg + 4)), r.GetFloat(uint16_t(reg + 6))};
 }
 
 double RawFromTrue(const CalPoints& p, double y) {

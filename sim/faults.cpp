@@ -54,16 +54,26 @@ std::string Faults::Apply(const std::string& command) {
   };
   bool ok = false;
   uint64_t n = 0;
-  if (key == "drop-rate") ok = rate(s_.dropRate);
-  else if (key == "corrupt-rate") ok = rate(s_.corruptRate);
-  else if (key == "drop-nth") ok = ParseNumberList(value, s_.dropNth);
-  else if (key == "delay-ms") ok = ParseUnsigned(value, 600000, n) && ((s_.delayMs = int(n)), true);
-  else if (key == "split") ok = onOff(s_.split);
-  else if (key == "merge") ok = onOff(s_.merge);
-  else if (key == "silent") ok = onOff(s_.silent);
-  else if (key == "seed") ok = ParseUnsigned(value, UINT64_MAX, n) && (rng_.seed(n), true);
-  else if (key == "reset") ok = (s_ = initial_, true);
-  else if (key == "requests") return "ok " + std::to_string(count_);
+  if (key == "drop-rate")
+    ok = rate(s_.dropRate);
+  else if (key == "corrupt-rate")
+    ok = rate(s_.corruptRate);
+  else if (key == "drop-nth")
+    ok = ParseNumberList(value, s_.dropNth);
+  else if (key == "delay-ms")
+    ok = ParseUnsigned(value, 600000, n) && ((s_.delayMs = int(n)), true);
+  else if (key == "split")
+    ok = onOff(s_.split);
+  else if (key == "merge")
+    ok = onOff(s_.merge);
+  else if (key == "silent")
+    ok = onOff(s_.silent);
+  else if (key == "seed")
+    ok = ParseUnsigned(value, UINT64_MAX, n) && (rng_.seed(n), true);
+  else if (key == "reset")
+    ok = (s_ = initial_, true);
+  else if (key == "requests")
+    return "ok " + std::to_string(count_);
   return ok ? "ok" : "error: " + command;
 }
 

@@ -226,8 +226,9 @@ Outcome Instrument::BlockWrite(const Bytes& req, const Origin& origin) {
   std::optional<LuaImage> lua;
   const uint8_t result = blocks_.Take(kind, total, offset, std::span<const uint8_t>(req.data() + 16, length), lua);
   Outcome out;
-  out.summary = " kind=" + std::to_string(kind) + " total=" + std::to_string(total) + " offset=" +
-                std::to_string(offset) + " len=" + std::to_string(length) + " result=" + std::to_string(result);
+  out.summary = " kind=" + std::to_string(kind) + " total=" + std::to_string(total) +
+                " offset=" + std::to_string(offset) + " len=" + std::to_string(length) +
+                " result=" + std::to_string(result);
   out.replies.push_back(reply::BlockWrite(kind, result, offset));
   if (lua) {
     // A stored program is loaded too, so that command lines can call what it defines.

@@ -39,9 +39,12 @@ void* LimitedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
 // Base, table, string, math, utf8 and coroutine; no io, os or package, so a
 // program cannot reach the host's files except through the confined dofile.
 void OpenSafeLibs(lua_State* L) {
-  static const luaL_Reg libs[] = {{"_G", luaopen_base},           {LUA_COLIBNAME, luaopen_coroutine},
-                                  {LUA_TABLIBNAME, luaopen_table}, {LUA_STRLIBNAME, luaopen_string},
-                                  {LUA_MATHLIBNAME, luaopen_math}, {LUA_UTF8LIBNAME, luaopen_utf8}};
+  static const luaL_Reg libs[] = {{"_G", luaopen_base},
+                                  {LUA_COLIBNAME, luaopen_coroutine},
+                                  {LUA_TABLIBNAME, luaopen_table},
+                                  {LUA_STRLIBNAME, luaopen_string},
+                                  {LUA_MATHLIBNAME, luaopen_math},
+                                  {LUA_UTF8LIBNAME, luaopen_utf8}};
   for (const luaL_Reg& lib : libs) {
     luaL_requiref(L, lib.name, lib.func, 1);
     lua_pop(L, 1);
@@ -52,8 +55,7 @@ void OpenSafeLibs(lua_State* L) {
 
 }  // namespace
 
-LuaRunner::LuaRunner(LuaHost& host, const FsRoot& fs, int timeoutMs)
-    : host_(host), fs_(fs), timeoutMs_(timeoutMs) {
+LuaRunner::LuaRunner(LuaHost& host, const FsRoot& fs, int timeoutMs) : host_(host), fs_(fs), timeoutMs_(timeoutMs) {
   OpenState();
   thread_ = std::thread([this] { Run(); });
 }
@@ -68,7 +70,7 @@ void LuaRunner::OpenState() {
   L_ = lua_newstate(LimitedAlloc, &luaMemory_);
   *static_cast<LuaRunner**>(lua_getextraspace(L_)) = this;
   OpenSafeLibs(L_);
-  static const luaL_Reg funcs[] = {{"print", LPrint},         {"delayms", LDelayMs},    {"beep", LBeep},
+  static const luaL_Reg funcs[] = {{"print", LPrint},          {"delayms", LDelayMs},    {"beep", LBeep},
                                    {"set_tvcc", LSetTvcc},     {"reg_read", LRegRead},   {"reg_write", LRegWrite},
                                    {"gpio_write", LGpioWrite}, {"gpio_read", LGpioRead}, {"dofile", LDoFile},
                                    {"time_ms", LTimeMs}};

@@ -97,20 +97,40 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   using Setter = std::function<bool(const std::string&)>;
   const std::map<std::string, Setter> valued = {
       {"--udp", [&](const std::string& v) { return ParseHostPort(v, o.udpHost, o.udpPort); }},
-      {"--pty", [&](const std::string& v) { o.ptyPath = v; return !v.empty(); }},
+      {"--pty",
+       [&](const std::string& v) {
+         o.ptyPath = v;
+         return !v.empty();
+       }},
       {"--print-port", Number(o.printPort, 65535)},
       {"--instruments", [&](const std::string& v) { return Number(o.instruments, 1000)(v) && o.instruments >= 1; }},
-      {"--fs", [&](const std::string& v) { o.fsRoot = v; return !v.empty(); }},
-      {"--target-image", [&](const std::string& v) { o.targetImage = v; return !v.empty(); }},
+      {"--fs",
+       [&](const std::string& v) {
+         o.fsRoot = v;
+         return !v.empty();
+       }},
+      {"--target-image",
+       [&](const std::string& v) {
+         o.targetImage = v;
+         return !v.empty();
+       }},
       {"--target-base", Number(o.targetBase, UINT32_MAX)},
-      {"--firmware-out", [&](const std::string& v) { o.firmwareOut = v; return !v.empty(); }},
+      {"--firmware-out",
+       [&](const std::string& v) {
+         o.firmwareOut = v;
+         return !v.empty();
+       }},
       {"--baud", Number(o.baud, 100000000)},
       {"--drop-rate", [&](const std::string& v) { return ParseRate(v, o.faults.dropRate); }},
       {"--corrupt-rate", [&](const std::string& v) { return ParseRate(v, o.faults.corruptRate); }},
       {"--drop-nth", [&](const std::string& v) { return ParseNumberList(v, o.faults.dropNth); }},
       {"--delay-ms", Number(o.faults.delayMs, 600000)},
       {"--seed", Number(o.seed, UINT64_MAX)},
-      {"--control", [&](const std::string& v) { o.controlPath = v; return !v.empty(); }},
+      {"--control",
+       [&](const std::string& v) {
+         o.controlPath = v;
+         return !v.empty();
+       }},
       {"--calib-guard", Number(o.calibGuard, 0xFFFF)},
       {"--lua-timeout-ms", Number(o.luaTimeoutMs, 86400000)},
   };

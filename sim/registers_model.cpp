@@ -18,9 +18,15 @@ constexpr Span kReadOnly[] = {
     {GPIO_LIVE_STATE, MEAS_FLOAT_1E + 1}, {CH1_ADC, ADC_FLOAT_50 + 1}, {NET_CPU_ID, NET_MAC + 2}};
 // Everything the desktop writes; written values read back.
 constexpr Span kReadWrite[] = {
-    {DAC_VOLT_RAW, TVCC_SET_MV},         {DAC_WAVE_MODE, DAC_WAVE_ON}, {GPIO_DIR_D0, GPIO_DIR_D0 + 9},
-    {RTC_SET, RTC_SET + 5},              {DSO_MODE, DSO_RUN},          {CURR_GAIN, CURR_GAIN},
-    {DSO_CAPTURE_REQ, DSO_CAPTURE_REQ},  {CALIB_CTRL, CALIB_CTRL},     {CALIB_CH1, CALIB_NTC + 15},
+    {DAC_VOLT_RAW, TVCC_SET_MV},
+    {DAC_WAVE_MODE, DAC_WAVE_ON},
+    {GPIO_DIR_D0, GPIO_DIR_D0 + 9},
+    {RTC_SET, RTC_SET + 5},
+    {DSO_MODE, DSO_RUN},
+    {CURR_GAIN, CURR_GAIN},
+    {DSO_CAPTURE_REQ, DSO_CAPTURE_REQ},
+    {CALIB_CTRL, CALIB_CTRL},
+    {CALIB_CH1, CALIB_NTC + 15},
     {NET_LOCAL_IP, NET_SYS_PORT},
 };
 
@@ -44,8 +50,8 @@ bool ClockFromBlock(const RegisterFile& r, std::time_t& out) {
   tm.tm_hour = r.Get(RTC_SET + 3);
   tm.tm_min = r.Get(RTC_SET + 4);
   tm.tm_sec = r.Get(RTC_SET + 5);
-  if (tm.tm_year < 70 || tm.tm_year > 200 || tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 ||
-      tm.tm_mday > 31 || tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 59)
+  if (tm.tm_year < 70 || tm.tm_year > 200 || tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31 ||
+      tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 59)
     return false;
   out = timegm(&tm);
   return true;
@@ -53,8 +59,7 @@ bool ClockFromBlock(const RegisterFile& r, std::time_t& out) {
 
 }  // namespace
 
-RegisterModel::RegisterModel(Identity& identity, uint16_t calibGuard)
-    : identity_(identity), calibGuard_(calibGuard) {
+RegisterModel::RegisterModel(Identity& identity, uint16_t calibGuard) : identity_(identity), calibGuard_(calibGuard) {
   LoadDefaultCalibration(regs_);
   Reset();
 }
@@ -135,8 +140,8 @@ void RegisterModel::FillLive(RegisterFile& live) const {
   const double ch2 = std::clamp(ChannelMean(s, 1), -RangeHalfSpan(gain2), RangeHalfSpan(gain2));
   const double loadV = 5.0, loadMa = 12.5, tvccMa = s.tvccV;  // a 1 kOhm target load
   const double ntcK = 10.0, ntcC = 25.0;
-  const float values[10] = {float(ch1), float(ch2), float(loadV), float(loadMa), float(s.tvccV),
-                            float(tvccMa), float(ntcK), float(ntcC), 0.0f, 0.0f};
+  const float values[10] = {float(ch1),    float(ch2),  float(loadV), float(loadMa), float(s.tvccV),
+                            float(tvccMa), float(ntcK), float(ntcC),  0.0f,          0.0f};
   for (int i = 0; i < 10; ++i) live.SetFloat(uint16_t(CH1_VOLT + 2 * i), values[i]);
   // Raw readings are what the calibration maps onto the true values.
   const uint16_t currRecord = regs_.Get(CURR_GAIN) == 1 ? CALIB_LOAD_CURR2 : CALIB_LOAD_CURR1;
@@ -162,8 +167,8 @@ void RegisterModel::FillLive(RegisterFile& live) const {
 }
 
 uint16_t RegisterModel::Value(uint16_t reg, const RegisterFile& live) const {
-  const bool computed = In(kReadOnly, std::size(kReadOnly), reg) || (reg >= RTC_SET && reg <= RTC_SET + 5) ||
-                        Identity::Writable(reg);
+  const bool computed =
+      In(kReadOnly, std::size(kReadOnly), reg) || (reg >= RTC_SET && reg <= RTC_SET + 5) || Identity::Writable(reg);
   if (reg == CALIB_CTRL) return calibOpen_ ? 1 : 0;
   return computed ? live.Get(reg) : regs_.Get(reg);
 }

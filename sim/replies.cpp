@@ -33,7 +33,9 @@ Bytes Coils(uint8_t fn, const std::vector<bool>& levels) {
   return Finish(std::move(f));
 }
 
-Bytes Echo(const Bytes& request, size_t length) { return Finish(Bytes(request.begin(), request.begin() + long(length))); }
+Bytes Echo(const Bytes& request, size_t length) {
+  return Finish(Bytes(request.begin(), request.begin() + long(length)));
+}
 
 Bytes Exception(uint8_t fn, uint8_t code) { return Finish(Bytes{kSlaveAddress, uint8_t(fn | 0x80), code}); }
 

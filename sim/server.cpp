@@ -28,9 +28,7 @@ std::string Peer(const sockaddr_in& a) {
   return std::string(ip) + ":" + std::to_string(ntohs(a.sin_port));
 }
 
-bool WholeRequest(const uint8_t* d, size_t n) {
-  return n >= 4 && RequestLength(d, n) == int(n) && CheckFrame(d, n);
-}
+bool WholeRequest(const uint8_t* d, size_t n) { return n >= 4 && RequestLength(d, n) == int(n) && CheckFrame(d, n); }
 
 }  // namespace
 

@@ -8,8 +8,8 @@ namespace korvato::sim {
 namespace {
 
 constexpr double kRangeHalfSpan[8] = {14.0, 6.4, 3.2, 1.6, 0.8, 0.4, 0.2, 0.1};
-constexpr double kSampleRates[15] = {100,   200,   500,    1e3,    2e3, 5e3, 10e3, 20e3,
-                                     50e3,  100e3, 200e3,  500e3,  1e6, 2e6, 5e6};
+constexpr double kSampleRates[15] = {100,  200,   500,   1e3,   2e3, 5e3, 10e3, 20e3,
+                                     50e3, 100e3, 200e3, 500e3, 1e6, 2e6, 5e6};
 constexpr double kCh2ClockHz = 1000;
 
 double Phase(double t, double freq) {

@@ -185,10 +185,9 @@ void FileJob::Step(Worker& w) {
     case kFileDone: {
       const std::string seconds = Seconds(w.Now() - startMs_);
       const std::string count = std::to_string(job_->entries.size());
-      const std::string text = failed_ == 0
-                                   ? "传输成功 (" + seconds + " s) 共" + count + "个文件"
-                                   : "传输部分失败 (" + seconds + " s) 共" + count + "个文件，失败" +
-                                         std::to_string(failed_) + "个";
+      const std::string text = failed_ == 0 ? "传输成功 (" + seconds + " s) 共" + count + "个文件"
+                                            : "传输部分失败 (" + seconds + " s) 共" + count + "个文件，失败" +
+                                                  std::to_string(failed_) + "个";
       ReportTransferDone(w, text);
       Finish(w);
       break;

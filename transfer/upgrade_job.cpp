@@ -87,16 +87,20 @@ bool UpgradeJob::Awaited(Worker& w, uint32_t timeoutMs, int maxRetries, uint32_t
                          const std::function<void()>& giveUp, const std::function<void()>& onTimeout) {
   if (w.SinceStamp() > timeoutMs) {
     if (onTimeout) onTimeout();
-    if (++retries_ > maxRetries) giveUp();
-    else w.SetState(resend);
+    if (++retries_ > maxRetries)
+      giveUp();
+    else
+      w.SetState(resend);
     return false;
   }
   return w.Reply();
 }
 
 void UpgradeJob::Fail(Worker& w, const std::string& text, bool label) {
-  if (label) Say(w, text);
-  else Log(w, text);
+  if (label)
+    Say(w, text);
+  else
+    Log(w, text);
   w.SetState(kUpgFailed);
 }
 
@@ -146,8 +150,9 @@ void UpgradeJob::Step(Worker& w) {
       WriteAndWait(w, UPG_ERASE_SECTOR, uint16_t(sector_));
       break;
     case kUpgEraseWait:
-      if (Awaited(w, kEraseTimeoutMs, kMaxRetries, kUpgErase, [&] { w.SetState(kUpgFailed); },
-                  [&] { Log(w, " --擦除失败, " + std::to_string(sector_)); })) {
+      if (Awaited(
+              w, kEraseTimeoutMs, kMaxRetries, kUpgErase, [&] { w.SetState(kUpgFailed); },
+              [&] { Log(w, " --擦除失败, " + std::to_string(sector_)); })) {
         Log(w, " --擦除扇区成功, " + std::to_string(sector_));
         ++sector_;
         if (sector_ >= (image_.size() + kSector - 1) / kSector) {
@@ -163,8 +168,9 @@ void UpgradeJob::Step(Worker& w) {
       SendRecord(w);
       break;
     case kUpgRecordWait:
-      if (Awaited(w, kRecordTimeoutMs, kMaxRetries, kUpgRecord, [&] { Fail(w, " --程序写入异常", true); },
-                  [&] { Say(w, " --应答超时"); }))
+      if (Awaited(
+              w, kRecordTimeoutMs, kMaxRetries, kUpgRecord, [&] { Fail(w, " --程序写入异常", true); },
+              [&] { Say(w, " --应答超时"); }))
         RecordReply(w);
       break;
     case kUpgCommit:

@@ -1,12 +1,12 @@
 // The windows against the simulated instrument, over UDP on loopback or USB
 // on a pty: what the controls write, and what the replies show.
+#include <qcustomplot.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
-#include <qcustomplot.h>
 
 #include "app_harness.h"
 #include "link/registers.h"
@@ -58,7 +58,7 @@ TEST_F(LiveTest, MeasurementRepliesFillTheLabels) {
     int index;
   } shown[] = {{"LabelCH1_Volt", "%8.3fV", 0},   {"LabelCH2_Volt", "%8.3fV", 1},  {"LabelLoad_Volt", "%8.2fV", 2},
                {"LabelLoad_Curr", "%8.2fmA", 3}, {"LabelTVCC_Volt", "%8.3fV", 4}, {"LabelTVCC_Curr", "%8.3fmA", 5},
-               {"LabelNTC_Res", "%8.3fKΩ", 6},  {"LabelNTC_Temp", "%8.2f℃", 7}};
+               {"LabelNTC_Res", "%8.3fKΩ", 6},   {"LabelNTC_Temp", "%8.2f℃", 7}};
   for (const auto& s : shown)
     EXPECT_EQ(Find<QLabel>(s.label)->text(), QString::asprintf(s.format, double(values[s.index]))) << s.label;
   const char* rawLabels[] = {"LabelCH1_Adc",       "LabelCH2_Adc",       "LabelLoad_Volt_Adc", "LabelLoad_Curr_Adc",

@@ -106,8 +106,13 @@ TEST_F(SettingsTest, SerialPortNameAndBroadcastKeys) {
 }
 
 TEST(LineEscapes, RoundTrip) {
-  const QString cases[] = {QString(), QStringLiteral("one"), QStringLiteral("a\nb"), QStringLiteral("a\\nb"),
-                           QStringLiteral("end\\"), QStringLiteral("\n\n"), QStringLiteral("x\\\\n\ny")};
+  const QString cases[] = {QString(),
+                           QStringLiteral("one"),
+                           QStringLiteral("a\nb"),
+                           QStringLiteral("a\\nb"),
+                           QStringLiteral("end\\"),
+                           QStringLiteral("\n\n"),
+                           QStringLiteral("x\\\\n\ny")};
   for (const QString& c : cases) {
     EXPECT_FALSE(EscapeLines(c).contains(QLatin1Char('\n')));
     EXPECT_EQ(UnescapeLines(EscapeLines(c)), c) << c.toStdString();

@@ -26,7 +26,8 @@ TEST_F(WindowTest, FrameAsDesigned) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   // The design's client area below the menu, and everything fits in it.
   EXPECT_EQ(w.width(), 1097);
-  EXPECT_EQ(w.height() - w.menuBar()->height(), 661) << w.height() << " " << w.menuBar()->height() << " " << w.minimumSizeHint().height();
+  EXPECT_EQ(w.height() - w.menuBar()->height(), 661)
+      << w.height() << " " << w.menuBar()->height() << " " << w.minimumSizeHint().height();
   EXPECT_LE(w.minimumSizeHint().height(), w.height());
   EXPECT_LE(w.minimumSizeHint().width(), w.width());
   auto* pages = Find<QTabWidget>("PageControl1");

@@ -44,8 +44,8 @@ inline QStringList Udp(const SimProcess& sim) {
 }
 inline QStringList Pty(const SimProcess& sim) { return {"--serial", sim.ptyPath()}; }
 
-#define SKIP_WITHOUT_SIM()                                                          \
-  do {                                                                              \
+#define SKIP_WITHOUT_SIM()                                                                      \
+  do {                                                                                          \
     if (qEnvironmentVariable("KORVATO_SIM").isEmpty()) GTEST_SKIP() << "korvato-sim not built"; \
   } while (0)
 

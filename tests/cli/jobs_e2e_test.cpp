@@ -93,8 +93,8 @@ TEST_F(CliJobs, CaptureCsvMatchesTheSimulatorsSignal) {
   SimProcess sim({}, true);
   ASSERT_TRUE(sim.ok());
   // A 1 kHz sine of ±1 V on CH1, so a page out of place would show.
-  ASSERT_EQ(RunCli(Udp(sim) + QStringList{"write", "DAC_WAVE_MODE", "1", "1", "-1000", "1000", "0", "1000", "50", "0",
-                                          "0", "1"})
+  ASSERT_EQ(RunCli(Udp(sim) +
+                   QStringList{"write", "DAC_WAVE_MODE", "1", "1", "-1000", "1000", "0", "1000", "50", "0", "0", "1"})
                 .code,
             0);
   for (const QStringList& via : {Udp(sim), Pty(sim)}) {
@@ -125,7 +125,8 @@ TEST_F(CliJobs, CaptureCsvMatchesTheSimulatorsSignal) {
     EXPECT_NEAR(hi, 1.0, 0.05);
     EXPECT_NEAR(high, 1024, 40);
   }
-  const CliResult one = RunCli(Udp(sim) + QStringList{"capture", "--ch", "2", "--rate", "5M", "--out", Path("ch2.csv")});
+  const CliResult one =
+      RunCli(Udp(sim) + QStringList{"capture", "--ch", "2", "--rate", "5M", "--out", Path("ch2.csv")});
   ASSERT_EQ(one.code, 0) << one.err;
   const Csv csv = ReadCsv(Path("ch2.csv"));
   EXPECT_EQ(csv.header, (std::vector<std::string>{"time_us", "CH2"}));
@@ -134,8 +135,12 @@ TEST_F(CliJobs, CaptureCsvMatchesTheSimulatorsSignal) {
 }
 
 TEST_F(CliJobs, CaptureRefusesSettingsTheInstrumentHasNot) {
-  for (const QStringList& bad : {QStringList{"--rate", "3M"}, {"--depth", "256K"}, {"--ch", "3"},
-                                 {"--trigger", "sideways"}, {"--trigger", "level=70000"}, {"--range1", "20V"}}) {
+  for (const QStringList& bad : {QStringList{"--rate", "3M"},
+                                 {"--depth", "256K"},
+                                 {"--ch", "3"},
+                                 {"--trigger", "sideways"},
+                                 {"--trigger", "level=70000"},
+                                 {"--range1", "20V"}}) {
     const CliResult r = RunCli(QStringList{"--udp", "127.0.0.1:9", "capture", "--out", Path("x.csv")} + bad);
     EXPECT_EQ(r.code, 2) << bad.join(' ').toStdString() << ": " << r.err;
   }
@@ -147,7 +152,8 @@ TEST_F(CliJobs, LuaPrintsUntilIdle) {
   SimProcess sim({"--print-port", QString::number(printPort)}, true);
   ASSERT_TRUE(sim.ok());
   const QStringList listen{"--listen", QString::number(printPort), "--idle", "300"};
-  CliResult r = RunCli(Udp(sim) + QStringList{"lua", "print('abc') print('中文输出') for i=1,2 do print(i) end"} + listen);
+  CliResult r =
+      RunCli(Udp(sim) + QStringList{"lua", "print('abc') print('中文输出') for i=1,2 do print(i) end"} + listen);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "abc\n中文输出\n1\n2\n");
 
@@ -213,8 +219,11 @@ TEST_F(CliJobs, ReadbackWritesTheTargetMemory) {
   EXPECT_EQ(ReadAll(Path("read_0x08000400_1kB")), target.mid(1024, 1024));
   EXPECT_EQ(QDir(tmp.path()).entryList(QStringList{".korvato-readback-*"}, QDir::AllEntries | QDir::Hidden).size(), 0);
 
-  for (const QStringList& bad : {QStringList{"0x08000000", "1000"}, {"0x08000000", "0"}, {"0x08000000", "32M"},
-                                 {"0x108000000", "1K"}, {"here", "1K"}})
+  for (const QStringList& bad : {QStringList{"0x08000000", "1000"},
+                                 {"0x08000000", "0"},
+                                 {"0x08000000", "32M"},
+                                 {"0x108000000", "1K"},
+                                 {"here", "1K"}})
     EXPECT_EQ(RunCli(Udp(sim) + QStringList{"readback"} + bad).code, 2) << bad.join(' ').toStdString();
 }
 

@@ -18,10 +18,10 @@ TEST(RegisterNames, NamesAndNumbers) {
     const char* text;
     std::optional<uint16_t> reg;
   } cases[] = {
-      {"CH1_VOLT", 0x000C},   {"ch1_volt", 0x000C}, {"0x000C", 0x000C}, {"12", 0x000C},
-      {"DSO_RUN", 0x020E},    {"GPIO_DIR_D3", 0x0143}, {"NET_SYS_PORT", 0xFF14}, {"0xFFFF", 0xFFFF},
-      {"CH1_VOLTS", std::nullopt}, {"GPIO_DIR_D10", std::nullopt}, {"65536", std::nullopt},
-      {"-1", std::nullopt},   {"", std::nullopt},    {"0x", std::nullopt},
+      {"CH1_VOLT", 0x000C},        {"ch1_volt", 0x000C},           {"0x000C", 0x000C},       {"12", 0x000C},
+      {"DSO_RUN", 0x020E},         {"GPIO_DIR_D3", 0x0143},        {"NET_SYS_PORT", 0xFF14}, {"0xFFFF", 0xFFFF},
+      {"CH1_VOLTS", std::nullopt}, {"GPIO_DIR_D10", std::nullopt}, {"65536", std::nullopt},  {"-1", std::nullopt},
+      {"", std::nullopt},          {"0x", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parseRegister(c.text), c.reg) << c.text;
   EXPECT_EQ(registerInfo(0x000C).name, "CH1_VOLT");
@@ -73,9 +73,9 @@ TEST(Connection, RefusesWhatCannotBeReached) {
     std::string udp, serial, broadcast;
     int timeout;
   } cases[] = {
-      {"", "", "255.255.255.255", 1000},                // no instrument named
+      {"", "", "255.255.255.255", 1000},                   // no instrument named
       {"127.0.0.1", "/tmp/tty", "255.255.255.255", 1000},  // both
-      {"instrument.local", "", "255.255.255.255", 1000},  // a name the link cannot send to
+      {"instrument.local", "", "255.255.255.255", 1000},   // a name the link cannot send to
       {"127.0.0.1:0", "", "255.255.255.255", 1000},
       {"127.0.0.1:70000", "", "255.255.255.255", 1000},
       {"127.0.0.256", "", "255.255.255.255", 1000},
@@ -94,7 +94,7 @@ TEST(Connection, RefusesWhatCannotBeReached) {
 
 TEST(ReplyCutter, SkipsNoiseAndFindsTheReplyOrItsException) {
   Bytes echo = frame::WriteRegister(0x0081, 1500);  // a write's reply is its echo
-  Bytes buffer{'h', 'i', '\r', '\n', 0x01};          // print text and a stray address byte
+  Bytes buffer{'h', 'i', '\r', '\n', 0x01};         // print text and a stray address byte
   buffer.insert(buffer.end(), echo.begin(), echo.end());
   RawReply r;
   ASSERT_TRUE(cutReply(buffer, kFnWriteRegister, 8, r));

@@ -15,15 +15,15 @@ struct FlashRecord {
 };
 
 struct AlgoImage {
-  std::vector<uint8_t> load;  // PrgCode then initialised PrgData, from address 0
-  uint32_t data_start = 0;    // where PrgData begins (the static base offset)
-  uint32_t zero_size = 0;     // zeroed PrgData behind `load`
+  std::vector<uint8_t> load;                // PrgCode then initialised PrgData, from address 0
+  uint32_t data_start = 0;                  // where PrgData begins (the static base offset)
+  uint32_t zero_size = 0;                   // zeroed PrgData behind `load`
   std::map<std::string, uint32_t> symbols;  // global functions and objects
   FlashRecord record;
   uint32_t code_size = 0;
 
-  uint32_t entry(const std::string &name) const;  // throws when absent
-  bool has(const std::string &name) const { return symbols.count(name) != 0; }
+  uint32_t entry(const std::string& name) const;  // throws when absent
+  bool has(const std::string& name) const { return symbols.count(name) != 0; }
 };
 
-AlgoImage load_image(const std::string &path);  // throws std::runtime_error
+AlgoImage load_image(const std::string& path);  // throws std::runtime_error

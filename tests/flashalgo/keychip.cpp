@@ -1,14 +1,12 @@
 #include "keychip.h"
 
-void Watchdog::feed()
-{
+void Watchdog::feed() {
   feeds++;
   since_feed = 0;
   fed = true;
 }
 
-void Watchdog::key(uint32_t v)
-{
+void Watchdog::key(uint32_t v) {
   if (v == 0xAAAA) {
     feed();
   } else if (v == 0x5555) {
@@ -18,30 +16,24 @@ void Watchdog::key(uint32_t v)
   }
 }
 
-void Watchdog::poll(bool busy)
-{
-  if (last_busy && !fed)
-    unfed_turns++;
+void Watchdog::poll(bool busy) {
+  if (last_busy && !fed) unfed_turns++;
   last_busy = busy;
   fed = false;
-  if (running && ++since_feed > limit())
-    expired = true;
+  if (running && ++since_feed > limit()) expired = true;
 }
 
-uint32_t FlashArray::read(uint32_t adr, unsigned size)
-{
+uint32_t FlashArray::read(uint32_t adr, unsigned size) {
   if (!contains(adr, size)) {
     bad_access++;
     return 0;
   }
   uint32_t v = 0;
-  for (unsigned i = 0; i < size; i++)
-    v |= uint32_t(at(adr + i)) << (8 * i);
+  for (unsigned i = 0; i < size; i++) v |= uint32_t(at(adr + i)) << (8 * i);
   return v;
 }
 
-void FlashArray::write(uint32_t adr, unsigned size, uint32_t value)
-{
+void FlashArray::write(uint32_t adr, unsigned size, uint32_t value) {
   if (!contains(adr, size) || !on_write) {
     bad_access++;
     return;
@@ -49,61 +41,48 @@ void FlashArray::write(uint32_t adr, unsigned size, uint32_t value)
   on_write(adr, size, value);
 }
 
-bool FlashArray::all(uint32_t a, uint32_t n, uint8_t v) const
-{
+bool FlashArray::all(uint32_t a, uint32_t n, uint8_t v) const {
   for (uint32_t i = 0; i < n; i++)
-    if (mem[a - start + i] != v)
-      return false;
+    if (mem[a - start + i] != v) return false;
   return true;
 }
 
-KeyChip::KeyChip(uint32_t ctl, FlashArray &flash, uint32_t page) : ctl_(ctl), flash_(flash), page_(page)
-{
+KeyChip::KeyChip(uint32_t ctl, FlashArray& flash, uint32_t page) : ctl_(ctl), flash_(flash), page_(page) {
   hardware_watchdog(false);
 }
 
-void KeyChip::hardware_watchdog(bool on)
-{
+void KeyChip::hardware_watchdog(bool on) {
   regs[OPT_STATUS] = on ? 0x0 : 0x4;
   wdg.running = on;
 }
 
-void KeyChip::attach(Emu &emu)
-{
+void KeyChip::attach(Emu& emu) {
   emu.map(0x40000000, 0x30000, this);
   emu.map(0xE0042000, 0x1000, this);
   arrays_ = {&flash_};
-  if (mass && mass != &flash_)
-    arrays_.push_back(mass);
+  if (mass && mass != &flash_) arrays_.push_back(mass);
   arrays_.insert(arrays_.end(), extra.begin(), extra.end());
-  for (FlashArray *a : arrays_) {
+  for (FlashArray* a : arrays_) {
     a->on_write = [this](uint32_t adr, unsigned size, uint32_t v) { program(adr, size, v); };
     emu.map(a->start, uint32_t(a->mem.size()), a);
   }
 }
 
-uint32_t KeyChip::read(uint32_t adr, unsigned size)
-{
+uint32_t KeyChip::read(uint32_t adr, unsigned size) {
   if (adr == ctl_ + 0x0C) {
     bool b = busy.poll();
     wdg.poll(b);
     return sr_ | (b ? SR_BSY : 0);
   }
-  if (adr == ctl_ + 0x10)
-    return cr_;
-  if (adr == ctl_ + 0x14)
-    return ar_;
-  if (adr == ctl_ + 0x04)
-    return 0;
-  if (adr == 0x40003004)
-    return wdg.pr;
-  if (adr == 0x40003008)
-    return wdg.rlr;
+  if (adr == ctl_ + 0x10) return cr_;
+  if (adr == ctl_ + 0x14) return ar_;
+  if (adr == ctl_ + 0x04) return 0;
+  if (adr == 0x40003004) return wdg.pr;
+  if (adr == 0x40003008) return wdg.rlr;
   return regs[adr];
 }
 
-void KeyChip::write(uint32_t adr, unsigned size, uint32_t v)
-{
+void KeyChip::write(uint32_t adr, unsigned size, uint32_t v) {
   if (adr == ctl_ + 0x04) {
     if (key_state_ == 0 && v == 0x45670123) {
       key_state_ = 1;
@@ -126,8 +105,7 @@ void KeyChip::write(uint32_t adr, unsigned size, uint32_t v)
       return;
     }
     cr_ = v & ~CR_STRT;
-    if (v & CR_STRT)
-      start();
+    if (v & CR_STRT) start();
     return;
   }
   if (adr == ctl_ + 0x14) {
@@ -136,21 +114,18 @@ void KeyChip::write(uint32_t adr, unsigned size, uint32_t v)
   }
   if (adr == WDG_KEY) {
     wdg.key(v);
-    if (v != 0xAAAA)
-      log.emplace_back(adr, v);
+    if (v != 0xAAAA) log.emplace_back(adr, v);
     return;
   }
   if (adr == 0x40003004 || adr == 0x40003008) {
-    if (wdg.access)
-      (adr == 0x40003004 ? wdg.pr : wdg.rlr) = v;
+    if (wdg.access) (adr == 0x40003004 ? wdg.pr : wdg.rlr) = v;
     log.emplace_back(adr, v);
     return;
   }
   PlainRegs::write(adr, size, v);
 }
 
-void KeyChip::start()
-{
+void KeyChip::start() {
   busy.start(erase_busy);
   if (cr_ & CR_PER) {
     page_erases.push_back(ar_);
@@ -164,12 +139,11 @@ void KeyChip::start()
     } else if (is_protected(lo)) {
       sr_ |= SR_WRPERR;
     } else {
-      for (uint32_t i = 0; i < n; i++)
-        flash_.at(lo + i) = 0xFF;
+      for (uint32_t i = 0; i < n; i++) flash_.at(lo + i) = 0xFF;
     }
   } else if (cr_ & CR_MER) {
     mass_erases++;
-    FlashArray &m = mass ? *mass : flash_;
+    FlashArray& m = mass ? *mass : flash_;
     if (!protected_pages.empty() && &m == &flash_)
       sr_ |= SR_WRPERR;
     else
@@ -179,13 +153,12 @@ void KeyChip::start()
 
 // Programming needs the unlocked controller with the program bit set and can
 // only clear bits of an erased cell; anything else leaves the cell alone.
-void KeyChip::program(uint32_t adr, unsigned size, uint32_t v)
-{
+void KeyChip::program(uint32_t adr, unsigned size, uint32_t v) {
   if (locked() || !(cr_ & CR_PG) || size == 1 || (adr & (size - 1))) {
     stray_writes++;
     return;
   }
-  FlashArray *a = array_at(adr, size);
+  FlashArray* a = array_at(adr, size);
   busy.start(prog_busy);
   if (a == &flash_ && is_protected(adr)) {
     sr_ |= SR_WRPERR;
@@ -204,19 +177,15 @@ void KeyChip::program(uint32_t adr, unsigned size, uint32_t v)
   }
 }
 
-FlashArray *KeyChip::array_at(uint32_t adr, unsigned size)
-{
-  for (FlashArray *a : arrays_)
-    if (a->contains(adr, size))
-      return a;
+FlashArray* KeyChip::array_at(uint32_t adr, unsigned size) {
+  for (FlashArray* a : arrays_)
+    if (a->contains(adr, size)) return a;
   return &flash_;  // the array's own bus decoding already rejected it
 }
 
-std::vector<uint32_t> PlainRegs::writes_to(uint32_t adr) const
-{
+std::vector<uint32_t> PlainRegs::writes_to(uint32_t adr) const {
   std::vector<uint32_t> v;
-  for (auto &w : log)
-    if (w.first == adr)
-      v.push_back(w.second);
+  for (auto& w : log)
+    if (w.first == adr) v.push_back(w.second);
   return v;
 }

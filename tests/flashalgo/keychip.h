@@ -36,11 +36,9 @@ struct Busy {
   unsigned left = 0;
   bool stuck = false;
   void start(unsigned polls) { left = polls; }
-  bool poll()
-  {
+  bool poll() {
     bool b = left > 0;
-    if (b && !stuck)
-      left--;
+    if (b && !stuck) left--;
     return b;
   }
   bool active() const { return left > 0; }
@@ -54,7 +52,7 @@ struct FlashArray : BusDevice {
 
   FlashArray(uint32_t start_, uint32_t size) : start(start_), mem(size, 0xFF) {}
   bool contains(uint32_t a, uint32_t n = 1) const { return a >= start && a + n <= start + mem.size(); }
-  uint8_t &at(uint32_t a) { return mem[a - start]; }
+  uint8_t& at(uint32_t a) { return mem[a - start]; }
   uint32_t read(uint32_t adr, unsigned size) override;
   void write(uint32_t adr, unsigned size, uint32_t value) override;
   void fill(uint8_t v) { mem.assign(mem.size(), v); }
@@ -69,8 +67,7 @@ struct PlainRegs : BusDevice {
   uint32_t reg(uint32_t a) { return regs[a]; }
   std::vector<uint32_t> writes_to(uint32_t adr) const;  // values, in order
   uint32_t read(uint32_t adr, unsigned) override { return regs[adr]; }
-  void write(uint32_t adr, unsigned, uint32_t v) override
-  {
+  void write(uint32_t adr, unsigned, uint32_t v) override {
     regs[adr] = v;
     log.emplace_back(adr, v);
   }
@@ -84,8 +81,8 @@ class KeyChip : public PlainRegs {
 
   // `ctl`: register block of the controller; `flash`: the memory it programs,
   // erased in `page`-byte pages.
-  KeyChip(uint32_t ctl, FlashArray &flash, uint32_t page);
-  void attach(Emu &emu);  // maps peripherals and every flash array
+  KeyChip(uint32_t ctl, FlashArray& flash, uint32_t page);
+  void attach(Emu& emu);  // maps peripherals and every flash array
 
   // What the test arranges (and `regs` of the plain registers).
   std::set<uint32_t> protected_pages;  // page addresses that refuse program/erase
@@ -94,8 +91,8 @@ class KeyChip : public PlainRegs {
   void hardware_watchdog(bool on);
   // A page erase clears this range instead of one page (an area erased as a unit).
   std::pair<uint32_t, uint32_t> erase_unit{0, 0};
-  FlashArray *mass = nullptr;  // what a mass erase clears (default: `flash`)
-  std::vector<FlashArray *> extra;  // further arrays to map
+  FlashArray* mass = nullptr;      // what a mass erase clears (default: `flash`)
+  std::vector<FlashArray*> extra;  // further arrays to map
 
   // What the test observes.
   Watchdog wdg;
@@ -114,11 +111,11 @@ class KeyChip : public PlainRegs {
   void program(uint32_t adr, unsigned size, uint32_t value);
   bool is_protected(uint32_t a) const { return protected_pages.count(a & ~(page_ - 1)) != 0; }
 
-  FlashArray *array_at(uint32_t adr, unsigned size);
+  FlashArray* array_at(uint32_t adr, unsigned size);
 
   uint32_t ctl_;
-  FlashArray &flash_;
-  std::vector<FlashArray *> arrays_;
+  FlashArray& flash_;
+  std::vector<FlashArray*> arrays_;
   uint32_t page_;
   uint32_t sr_ = 0, cr_ = CR_LOCK, ar_ = 0;
   int key_state_ = 0;

@@ -21,17 +21,14 @@ struct ApmOptChip : PlainRegs {
   int key_step = 0, obkey_step = 0;
   uint64_t faults = 0;
 
-  ApmOptChip()
-  {
+  ApmOptChip() {
     // An unprotected chip with a few options set.
     const uint8_t data[12] = {0xA5, 0xFB, 0x11, 0x22, 0xFF, 0xFF, 0xFF, 0xFF, 0x44, 0xFF, 0xFF, 0xF1};
     for (unsigned i = 0; i < 12; i++)
-      if (data[i] != 0xFF || i == 4)
-        area.mem[2 * i] = data[i], area.mem[2 * i + 1] = uint8_t(~data[i]);
+      if (data[i] != 0xFF || i == 4) area.mem[2 * i] = data[i], area.mem[2 * i + 1] = uint8_t(~data[i]);
     area.on_write = [this](uint32_t a, unsigned size, uint32_t v) { program(a, size, v); };
   }
-  void program(uint32_t a, unsigned size, uint32_t v)
-  {
+  void program(uint32_t a, unsigned size, uint32_t v) {
     if (size != 2 || !(ctrl & OBP) || !(ctrl & OBWEN)) {
       faults++;
       return;
@@ -46,18 +43,15 @@ struct ApmOptChip : PlainRegs {
     else
       area.mem[off] = uint8_t(v), area.mem[off + 1] = uint8_t(~v);
   }
-  uint32_t read(uint32_t a, unsigned) override
-  {
+  uint32_t read(uint32_t a, unsigned) override {
     if (a == STS) {
       bool b = busy.poll();
       return sts | (b ? BUSY : 0);
     }
-    if (a == CTRL2)
-      return ctrl;
+    if (a == CTRL2) return ctrl;
     return regs[a];
   }
-  bool key(int &step, uint32_t v)
-  {
+  bool key(int& step, uint32_t v) {
     if (v != (step == 0 ? 0x45670123u : 0xCDEF89ABu)) {
       step = 0, faults++;
       return false;
@@ -65,8 +59,7 @@ struct ApmOptChip : PlainRegs {
     step = (step + 1) % 2;
     return step == 0;
   }
-  void write(uint32_t a, unsigned size, uint32_t v) override
-  {
+  void write(uint32_t a, unsigned size, uint32_t v) override {
     if (a == KEY) {
       if (!(ctrl & LOCK))
         faults++;
@@ -86,8 +79,7 @@ struct ApmOptChip : PlainRegs {
       }
       // OBWEN can only be kept (or dropped by writing 0), LOCK only set.
       ctrl = (v & ~(STA | OBWEN)) | (ctrl & v & OBWEN) | (v & LOCK);
-      if (v & LOCK)
-        ctrl &= ~OBWEN;
+      if (v & LOCK) ctrl &= ~OBWEN;
       if ((v & STA) && (v & OBE)) {
         busy.start(6);
         if (!(ctrl & OBWEN))
@@ -105,16 +97,14 @@ struct ApmOptChip : PlainRegs {
 
 struct ApmOptRig : Rig {
   ApmOptChip chip;
-  explicit ApmOptRig(uint32_t base) : Rig("38", base)
-  {
+  explicit ApmOptRig(uint32_t base) : Rig("38", base) {
     emu.map(FMC, 0x1000, &chip);
     emu.map(AREA, AREA_SIZE, &chip.area);
   }
   std::string outcome() { return trace + digest(chip.area.mem); }
 };
 
-TEST(Apm32f00xOptions, WriteMergesKeepsTheOtherBytesAndReprogramsTheArea)
-{
+TEST(Apm32f00xOptions, WriteMergesKeepsTheOtherBytesAndReprogramsTheArea) {
   at_both_bases([](uint32_t base) {
     ApmOptRig r(base);
     auto before = r.chip.area.mem;
@@ -142,8 +132,7 @@ TEST(Apm32f00xOptions, WriteMergesKeepsTheOtherBytesAndReprogramsTheArea)
   });
 }
 
-TEST(Apm32f00xOptions, ReadProtectionIsWrittenAsGiven)
-{
+TEST(Apm32f00xOptions, ReadProtectionIsWrittenAsGiven) {
   at_both_bases([](uint32_t base) {
     ApmOptRig r(base);
     EXPECT_EQ(r.call("Init", AREA, 0, 2), 0u);
@@ -156,8 +145,7 @@ TEST(Apm32f00xOptions, ReadProtectionIsWrittenAsGiven)
   });
 }
 
-TEST(Apm32f00xOptions, ErrorBitsGiveOneAndAreCleared)
-{
+TEST(Apm32f00xOptions, ErrorBitsGiveOneAndAreCleared) {
   at_both_bases([](uint32_t base) {
     ApmOptRig r(base);
     r.chip.refuse = true;
@@ -169,8 +157,7 @@ TEST(Apm32f00xOptions, ErrorBitsGiveOneAndAreCleared)
   });
 }
 
-TEST(Apm32f00xOptions, BusyThatNeverClearsKeepsWaiting)
-{
+TEST(Apm32f00xOptions, BusyThatNeverClearsKeepsWaiting) {
   ApmOptRig r(kBases[0]);
   EXPECT_EQ(r.call("Init", AREA, 0, 2), 0u);
   r.chip.busy.stuck = true;

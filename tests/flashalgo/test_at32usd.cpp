@@ -24,12 +24,10 @@ struct UsdChip : PlainRegs {
   int key_step = 0, usd_step = 0;
   uint64_t faults = 0;  // wrong keys, writes without the enables, dropped unlocks
 
-  UsdChip()
-  {
+  UsdChip() {
     area.on_write = [this](uint32_t a, unsigned size, uint32_t v) { program(a, size, v); };
   }
-  void program(uint32_t a, unsigned size, uint32_t v)
-  {
+  void program(uint32_t a, unsigned size, uint32_t v) {
     if (size != 2 || !(ctrl & USDPRGM) || !(ctrl & USDULKS) || (ctrl & OPLK)) {
       faults++;
       return;
@@ -46,20 +44,16 @@ struct UsdChip : PlainRegs {
       area.mem[off + 1] = uint8_t(~v);
     }
   }
-  uint32_t read(uint32_t a, unsigned) override
-  {
+  uint32_t read(uint32_t a, unsigned) override {
     if (a == STS) {
       bool b = busy.poll();
       return sts | (b ? OBF : 0);
     }
-    if (a == CTRL)
-      return ctrl;
-    if (a == USD_STATUS)
-      return protected_now ? 2 : 0;
+    if (a == CTRL) return ctrl;
+    if (a == USD_STATUS) return protected_now ? 2 : 0;
     return regs[a];
   }
-  static bool key(int &step, uint32_t v)
-  {
+  static bool key(int& step, uint32_t v) {
     if (v != (step == 0 ? 0x45670123u : 0xCDEF89ABu)) {
       step = 0;
       return false;
@@ -67,8 +61,7 @@ struct UsdChip : PlainRegs {
     step = (step + 1) % 2;
     return true;
   }
-  void write(uint32_t a, unsigned size, uint32_t v) override
-  {
+  void write(uint32_t a, unsigned size, uint32_t v) override {
     if (a == UNLOCK) {
       if (!(ctrl & OPLK) || !key(key_step, v))
         faults++;
@@ -92,8 +85,7 @@ struct UsdChip : PlainRegs {
         faults++;
         return;
       }
-      if ((ctrl & USDULKS) && !(v & USDULKS))
-        faults++;  // writing it as 0 drops the unlock
+      if ((ctrl & USDULKS) && !(v & USDULKS)) faults++;  // writing it as 0 drops the unlock
       uint32_t unl = (v & OPLK) ? 0 : (ctrl & v & USDULKS);
       ctrl = (v & ~(ERSTR | USDULKS)) | unl;
       if ((v & ERSTR) && (v & USDERS)) {
@@ -113,8 +105,7 @@ struct UsdChip : PlainRegs {
 
 struct UsdRig : Rig {
   UsdChip chip;
-  UsdRig(uint32_t base) : Rig("33", base)
-  {
+  UsdRig(uint32_t base) : Rig("33", base) {
     emu.map(FLASH, 0x1000, &chip);
     emu.map(AREA, AREA_SIZE, &chip.area);
   }
@@ -122,16 +113,13 @@ struct UsdRig : Rig {
 };
 
 // The area as it reads after programming `data` bytes into its halfwords.
-std::vector<uint8_t> as_memory(const std::vector<uint8_t> &data)
-{
+std::vector<uint8_t> as_memory(const std::vector<uint8_t>& data) {
   std::vector<uint8_t> m;
-  for (uint8_t d : data)
-    m.insert(m.end(), {d, uint8_t(~d)});
+  for (uint8_t d : data) m.insert(m.end(), {d, uint8_t(~d)});
   return m;
 }
 
-TEST(At32f421Usd, EraseKeepsAnUnprotectedTargetUnprotected)
-{
+TEST(At32f421Usd, EraseKeepsAnUnprotectedTargetUnprotected) {
   for (bool was_protected : {false, true}) {
     SCOPED_TRACE(was_protected ? "protected" : "unprotected");
     at_both_bases([&](uint32_t base) {
@@ -140,7 +128,7 @@ TEST(At32f421Usd, EraseKeepsAnUnprotectedTargetUnprotected)
       r.chip.area.mem.assign(AREA_SIZE, 0x00);
       EXPECT_EQ(r.call("Init", AREA, 0, 1), 0u);
       EXPECT_EQ(r.chip.ctrl & (OPLK | USDULKS), USDULKS);
-      for (const char *fn : {"EraseChip", "EraseSector"}) {
+      for (const char* fn : {"EraseChip", "EraseSector"}) {
         EXPECT_EQ(r.call(fn, AREA + 0x10), 0u);
         uint16_t fap = r.chip.area.mem[0] | r.chip.area.mem[1] << 8;
         EXPECT_EQ(fap, was_protected ? 0xFFFF : 0x5AA5);
@@ -155,8 +143,7 @@ TEST(At32f421Usd, EraseKeepsAnUnprotectedTargetUnprotected)
   }
 }
 
-TEST(At32f421Usd, ProgramsEachHalfwordOnce)
-{
+TEST(At32f421Usd, ProgramsEachHalfwordOnce) {
   at_both_bases([](uint32_t base) {
     UsdRig r(base);
     EXPECT_EQ(r.call("Init", AREA, 0, 2), 0u);
@@ -182,8 +169,7 @@ TEST(At32f421Usd, ProgramsEachHalfwordOnce)
   });
 }
 
-TEST(At32f421Usd, ErrorBitsGiveOneAndAreCleared)
-{
+TEST(At32f421Usd, ErrorBitsGiveOneAndAreCleared) {
   at_both_bases([](uint32_t base) {
     UsdRig r(base);
     r.chip.high_level = true;
@@ -197,8 +183,7 @@ TEST(At32f421Usd, ErrorBitsGiveOneAndAreCleared)
   });
 }
 
-TEST(At32f421Usd, BusyThatNeverClearsKeepsWaiting)
-{
+TEST(At32f421Usd, BusyThatNeverClearsKeepsWaiting) {
   UsdRig r(kBases[0]);
   EXPECT_EQ(r.call("Init", AREA, 0, 1), 0u);
   r.chip.busy.stuck = true;

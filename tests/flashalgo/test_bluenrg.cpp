@@ -19,52 +19,44 @@ struct BlueNrgChip : PlainRegs {
   uint64_t words = 0, bursts = 0, page_erases = 0, mass_erases = 0, overlapping = 0;
 
   void refuse(uint32_t bit) { raw |= bit; }
-  void run(uint32_t cmd)
-  {
+  void run(uint32_t cmd) {
     uint32_t off = address << 2;
     if (address > 0xFFFF || off >= SIZE)  // the register holds a 16-bit word offset
       return refuse(ILLCMD);
     bool prot = protected_pages.count(off & ~(PAGE - 1)) != 0;
     switch (cmd) {
-    case 0x11:
-      if (prot)
-        return refuse(CMDERR);
-      page_erases++;
-      std::fill(flash.mem.begin() + (off & ~(PAGE - 1)), flash.mem.begin() + (off & ~(PAGE - 1)) + PAGE, 0xFF);
-      break;
-    case 0x22:
-      if (!protected_pages.empty())
-        return refuse(CMDERR);
-      mass_erases++;
-      flash.fill(0xFF);
-      break;
-    case 0x33:
-    case 0xCC: {
-      unsigned n = cmd == 0x33 ? 1 : 4;
-      if (cmd == 0xCC && (off & 15))
+      case 0x11:
+        if (prot) return refuse(CMDERR);
+        page_erases++;
+        std::fill(flash.mem.begin() + (off & ~(PAGE - 1)), flash.mem.begin() + (off & ~(PAGE - 1)) + PAGE, 0xFF);
+        break;
+      case 0x22:
+        if (!protected_pages.empty()) return refuse(CMDERR);
+        mass_erases++;
+        flash.fill(0xFF);
+        break;
+      case 0x33:
+      case 0xCC: {
+        unsigned n = cmd == 0x33 ? 1 : 4;
+        if (cmd == 0xCC && (off & 15)) return refuse(ILLCMD);
+        if (prot) return refuse(CMDERR);
+        (n == 1 ? words : bursts)++;
+        for (unsigned w = 0; w < n; w++)
+          for (unsigned b = 0; b < 4; b++) flash.mem[off + 4 * w + b] &= uint8_t(data[w] >> (8 * b));
+        break;
+      }
+      default:
         return refuse(ILLCMD);
-      if (prot)
-        return refuse(CMDERR);
-      (n == 1 ? words : bursts)++;
-      for (unsigned w = 0; w < n; w++)
-        for (unsigned b = 0; b < 4; b++)
-          flash.mem[off + 4 * w + b] &= uint8_t(data[w] >> (8 * b));
-      break;
-    }
-    default: return refuse(ILLCMD);
     }
   }
-  uint32_t read(uint32_t a, unsigned) override
-  {
+  uint32_t read(uint32_t a, unsigned) override {
     if (a == IRQRAW) {
-      if (busy.poll() && !busy.active())
-        raw |= CMDDONE;
+      if (busy.poll() && !busy.active()) raw |= CMDDONE;
       return raw;
     }
     return regs[a];
   }
-  void write(uint32_t a, unsigned size, uint32_t v) override
-  {
+  void write(uint32_t a, unsigned size, uint32_t v) override {
     if (a == IRQRAW) {
       raw &= ~v;
     } else if (a == ADDRESS) {
@@ -72,8 +64,7 @@ struct BlueNrgChip : PlainRegs {
     } else if (a >= DATA0 && a < DATA0 + 16) {
       data[(a - DATA0) / 4] = v;
     } else if (a == COMMAND) {
-      if (busy.active())
-        overlapping++;  // a command while the last one still runs
+      if (busy.active()) overlapping++;  // a command while the last one still runs
       raw |= CMDSTART;
       busy.start(3);
       run(v);
@@ -85,21 +76,18 @@ struct BlueNrgChip : PlainRegs {
 
 struct BlueNrgRig : Rig {
   BlueNrgChip chip;
-  explicit BlueNrgRig(uint32_t base) : Rig("37", base)
-  {
+  explicit BlueNrgRig(uint32_t base) : Rig("37", base) {
     emu.map(CTRL, 0x1000, &chip);
     emu.map(FLASH, SIZE, &chip.flash);
   }
   std::string outcome() { return trace + digest(chip.flash.mem); }
-  void expect_clean()
-  {
+  void expect_clean() {
     EXPECT_EQ(chip.overlapping, 0u);
     EXPECT_EQ(chip.flash.bad_access, 0u) << "the flash changes only through commands";
   }
 };
 
-TEST(BlueNrg1, ProgramsWithBurstsAndWordsAndReadsBack)
-{
+TEST(BlueNrg1, ProgramsWithBurstsAndWordsAndReadsBack) {
   at_both_bases([](uint32_t base) {
     BlueNrgRig r(base);
     EXPECT_EQ(r.call("Init", FLASH, 0, 2), 0u);
@@ -122,8 +110,7 @@ TEST(BlueNrg1, ProgramsWithBurstsAndWordsAndReadsBack)
   });
 }
 
-TEST(BlueNrg1, ErasesPageAndChip)
-{
+TEST(BlueNrg1, ErasesPageAndChip) {
   at_both_bases([](uint32_t base) {
     BlueNrgRig r(base);
     r.chip.flash.fill(0);
@@ -140,8 +127,7 @@ TEST(BlueNrg1, ErasesPageAndChip)
   });
 }
 
-TEST(BlueNrg1, CommandErrorGivesOneAndFlagsAreCleared)
-{
+TEST(BlueNrg1, CommandErrorGivesOneAndFlagsAreCleared) {
   at_both_bases([](uint32_t base) {
     BlueNrgRig r(base);
     r.chip.protected_pages = {0x800};
@@ -157,8 +143,7 @@ TEST(BlueNrg1, CommandErrorGivesOneAndFlagsAreCleared)
   });
 }
 
-TEST(BlueNrg1, CommandThatNeverCompletesKeepsWaiting)
-{
+TEST(BlueNrg1, CommandThatNeverCompletesKeepsWaiting) {
   BlueNrgRig r(kBases[1]);
   EXPECT_EQ(r.call("Init", FLASH, 0, 1), 0u);
   r.chip.busy.stuck = true;

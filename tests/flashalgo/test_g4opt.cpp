@@ -28,46 +28,35 @@ struct G4Chip : PlainRegs {
   unsigned starts = 0, launches = 0;
   uint64_t refused = 0, key_faults = 0;
 
-  explicit G4Chip(unsigned w) : words(w)
-  {
+  explicit G4Chip(unsigned w) : words(w) {
     std::copy(kFactory, kFactory + 11, opt);
     std::copy(kFactory, kFactory + 11, loaded);
   }
-  int index_of(uint32_t a) const
-  {
+  int index_of(uint32_t a) const {
     for (unsigned i = 0; i < words; i++)
-      if (a == FLASH + kRegs[i])
-        return int(i);
+      if (a == FLASH + kRegs[i]) return int(i);
     return -1;
   }
-  uint32_t read(uint32_t a, unsigned size) override
-  {
-    if (size != 4)
-      refused++;  // these registers take word access only
+  uint32_t read(uint32_t a, unsigned size) override {
+    if (size != 4) refused++;  // these registers take word access only
     if (a == SR) {
       bool b = busy.poll();
       return sr | (b ? SR_BSY : 0);
     }
-    if (a == CR)
-      return cr;
+    if (a == CR) return cr;
     int i = index_of(a);
     return i >= 0 ? opt[i] : regs[a];
   }
-  void key(int &step, uint32_t v, uint32_t k1, uint32_t k2, uint32_t bit, bool allowed)
-  {
+  void key(int& step, uint32_t v, uint32_t k1, uint32_t k2, uint32_t bit, bool allowed) {
     if (!allowed || key_dead || !(cr & bit) || (step == 0 ? v != k1 : v != k2)) {
       key_dead = true, key_faults++;
       return;
     }
-    if (++step == 2)
-      cr &= ~bit, step = 0;
+    if (++step == 2) cr &= ~bit, step = 0;
   }
-  void write(uint32_t a, unsigned size, uint32_t v) override
-  {
-    if (a == KEYR)
-      return key(key_step, v, 0x45670123, 0xCDEF89AB, CR_LOCK, true);
-    if (a == OPTKEYR)
-      return key(optkey_step, v, 0x08192A3B, 0x4C5D6E7F, CR_OPTLOCK, !(cr & CR_LOCK));
+  void write(uint32_t a, unsigned size, uint32_t v) override {
+    if (a == KEYR) return key(key_step, v, 0x45670123, 0xCDEF89AB, CR_LOCK, true);
+    if (a == OPTKEYR) return key(optkey_step, v, 0x08192A3B, 0x4C5D6E7F, CR_OPTLOCK, !(cr & CR_LOCK));
     if (a == SR) {
       sr &= ~(v & 0xC3FB);
       return;
@@ -77,8 +66,7 @@ struct G4Chip : PlainRegs {
         refused++;
         return;
       }
-      if (v & CR_OBL_LAUNCH)
-        launches++;
+      if (v & CR_OBL_LAUNCH) launches++;
       uint32_t locks = (v & CR_LOCK) ? CR_LOCK | CR_OPTLOCK : cr & CR_OPTLOCK;
       cr = (v & ~(CR_OPTSTRT | CR_LOCK | CR_OPTLOCK | CR_OBL_LAUNCH)) | locks;
       if ((v & CR_OPTSTRT) && !(cr & CR_OPTLOCK)) {
@@ -105,30 +93,27 @@ struct G4Chip : PlainRegs {
 
 struct G4Rig : Rig {
   G4Chip chip;
-  G4Rig(const std::string &nn, uint32_t base) : Rig(nn, base), chip(img.record.size / 4) { emu.map(FLASH, 0x1000, &chip); }
+  G4Rig(const std::string& nn, uint32_t base) : Rig(nn, base), chip(img.record.size / 4) {
+    emu.map(FLASH, 0x1000, &chip);
+  }
   uint32_t size() const { return img.record.size; }
-  std::string outcome()
-  {
+  std::string outcome() {
     std::string s = trace;
-    for (uint32_t v : chip.loaded)
-      s += std::to_string(v) + ",";
+    for (uint32_t v : chip.loaded) s += std::to_string(v) + ",";
     return s;
   }
 };
 
-std::vector<uint8_t> bytes_of(const std::vector<uint32_t> &words)
-{
+std::vector<uint8_t> bytes_of(const std::vector<uint32_t>& words) {
   std::vector<uint8_t> b;
   for (uint32_t w : words)
-    for (int i = 0; i < 4; i++)
-      b.push_back(uint8_t(w >> (8 * i)));
+    for (int i = 0; i < 4; i++) b.push_back(uint8_t(w >> (8 * i)));
   return b;
 }
 
 class G4Options : public testing::TestWithParam<ImageRow> {};
 
-TEST_P(G4Options, ProgramsTheWholeImageWithoutLaunching)
-{
+TEST_P(G4Options, ProgramsTheWholeImageWithoutLaunching) {
   at_both_bases([&](uint32_t base) {
     G4Rig r(GetParam().nn, base);
     std::vector<uint32_t> want;
@@ -154,8 +139,7 @@ TEST_P(G4Options, ProgramsTheWholeImageWithoutLaunching)
   });
 }
 
-TEST_P(G4Options, PartialPageKeepsTheOtherRegisters)
-{
+TEST_P(G4Options, PartialPageKeepsTheOtherRegisters) {
   at_both_bases([&](uint32_t base) {
     G4Rig r(GetParam().nn, base);
     EXPECT_EQ(r.call("Init", AREA, 0, 2), 0u);
@@ -173,8 +157,7 @@ TEST_P(G4Options, PartialPageKeepsTheOtherRegisters)
   });
 }
 
-TEST_P(G4Options, ValidityErrorGivesOneAndIsCleared)
-{
+TEST_P(G4Options, ValidityErrorGivesOneAndIsCleared) {
   at_both_bases([&](uint32_t base) {
     G4Rig r(GetParam().nn, base);
     r.chip.sr = SR_WRPERR;  // stale, from before
@@ -189,16 +172,14 @@ TEST_P(G4Options, ValidityErrorGivesOneAndIsCleared)
   });
 }
 
-TEST_P(G4Options, BlankCheckLeavesTheCheckToTheCaller)
-{
+TEST_P(G4Options, BlankCheckLeavesTheCheckToTheCaller) {
   G4Rig r(GetParam().nn, kBases[0]);
   EXPECT_EQ(r.call("Init", AREA, 0, 3), 0u);
   EXPECT_EQ(r.call("BlankCheck", AREA, r.size(), 0xFF), 1u);
   EXPECT_EQ(r.chip.cr, CR_LOCK | CR_OPTLOCK) << "nothing touched";
 }
 
-TEST_P(G4Options, BusyThatNeverClearsKeepsWaiting)
-{
+TEST_P(G4Options, BusyThatNeverClearsKeepsWaiting) {
   G4Rig r(GetParam().nn, kBases[1]);
   EXPECT_EQ(r.call("Init", AREA, 0, 2), 0u);
   r.chip.busy.stuck = true;

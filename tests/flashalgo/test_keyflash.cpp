@@ -16,24 +16,20 @@ struct KeyRig : Rig {
   FlashArray main{MAIN, 0x10000};  // AT32F421 main flash, next to its system memory
   KeyChip chip;
 
-  KeyRig(const std::string &nn, uint32_t base, uint32_t ctl, uint32_t page)
-      : Rig(nn, base), flash(img.record.adr, img.record.size), chip(ctl, flash, page)
-  {
-  }
+  KeyRig(const std::string& nn, uint32_t base, uint32_t ctl, uint32_t page)
+      : Rig(nn, base), flash(img.record.adr, img.record.size), chip(ctl, flash, page) {}
   void attach() { chip.attach(emu); }
   std::string outcome() { return trace + digest(flash.mem) + digest(main.mem); }
   bool wrote(uint32_t adr) const { return !chip.writes_to(adr).empty(); }
 };
 
-std::unique_ptr<KeyRig> gd32(uint32_t base)
-{
+std::unique_ptr<KeyRig> gd32(uint32_t base) {
   auto r = std::make_unique<KeyRig>("34", base, FMC, 0x400);
   r->attach();
   return r;
 }
 
-std::unique_ptr<KeyRig> at32(uint32_t base, uint32_t mode)
-{
+std::unique_ptr<KeyRig> at32(uint32_t base, uint32_t mode) {
   auto r = std::make_unique<KeyRig>("29", base, FMC, 0x400);
   r->chip.erase_unit = {SYSMEM, 0x1000};  // the area erases as one page
   r->chip.mass = &r->main;
@@ -42,16 +38,14 @@ std::unique_ptr<KeyRig> at32(uint32_t base, uint32_t mode)
   return r;
 }
 
-std::unique_ptr<KeyRig> apm32(uint32_t base)
-{
+std::unique_ptr<KeyRig> apm32(uint32_t base) {
   auto r = std::make_unique<KeyRig>("36", base, APM_FMC, 0x400);
   r->attach();
   return r;
 }
 
 // Watchdog guard: applied only when the option bytes started the watchdog.
-void expect_guard(KeyRig &r, bool hardware)
-{
+void expect_guard(KeyRig& r, bool hardware) {
   EXPECT_EQ(r.wrote(KeyChip::WDG_KEY), hardware);
   if (hardware) {
     EXPECT_EQ(r.chip.wdg.pr, 6u);
@@ -59,8 +53,7 @@ void expect_guard(KeyRig &r, bool hardware)
   }
 }
 
-void expect_clean(KeyRig &r)
-{
+void expect_clean(KeyRig& r) {
   EXPECT_EQ(r.chip.stray_writes, 0u);
   EXPECT_EQ(r.chip.locked_writes, 0u);
   EXPECT_EQ(r.chip.key_faults, 0u);
@@ -68,8 +61,7 @@ void expect_clean(KeyRig &r)
   EXPECT_FALSE(r.chip.wdg.expired);
 }
 
-TEST(Gd32e230, ProgramsPagesAndReadsBack)
-{
+TEST(Gd32e230, ProgramsPagesAndReadsBack) {
   at_both_bases([](uint32_t base) {
     auto r = gd32(base);
     r->chip.hardware_watchdog(true);
@@ -89,8 +81,7 @@ TEST(Gd32e230, ProgramsPagesAndReadsBack)
   });
 }
 
-TEST(Gd32e230, ThirteenBytesWriteSixteenAndPadTheBuffer)
-{
+TEST(Gd32e230, ThirteenBytesWriteSixteenAndPadTheBuffer) {
   at_both_bases([](uint32_t base) {
     auto r = gd32(base);
     EXPECT_EQ(r->call("Init", 0x08000000, 0, 2), 0u);
@@ -109,8 +100,7 @@ TEST(Gd32e230, ThirteenBytesWriteSixteenAndPadTheBuffer)
   });
 }
 
-TEST(Gd32e230, ErasesSectorAndChipFeedingTheWatchdog)
-{
+TEST(Gd32e230, ErasesSectorAndChipFeedingTheWatchdog) {
   at_both_bases([](uint32_t base) {
     auto r = gd32(base);
     r->chip.hardware_watchdog(true);
@@ -130,8 +120,7 @@ TEST(Gd32e230, ErasesSectorAndChipFeedingTheWatchdog)
   });
 }
 
-TEST(Gd32e230, ErrorBitsGiveOneAndAreCleared)
-{
+TEST(Gd32e230, ErrorBitsGiveOneAndAreCleared) {
   at_both_bases([](uint32_t base) {
     auto r = gd32(base);
     r->chip.protected_pages = {0x08000800};
@@ -151,16 +140,14 @@ TEST(Gd32e230, ErrorBitsGiveOneAndAreCleared)
   });
 }
 
-TEST(Gd32e230, BusyThatNeverClearsKeepsWaiting)
-{
+TEST(Gd32e230, BusyThatNeverClearsKeepsWaiting) {
   auto r = gd32(kBases[1]);
   EXPECT_EQ(r->call("Init", 0x08000000, 0, 1), 0u);
   r->chip.busy.stuck = true;
   r->call_hangs("EraseSector", 0x08000000);
 }
 
-TEST(At32f421Sysmem, InitSetsClockAndDebugAndUnInitUndoesThem)
-{
+TEST(At32f421Sysmem, InitSetsClockAndDebugAndUnInitUndoesThem) {
   at_both_bases([](uint32_t base) {
     auto r = at32(base, 1);
     r->chip.regs[RCC_CFG] = 0x000000A5;
@@ -177,8 +164,7 @@ TEST(At32f421Sysmem, InitSetsClockAndDebugAndUnInitUndoesThem)
   });
 }
 
-TEST(At32f421Sysmem, ProgramsTheAreaAndReadsBack)
-{
+TEST(At32f421Sysmem, ProgramsTheAreaAndReadsBack) {
   at_both_bases([](uint32_t base) {
     auto r = at32(base, 1);
     r->chip.hardware_watchdog(true);
@@ -197,8 +183,7 @@ TEST(At32f421Sysmem, ProgramsTheAreaAndReadsBack)
   });
 }
 
-TEST(At32f421Sysmem, OddSizeTakesOneMoreByteAndRamIsWrittenDirectly)
-{
+TEST(At32f421Sysmem, OddSizeTakesOneMoreByteAndRamIsWrittenDirectly) {
   at_both_bases([](uint32_t base) {
     auto r = at32(base, 1);
     EXPECT_EQ(r->call("Init", SYSMEM, 0, 2), 0u);
@@ -216,8 +201,7 @@ TEST(At32f421Sysmem, OddSizeTakesOneMoreByteAndRamIsWrittenDirectly)
   });
 }
 
-TEST(At32f421Sysmem, EraseSectorClearsTheOnePageWhateverTheAddress)
-{
+TEST(At32f421Sysmem, EraseSectorClearsTheOnePageWhateverTheAddress) {
   at_both_bases([](uint32_t base) {
     auto r = at32(base, 1);
     r->chip.hardware_watchdog(true);
@@ -235,8 +219,7 @@ TEST(At32f421Sysmem, EraseSectorClearsTheOnePageWhateverTheAddress)
   });
 }
 
-TEST(At32f421Sysmem, EraseChipFollowsTheSystemMemoryMode)
-{
+TEST(At32f421Sysmem, EraseChipFollowsTheSystemMemoryMode) {
   struct Case {
     uint32_t mode;
     bool main_erased, area_erased;
@@ -261,8 +244,7 @@ TEST(At32f421Sysmem, EraseChipFollowsTheSystemMemoryMode)
   }
 }
 
-TEST(At32f421Sysmem, ErrorBitsGiveOneAndAreCleared)
-{
+TEST(At32f421Sysmem, ErrorBitsGiveOneAndAreCleared) {
   at_both_bases([](uint32_t base) {
     auto r = at32(base, 1);
     r->chip.protected_pages = {SYSMEM};
@@ -275,16 +257,14 @@ TEST(At32f421Sysmem, ErrorBitsGiveOneAndAreCleared)
   });
 }
 
-TEST(At32f421Sysmem, BusyThatNeverClearsKeepsWaiting)
-{
+TEST(At32f421Sysmem, BusyThatNeverClearsKeepsWaiting) {
   auto r = at32(kBases[0], 1);
   EXPECT_EQ(r->call("Init", SYSMEM, 0, 2), 0u);
   r->chip.busy.stuck = true;
   r->call_hangs("ProgramPage", SYSMEM, 2, r->put({1, 2}));
 }
 
-TEST(Apm32f0, ProgramsErasesAndLocks)
-{
+TEST(Apm32f0, ProgramsErasesAndLocks) {
   at_both_bases([](uint32_t base) {
     auto r = apm32(base);
     EXPECT_EQ(r->call("Init", 0, 0, 2), 0u);
@@ -308,8 +288,7 @@ TEST(Apm32f0, ProgramsErasesAndLocks)
   });
 }
 
-TEST(Apm32f0, BlankCheckComparesHalfwordsWithThePattern)
-{
+TEST(Apm32f0, BlankCheckComparesHalfwordsWithThePattern) {
   at_both_bases([](uint32_t base) {
     auto r = apm32(base);
     EXPECT_EQ(r->call("Init", 0, 0, 3), 0u);
@@ -324,8 +303,7 @@ TEST(Apm32f0, BlankCheckComparesHalfwordsWithThePattern)
   });
 }
 
-TEST(Apm32f0, ErrorBitsGiveOneAndAreCleared)
-{
+TEST(Apm32f0, ErrorBitsGiveOneAndAreCleared) {
   at_both_bases([](uint32_t base) {
     auto r = apm32(base);
     r->chip.protected_pages = {0x0800};
@@ -339,8 +317,7 @@ TEST(Apm32f0, ErrorBitsGiveOneAndAreCleared)
   });
 }
 
-TEST(Apm32f0, BusyThatNeverClearsKeepsWaiting)
-{
+TEST(Apm32f0, BusyThatNeverClearsKeepsWaiting) {
   auto r = apm32(kBases[1]);
   EXPECT_EQ(r->call("Init", 0, 0, 1), 0u);
   r->chip.busy.stuck = true;

@@ -29,15 +29,12 @@ struct M031Chip : PlainRegs {
   uint64_t protected_writes = 0, page_erases = 0, programs = 0, reads = 0, config_erases = 0;
 
   M031Chip() { set_config(CONFIG2_ERASED, 8); }
-  void set_config(uint32_t v, uint32_t off)
-  {
-    for (int i = 0; i < 4; i++)
-      config[off + i] = uint8_t(v >> (8 * i));
+  void set_config(uint32_t v, uint32_t off) {
+    for (int i = 0; i < 4; i++) config[off + i] = uint8_t(v >> (8 * i));
   }
 
   // The area an address belongs to, with its update-enable bit.
-  std::vector<uint8_t> *area(uint32_t a, uint32_t &off, uint32_t &enable)
-  {
+  std::vector<uint8_t>* area(uint32_t a, uint32_t& off, uint32_t& enable) {
     if (a < aprom.size()) {
       off = a, enable = APUEN;
       return &aprom;
@@ -53,18 +50,16 @@ struct M031Chip : PlainRegs {
     return nullptr;
   }
 
-  void run()
-  {
+  void run() {
     uint32_t off = 0, enable = 0;
-    std::vector<uint8_t> *mem = area(adr, off, enable);
+    std::vector<uint8_t>* mem = area(adr, off, enable);
     bool ok = (ctl & ISPEN) && mem && !(adr & 3) && !failing.count(adr);
     if (ok && cmd == 0x00) {
       reads++;
       dat = uint32_t(mem->at(off)) | mem->at(off + 1) << 8 | mem->at(off + 2) << 16 | uint32_t(mem->at(off + 3)) << 24;
     } else if (ok && cmd == 0x21 && (ctl & enable)) {
       programs++;
-      for (int i = 0; i < 4; i++)
-        mem->at(off + i) &= uint8_t(dat >> (8 * i));
+      for (int i = 0; i < 4; i++) mem->at(off + i) &= uint8_t(dat >> (8 * i));
     } else if (ok && cmd == 0x22 && (ctl & enable) && mem == &config && off == 0) {
       config_erases++;
       std::fill(config.begin(), config.end(), 0xFF);
@@ -77,39 +72,40 @@ struct M031Chip : PlainRegs {
     }
   }
 
-  uint32_t read(uint32_t a, unsigned) override
-  {
+  uint32_t read(uint32_t a, unsigned) override {
     switch (a) {
-    case REGLCTL: return unlocked;
-    case AHBCLK: return ahbclk;
-    case ISPCTL: return ctl;
-    case ISPDAT: return dat;
-    case ISPTRG: {
-      bool b = (ahbclk & 4) ? busy.poll() : busy.active();  // no ISP clock: it never ends
-      wdg.poll(b);
-      return b;
-    }
-    default: return regs[a];
+      case REGLCTL:
+        return unlocked;
+      case AHBCLK:
+        return ahbclk;
+      case ISPCTL:
+        return ctl;
+      case ISPDAT:
+        return dat;
+      case ISPTRG: {
+        bool b = (ahbclk & 4) ? busy.poll() : busy.active();  // no ISP clock: it never ends
+        wdg.poll(b);
+        return b;
+      }
+      default:
+        return regs[a];
     }
   }
 
-  void write(uint32_t a, unsigned size, uint32_t v) override
-  {
+  void write(uint32_t a, unsigned size, uint32_t v) override {
     if (a == REGLCTL) {
       static const uint32_t seq[3] = {0x59, 0x16, 0x88};
       if (v == 0) {
         unlocked = false, unlock_step = 0;
       } else if (v == seq[unlock_step]) {
-        if (++unlock_step == 3)
-          unlocked = true, unlock_step = 0;
+        if (++unlock_step == 3) unlocked = true, unlock_step = 0;
       } else {
         unlock_step = v == 0x59;
       }
       return;
     }
     if (a == WDT_RSTCNT) {
-      if (v == 0x5AA5)
-        wdg.feed();
+      if (v == 0x5AA5) wdg.feed();
       return;
     }
     bool guarded = a == AHBCLK || a == ISPCTL || a == ISPTRG;
@@ -118,18 +114,29 @@ struct M031Chip : PlainRegs {
       return;
     }
     switch (a) {
-    case AHBCLK: ahbclk = v; break;
-    case ISPCTL: ctl = (v & ~ISPFF) | (ctl & ISPFF & ~v); break;
-    case ISPADDR: adr = v; break;
-    case ISPDAT: dat = v; break;
-    case ISPCMD: cmd = v & 0x7F; break;
-    case ISPTRG:
-      if (v & 1) {
-        run();
-        busy.start(3);
-      }
-      break;
-    default: PlainRegs::write(a, size, v);
+      case AHBCLK:
+        ahbclk = v;
+        break;
+      case ISPCTL:
+        ctl = (v & ~ISPFF) | (ctl & ISPFF & ~v);
+        break;
+      case ISPADDR:
+        adr = v;
+        break;
+      case ISPDAT:
+        dat = v;
+        break;
+      case ISPCMD:
+        cmd = v & 0x7F;
+        break;
+      case ISPTRG:
+        if (v & 1) {
+          run();
+          busy.start(3);
+        }
+        break;
+      default:
+        PlainRegs::write(a, size, v);
     }
   }
 };
@@ -137,17 +144,15 @@ struct M031Chip : PlainRegs {
 struct M031Rig : Rig {
   M031Chip chip;
   uint32_t dev, size;
-  M031Rig(const std::string &nn, uint32_t base) : Rig(nn, base), dev(img.record.adr), size(img.record.size)
-  {
+  M031Rig(const std::string& nn, uint32_t base) : Rig(nn, base), dev(img.record.adr), size(img.record.size) {
     chip.ldrom.resize(img.record.adr == LDROM ? img.record.size : 0x1000, 0xFF);
     emu.map(0x40000000, 0x1000, &chip);
     emu.map(FMC, 0x1000, &chip);
     emu.map(0x40040000, 0x1000, &chip);
   }
-  std::vector<uint8_t> &mem() { return dev == APROM ? chip.aprom : dev == LDROM ? chip.ldrom : chip.config; }
+  std::vector<uint8_t>& mem() { return dev == APROM ? chip.aprom : dev == LDROM ? chip.ldrom : chip.config; }
   std::string outcome() { return trace + digest(chip.aprom) + digest(chip.ldrom) + digest(chip.config); }
-  void expect_clean()
-  {
+  void expect_clean() {
     EXPECT_EQ(chip.protected_writes, 0u);
     EXPECT_EQ(chip.wdg.unfed_turns, 0u);
     EXPECT_EQ(chip.ctl & ISPFF, 0u);
@@ -156,8 +161,7 @@ struct M031Rig : Rig {
 
 class M031 : public testing::TestWithParam<ImageRow> {};
 
-TEST_P(M031, InitEnablesTheAreaAndUnInitLocksAgain)
-{
+TEST_P(M031, InitEnablesTheAreaAndUnInitLocksAgain) {
   at_both_bases([&](uint32_t base) {
     M031Rig r(GetParam().nn, base);
     EXPECT_EQ(r.call("Init", r.dev, 0, 2), 0u);
@@ -173,8 +177,7 @@ TEST_P(M031, InitEnablesTheAreaAndUnInitLocksAgain)
   });
 }
 
-TEST_P(M031, ProgramsVerifiesAndErases)
-{
+TEST_P(M031, ProgramsVerifiesAndErases) {
   at_both_bases([&](uint32_t base) {
     M031Rig r(GetParam().nn, base);
     bool config = r.dev == CONFIG;
@@ -203,8 +206,7 @@ TEST_P(M031, ProgramsVerifiesAndErases)
   });
 }
 
-TEST_P(M031, FailFlagGivesOneAndIsCleared)
-{
+TEST_P(M031, FailFlagGivesOneAndIsCleared) {
   at_both_bases([&](uint32_t base) {
     M031Rig r(GetParam().nn, base);
     r.chip.failing = {r.dev, r.dev + 4};
@@ -220,8 +222,7 @@ TEST_P(M031, FailFlagGivesOneAndIsCleared)
   });
 }
 
-TEST_P(M031, BusyThatNeverClearsKeepsWaiting)
-{
+TEST_P(M031, BusyThatNeverClearsKeepsWaiting) {
   M031Rig r(GetParam().nn, kBases[1]);
   EXPECT_EQ(r.call("Init", r.dev, 0, 1), 0u);
   r.chip.busy.stuck = true;
@@ -230,8 +231,7 @@ TEST_P(M031, BusyThatNeverClearsKeepsWaiting)
 
 INSTANTIATE_TEST_SUITE_P(Images, M031, testing::ValuesIn(image_rows("m031")), row_name);
 
-TEST(M031Config, FullWriteIsEightBytesThenFourAndVerifyReadsThroughIsp)
-{
+TEST(M031Config, FullWriteIsEightBytesThenFourAndVerifyReadsThroughIsp) {
   at_both_bases([](uint32_t base) {
     M031Rig r("31", base);
     EXPECT_EQ(r.call("Init", CONFIG, 0, 1), 0u);
@@ -252,8 +252,7 @@ TEST(M031Config, FullWriteIsEightBytesThenFourAndVerifyReadsThroughIsp)
   });
 }
 
-TEST(M031Ldrom, BlankCheckReadsThroughIsp)
-{
+TEST(M031Ldrom, BlankCheckReadsThroughIsp) {
   at_both_bases([](uint32_t base) {
     M031Rig r("08", base);
     EXPECT_EQ(r.call("Init", LDROM, 0, 3), 0u);
@@ -267,8 +266,7 @@ TEST(M031Ldrom, BlankCheckReadsThroughIsp)
   });
 }
 
-TEST(M031Aprom, OddTailIsPaddedWithErasedBytes)
-{
+TEST(M031Aprom, OddTailIsPaddedWithErasedBytes) {
   at_both_bases([](uint32_t base) {
     M031Rig r("07", base);
     EXPECT_EQ(r.call("Init", APROM, 0, 2), 0u);

@@ -16,14 +16,12 @@ struct SpimRig : Rig {
   KeyChip chip;
   int type, remap;
 
-  SpimRig(const ImageRow &row, uint32_t base)
-      : Rig(row.nn, base), flash(img.record.adr, img.record.size), chip(FC3, flash, SECTOR)
-  {
+  SpimRig(const ImageRow& row, uint32_t base)
+      : Rig(row.nn, base), flash(img.record.adr, img.record.size), chip(FC3, flash, SECTOR) {
     type = row.model.find("type2") != std::string::npos ? 2 : 1;
     remap = row.model.find("remap1") != std::string::npos ? 1 : 0;
     // Reset values: every pin a floating input.
-    for (uint32_t r : {GPIOA_CRH, GPIOB_CRL, GPIOB_CRH})
-      chip.regs[r] = 0x44444444;
+    for (uint32_t r : {GPIOA_CRH, GPIOB_CRL, GPIOB_CRH}) chip.regs[r] = 0x44444444;
     chip.regs[AFIO] = 0x00100000;
     chip.regs[RCC_CFG] = 0x000000A4;
     chip.attach(emu);
@@ -33,10 +31,8 @@ struct SpimRig : Rig {
 };
 
 // Pin mode 0xA in the 4-bit field of each pin, other fields kept.
-uint32_t with_af(uint32_t reg, std::initializer_list<int> pins)
-{
-  for (int p : pins)
-    reg = (reg & ~(0xFu << (4 * (p % 8)))) | (0xAu << (4 * (p % 8)));
+uint32_t with_af(uint32_t reg, std::initializer_list<int> pins) {
+  for (int p : pins) reg = (reg & ~(0xFu << (4 * (p % 8)))) | (0xAu << (4 * (p % 8)));
   return reg;
 }
 
@@ -45,8 +41,7 @@ class Spim : public testing::TestWithParam<ImageRow> {
   std::unique_ptr<SpimRig> rig(uint32_t base) { return std::make_unique<SpimRig>(GetParam(), base); }
 };
 
-TEST_P(Spim, InitSetsClocksPinsAndUnlocksBank3)
-{
+TEST_P(Spim, InitSetsClocksPinsAndUnlocksBank3) {
   at_both_bases([&](uint32_t base) {
     auto r = rig(base);
     r->chip.hardware_watchdog(true);
@@ -76,16 +71,13 @@ TEST_P(Spim, InitSetsClocksPinsAndUnlocksBank3)
   });
 }
 
-TEST_P(Spim, SoftwareWatchdogIsLeftAlone)
-{
+TEST_P(Spim, SoftwareWatchdogIsLeftAlone) {
   auto r = rig(kBases[0]);
   EXPECT_EQ(r->call("Init", BANK3, 0, 1), 0u);
-  for (auto &w : r->chip.log)
-    EXPECT_NE(w.first & 0xFFFFF000u, 0x40003000u) << "watchdog register written";
+  for (auto& w : r->chip.log) EXPECT_NE(w.first & 0xFFFFF000u, 0x40003000u) << "watchdog register written";
 }
 
-TEST_P(Spim, ProgramsPagesAndReadsBack)
-{
+TEST_P(Spim, ProgramsPagesAndReadsBack) {
   at_both_bases([&](uint32_t base) {
     auto r = rig(base);
     r->chip.hardware_watchdog(true);
@@ -108,8 +100,7 @@ TEST_P(Spim, ProgramsPagesAndReadsBack)
   });
 }
 
-TEST_P(Spim, EraseSectorClearsTheSectorHoldingTheAddress)
-{
+TEST_P(Spim, EraseSectorClearsTheSectorHoldingTheAddress) {
   at_both_bases([&](uint32_t base) {
     auto r = rig(base);
     r->flash.fill(0);
@@ -123,8 +114,7 @@ TEST_P(Spim, EraseSectorClearsTheSectorHoldingTheAddress)
   });
 }
 
-TEST_P(Spim, EraseChipByBankOrSectorBySector)
-{
+TEST_P(Spim, EraseChipByBankOrSectorBySector) {
   at_both_bases([&](uint32_t base) {
     auto r = rig(base);
     r->chip.hardware_watchdog(true);
@@ -139,8 +129,7 @@ TEST_P(Spim, EraseChipByBankOrSectorBySector)
     r->chip.regs[ERASE_MODE] = 0x08;
     EXPECT_EQ(r->call("EraseChip"), 0u);
     std::vector<uint32_t> want;
-    for (uint32_t a = BANK3; a < BANK3 + r->size(); a += SECTOR)
-      want.push_back(a);
+    for (uint32_t a = BANK3; a < BANK3 + r->size(); a += SECTOR) want.push_back(a);
     EXPECT_EQ(r->chip.page_erases, want);  // 256 sectors to 0x084FF000 for 1 MB
     EXPECT_EQ(r->chip.mass_erases, 1u);
     EXPECT_TRUE(r->flash.all(BANK3, r->size(), 0xFF));
@@ -150,8 +139,7 @@ TEST_P(Spim, EraseChipByBankOrSectorBySector)
   });
 }
 
-TEST_P(Spim, ErrorBitsGiveOneAndAreCleared)
-{
+TEST_P(Spim, ErrorBitsGiveOneAndAreCleared) {
   at_both_bases([&](uint32_t base) {
     auto r = rig(base);
     r->chip.protected_pages = {BANK3 + 3 * SECTOR};
@@ -173,8 +161,7 @@ TEST_P(Spim, ErrorBitsGiveOneAndAreCleared)
   });
 }
 
-TEST_P(Spim, BusyThatNeverClearsKeepsWaiting)
-{
+TEST_P(Spim, BusyThatNeverClearsKeepsWaiting) {
   auto r = rig(kBases[1]);
   EXPECT_EQ(r->call("Init", BANK3, 0, 2), 0u);
   r->chip.busy.stuck = true;

@@ -21,8 +21,8 @@ using namespace korvato;
 
 bool Same(const ProgrammerSettings& a, const ProgrammerSettings& b) {
   return a.manufacturer == b.manufacturer && a.serial == b.serial && a.device == b.device &&
-         a.inputDataFile == b.inputDataFile && a.outputDataFile == b.outputDataFile &&
-         a.dataAddress == b.dataAddress && a.outputFolder == b.outputFolder && a.outputFileName == b.outputFileName;
+         a.inputDataFile == b.inputDataFile && a.outputDataFile == b.outputDataFile && a.dataAddress == b.dataAddress &&
+         a.outputFolder == b.outputFolder && a.outputFileName == b.outputFileName;
 }
 
 void FuzzProgrammerSection(const char* data, size_t size) {

@@ -88,9 +88,7 @@ void CheckReplies(const Outcome& out, uint8_t fn, bool prefixed) {
   }
 }
 
-bool WholeRequest(const uint8_t* d, size_t n) {
-  return n >= 4 && RequestLength(d, n) == int(n) && CheckFrame(d, n);
-}
+bool WholeRequest(const uint8_t* d, size_t n) { return n >= 4 && RequestLength(d, n) == int(n) && CheckFrame(d, n); }
 
 }  // namespace
 

@@ -64,8 +64,7 @@ TEST(Frame, Builders) {
             WithCrc({0x01, 0x64, 0x00, 0x07, 1, 2, 3, 4, 0x0A, 0x0B, 0x0C, 0x0D, 0, 0, 0, 3, 9, 8, 7}));
   EXPECT_TRUE(frame::BlockWrite(0, 0, 0, std::vector<uint8_t>(2033)).empty());
 
-  EXPECT_EQ(frame::MemoryRead(0x08000000, 1024),
-            WithCrc({0x01, 0x66, 0, 0, 0x08, 0, 0, 0, 0, 0, 0x04, 0x00}));
+  EXPECT_EQ(frame::MemoryRead(0x08000000, 1024), WithCrc({0x01, 0x66, 0, 0, 0x08, 0, 0, 0, 0, 0, 0x04, 0x00}));
 
   std::vector<uint8_t> last(100, 0x5A);
   Bytes rec = frame::FileRecord(585, 100, last);

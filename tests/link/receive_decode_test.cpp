@@ -30,8 +30,8 @@ Bytes Floats(std::initializer_list<float> fs) {
 Bytes SearchRecord(uint8_t n) {
   Bytes data;
   for (int i = 0; i < 12; ++i) data.push_back(uint8_t(0xA0 + i));  // CPU id
-  AppendU16(data, 0x0102);                                          // hardware version
-  AppendU16(data, 0x0304);                                          // firmware version
+  AppendU16(data, 0x0102);                                         // hardware version
+  AppendU16(data, 0x0304);                                         // firmware version
   Bytes mac{0x02, 0x00, 0x00, 0x00, 0x00, n};
   data.insert(data.end(), mac.begin(), mac.end());
   Bytes net{127, 0, 0, n, 255, 255, 255, 0, 127, 0, 0, 254};
@@ -134,8 +134,8 @@ TEST_F(Core, ReceivePathCutsSplitsAndDiscards) {
   Bytes both = a;
   both.insert(both.end(), b.begin(), b.end());
   Receive(both);
-  EXPECT_EQ(sink.LogsOf(LogBox::CalibMemo1),
-            (std::vector<std::string>{"写入成功. 06H指令, 寄存器0xC000 = 0x0001", "写入成功. 06H指令, 寄存器0xC001 = 0x0002"}));
+  EXPECT_EQ(sink.LogsOf(LogBox::CalibMemo1), (std::vector<std::string>{"写入成功. 06H指令, 寄存器0xC000 = 0x0001",
+                                                                       "写入成功. 06H指令, 寄存器0xC001 = 0x0002"}));
   EXPECT_EQ(core.receive.buffered(), 0u);
 
   // Garbage that does not start with the slave address is emptied.
@@ -267,9 +267,9 @@ TEST_F(Core, SampleRunAndMemoryReplyStoreOnlyWhatFits) {
 TEST_F(Core, CalibrationBlockIsDecodedAndReported) {
   Expect(0xC000, 232);
   Bytes data(464, 0);
-  PutU32(&data[0], std::bit_cast<uint32_t>(100.0f));      // CH1_R1 x1
+  PutU32(&data[0], std::bit_cast<uint32_t>(100.0f));          // CH1_R1 x1
   PutU32(&data[2 * 0xC0], std::bit_cast<uint32_t>(4095.0f));  // TVCCSet x1
-  PutU16(&data[2 * 0xC8], uint16_t(-12));                  // Dac10V word 1
+  PutU16(&data[2 * 0xC8], uint16_t(-12));                     // Dac10V word 1
   Receive(ReadReply(208, data));
   EXPECT_FLOAT_EQ(core.state.calibration.ch1[0][0], 100.0f);
   EXPECT_EQ(core.state.calibration.dac10V[0], -12);

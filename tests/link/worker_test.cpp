@@ -96,8 +96,8 @@ TEST_F(WorkerFixture, PostDuringPageReadIsTakenAtTheNextSendPoint) {
 TEST_F(WorkerFixture, TimeOuts) {
   struct Case {
     const char* name;
-    int framesAnswered;      // frames of the cycle answered before the silent one
-    uint32_t lastWaiting;    // elapsed ms at which it still waits
+    int framesAnswered;    // frames of the cycle answered before the silent one
+    uint32_t lastWaiting;  // elapsed ms at which it still waits
     uint32_t waitingState;
   };
   // Silent single write (posted), silent CH1 page, silent CH2 page.

@@ -116,8 +116,9 @@ TEST_F(DesktopLuaTest, BaseLibraryIsThere) {
 
 TEST_F(DesktopLuaTest, CheckRuntimeAgainstTheTickCount) {
   clock.now = 123456;
-  lua.runChunk("t = get_runtime()  small = check_runtime(t)  whole = check_runtime(0)"
-               "  missing = check_runtime()  text = check_runtime('100')");
+  lua.runChunk(
+      "t = get_runtime()  small = check_runtime(t)  whole = check_runtime(0)"
+      "  missing = check_runtime()  text = check_runtime('100')");
   EXPECT_EQ(global("t"), "123456.0 float");
   EXPECT_EQ(global("small"), "0.0 float");
   EXPECT_EQ(global("whole"), "123456.0 float");
@@ -155,8 +156,7 @@ TEST_F(DesktopLuaTest, DelaymsDropsTheFractionAndSleepsZeroForNonNumbers) {
 TEST_F(DesktopLuaTest, PrintBuildsOneLineInTheOutputBox) {
   lua.runChunk(utf8ToGbk("print('a', 1, 1.5, nil, true, {}, '中文')  print()"));
   ASSERT_EQ(out.lines.size(), 2u);
-  EXPECT_EQ(out.lines[0],
-            "a    1    1.5    0.000000    0.000000    0.000000    中文    ");
+  EXPECT_EQ(out.lines[0], "a    1    1.5    0.000000    0.000000    0.000000    中文    ");
   EXPECT_EQ(out.lines[1], "");
 }
 
@@ -165,18 +165,30 @@ TEST_F(DesktopLuaTest, ProgrammingStubsReturnTheirFixedFloats) {
     const char* call;
     const char* results;
   } cases[] = {
-      {"pg_init(1, 2)", ""},           {"pg_get_chip_id()", "0.0"},
-      {"pg_write_mem(1, 'x')", "0.0"}, {"pg_read_mem()", "0.0"},
-      {"pg_write32(0x20000000, 1)", "0.0"}, {"pg_read32(0x08000000)", "0.0 0.0"},
-      {"pg_write16()", "0.0"},         {"pg_read16()", "0.0 0.0"},
-      {"pg_write8()", "0.0"},          {"pg_read8()", "0.0 0.0"},
-      {"pg_get_ext_id()", "0.0"},      {"pg_load_algo_file('a')", "0.0"},
-      {"pg_prog_file()", "0.0"},       {"pg_prog_buf()", "0.0"},
-      {"pg_prog_buf_ob()", "0.0"},     {"pg_read_ob()", "0.0 0.0"},
-      {"pg_reset(20)", ""},            {"pg_detect_ic({}, 'x', 3)", "-1.0"},
-      {"pg_erase_chip()", "0.0"},      {"pg_erase_sector()", "0.0"},
-      {"pg_print_text('x')", ""},      {"pg_read_sn()", "0.0"},
-      {"pg_write_sn()", "0.0"},        {"pg_reload_var()", ""},
+      {"pg_init(1, 2)", ""},
+      {"pg_get_chip_id()", "0.0"},
+      {"pg_write_mem(1, 'x')", "0.0"},
+      {"pg_read_mem()", "0.0"},
+      {"pg_write32(0x20000000, 1)", "0.0"},
+      {"pg_read32(0x08000000)", "0.0 0.0"},
+      {"pg_write16()", "0.0"},
+      {"pg_read16()", "0.0 0.0"},
+      {"pg_write8()", "0.0"},
+      {"pg_read8()", "0.0 0.0"},
+      {"pg_get_ext_id()", "0.0"},
+      {"pg_load_algo_file('a')", "0.0"},
+      {"pg_prog_file()", "0.0"},
+      {"pg_prog_buf()", "0.0"},
+      {"pg_prog_buf_ob()", "0.0"},
+      {"pg_read_ob()", "0.0 0.0"},
+      {"pg_reset(20)", ""},
+      {"pg_detect_ic({}, 'x', 3)", "-1.0"},
+      {"pg_erase_chip()", "0.0"},
+      {"pg_erase_sector()", "0.0"},
+      {"pg_print_text('x')", ""},
+      {"pg_read_sn()", "0.0"},
+      {"pg_write_sn()", "0.0"},
+      {"pg_reload_var()", ""},
       {"pg_read_c_var('MultiProgMode')", "0.0"},
   };
   for (const auto& c : cases) {

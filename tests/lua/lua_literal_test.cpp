@@ -27,7 +27,9 @@ TEST(LuaQuote, EveryByteReadsBackUnchanged) {
   std::string all;
   for (int i = 1; i < 256; ++i) all += char(i);
   all += "\"]] --";
-  all += "\x01" "9";  // a control byte followed by a digit
+  all +=
+      "\x01"
+      "9";  // a control byte followed by a digit
   const std::string quoted = luaQuote(all);
   EXPECT_EQ(quoted.find('\n'), std::string::npos);
   EXPECT_EQ(readBack(quoted), all);

@@ -30,8 +30,8 @@ TEST(LuaShortcutMarkers, FillsMarkedRowsOfAGbkFileAndEmptiesTheRest) {
 
 TEST(LuaShortcutMarkers, CommandEndsAtLineEndAndAllTakesAtMost128Bytes) {
   const std::string longCommand(200, 'a');
-  const std::string text = "--F01=run,start_prog()\n--F02=n,c, more\r--F16=" +
-                           utf8ToGbk("长") + "," + longCommand + "\r\n" +
+  const std::string text = "--F01=run,start_prog()\n--F02=n,c, more\r--F16=" + utf8ToGbk("长") + "," + longCommand +
+                           "\r\n" +
                            // 127 bytes, then a double-byte character that would
                            // cross the limit: it is left out whole
                            "--F05=" + std::string(127, 'b') + utf8ToGbk("中") + ",x\n";
@@ -47,8 +47,7 @@ TEST(LuaShortcutMarkers, CommandEndsAtLineEndAndAllTakesAtMost128Bytes) {
 }
 
 TEST(LuaFileRead, RefusesFilesOverTheLimit) {
-  const std::string path =
-      testing::TempDir() + "/korvato_lua_big_" + std::to_string(::getpid()) + ".lua";
+  const std::string path = testing::TempDir() + "/korvato_lua_big_" + std::to_string(::getpid()) + ".lua";
   {
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);

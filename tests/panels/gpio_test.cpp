@@ -47,8 +47,8 @@ TEST(GpioPanel, ButtonsToggleTheirOwnStateAndBoxesWriteDirections) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return peer.WithFunction(0x0F).size() >= n; }, 3000));
     const QByteArray f = peer.WithFunction(0x0F).back();
     EXPECT_EQ(Word(f, 2), want.first);
-    EXPECT_EQ(Word(f, 4), 1);             // one coil
-    EXPECT_EQ(uint8_t(f[6]), 1);          // one data byte
+    EXPECT_EQ(Word(f, 4), 1);     // one coil
+    EXPECT_EQ(uint8_t(f[6]), 1);  // one data byte
     EXPECT_EQ(uint8_t(f[7]), want.second);
   }
 

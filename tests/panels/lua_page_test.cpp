@@ -29,7 +29,8 @@ TEST(LuaPage, CommandRowsGoOutAtOnceInCodePage936) {
   page.findChild<QPushButton*>(QStringLiteral("Button10"))->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !peer.WithFunction(kFnLuaCommand).empty(); }, 2000));
   const QByteArray text = ToCp936(line);
-  const Bytes want = frame::LuaCommand(std::span(reinterpret_cast<const uint8_t*>(text.constData()), size_t(text.size())));
+  const Bytes want =
+      frame::LuaCommand(std::span(reinterpret_cast<const uint8_t*>(text.constData()), size_t(text.size())));
   const QByteArray got = peer.WithFunction(kFnLuaCommand).front();
   EXPECT_EQ(Bytes(got.begin(), got.end()), want);
   EXPECT_TRUE(out->toPlainText().isEmpty());  // "执行前清屏" is checked at first

@@ -10,8 +10,12 @@ TEST(NumberText, StrictAndTolerantReads) {
     const char* text;
     int lo, hi;
     std::optional<int> strict;
-  } cases[] = {{"12", 0, 100, 12},          {" -7 ", -10, 10, -7}, {"12a", 0, 100, std::nullopt},
-               {"", 0, 100, std::nullopt},  {"3.5", 0, 9, std::nullopt}, {"101", 0, 100, std::nullopt},
+  } cases[] = {{"12", 0, 100, 12},
+               {" -7 ", -10, 10, -7},
+               {"12a", 0, 100, std::nullopt},
+               {"", 0, 100, std::nullopt},
+               {"3.5", 0, 9, std::nullopt},
+               {"101", 0, 100, std::nullopt},
                {"99999999999", INT32_MIN, INT32_MAX, std::nullopt}};
   for (const auto& c : cases) {
     EXPECT_EQ(StrictInt(QString::fromLatin1(c.text), c.lo, c.hi), c.strict) << c.text;

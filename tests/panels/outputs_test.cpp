@@ -179,8 +179,8 @@ TEST_F(OutputsTest, BoxesAfterStartUp) {
     int count;
     const char* selected;
   } cases[] = {{"ComboBoxWaveType", 4, "1-正弦波"}, {"ComboBoxDacVpp", 201, "10000"},
-               {"ComboBoxDacOffset", 201, "0"},   {"ComboBoxSqrFreq", 128, "2000"},
-               {"ComboBoxDuty", 101, "50"},       {"ComboBoxSqrCount", 19, "无限（循环输出）"}};
+               {"ComboBoxDacOffset", 201, "0"},     {"ComboBoxSqrFreq", 128, "2000"},
+               {"ComboBoxDuty", 101, "50"},         {"ComboBoxSqrCount", 19, "无限（循环输出）"}};
   for (const auto& c : cases) {
     auto* b = Find<QComboBox>(c.box);
     EXPECT_EQ(b->count(), c.count) << c.box;

@@ -2,12 +2,12 @@
 // block, the range set and offset shift on the axes, and a capture drawn.
 #include <gtest/gtest.h>
 
+#include <qcustomplot.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <qcustomplot.h>
 
 #include "link/limits.h"
 #include "link/registers.h"
@@ -79,8 +79,8 @@ TEST_F(ScopeTest, RangeAndOffsetMoveTheAxis) {
 }
 
 TEST_F(ScopeTest, ACaptureIsDrawnWithItsTimeBaseAndStatistics) {
-  Find<QComboBox>("ComboBoxFreq")->setCurrentIndex(14);        // 5M
-  Find<QComboBox>("ComboBoxSampleSize")->setCurrentIndex(4);   // 16K
+  Find<QComboBox>("ComboBoxFreq")->setCurrentIndex(14);       // 5M
+  Find<QComboBox>("ComboBoxSampleSize")->setCurrentIndex(4);  // 16K
   auto samples = std::make_shared<std::vector<float>>(kSampleBuffer, 0.0f);
   for (size_t i = 0; i < 16384; ++i) (*samples)[i] = -1.0f - float(i % 7);  // wholly below 0 V
   scope.OfferCapture(samples);

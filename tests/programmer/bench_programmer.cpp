@@ -50,9 +50,9 @@ int main() {
   std::string csv = "厂商,系列,型号,Lua文件\r\n";
   for (int row = 1; row < 10000; ++row) {
     const int maker = row / 200, series = (row / 10) % 20, device = row % 10;
-    csv += "厂商" + std::to_string(maker) + "(备注),SER" + std::to_string(series) + ",DEV" +
-           std::to_string(maker) + "_" + std::to_string(series) + "_" + std::to_string(device) +
-           ",FILE" + std::to_string(series) + ".lua,extra\r\n";
+    csv += "厂商" + std::to_string(maker) + "(备注),SER" + std::to_string(series) + ",DEV" + std::to_string(maker) +
+           "_" + std::to_string(series) + "_" + std::to_string(device) + ",FILE" + std::to_string(series) +
+           ".lua,extra\r\n";
   }
   const std::string csvPath = (dir / "device.csv").string();
   std::ofstream(csvPath, std::ios::binary) << utf8ToGbk(csv);

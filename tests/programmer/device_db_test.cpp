@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "job_fixture.h"
-#include "scratch_dir.h"
 #include "lua/gbk.h"
+#include "scratch_dir.h"
 
 namespace korvato {
 namespace {
@@ -21,8 +21,8 @@ class DeviceDbTest : public ::testing::Test {
 TEST_F(DeviceDbTest, ListsDistinctValuesInFileOrderWithoutHeaderOrUnterminatedRow) {
   EXPECT_EQ(db.manufacturers(), (Strings{"ST(意法半导体)", "Nordic", "Nordic (北欧)", "中科芯"}));
   EXPECT_EQ(db.series("ST(意法半导体)"), (Strings{"STM32F0", "STM8S"}));
-  EXPECT_TRUE(db.series("Last").empty());  // its line has no CR LF
-  EXPECT_TRUE(db.series("厂商").empty());  // header
+  EXPECT_TRUE(db.series("Last").empty());            // its line has no CR LF
+  EXPECT_TRUE(db.series("厂商").empty());            // header
   EXPECT_TRUE(db.series("st(意法半导体)").empty());  // exact comparison
 }
 

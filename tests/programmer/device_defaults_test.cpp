@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "job_fixture.h"
-#include "scratch_dir.h"
 #include "lua/desktop_lua.h"
 #include "recording.h"
+#include "scratch_dir.h"
 
 namespace korvato {
 namespace {
@@ -17,9 +17,7 @@ using Strings = std::vector<std::string>;
 
 class DeviceDefaultsTest : public ::testing::Test {
  protected:
-  std::string device(const std::string& relative) {
-    return test::kFixtures + "/app/Programmer/Device/" + relative;
-  }
+  std::string device(const std::string& relative) { return test::kFixtures + "/app/Programmer/Device/" + relative; }
   DeviceDefaults load(const std::string& path) {
     auto d = loadDeviceDefaults(lua, path);
     EXPECT_TRUE(d.has_value());
@@ -77,8 +75,8 @@ TEST_F(DeviceDefaultsTest, WrongOrMissingGlobalsLogAndFallBack) {
   EXPECT_NE(out.lines[0].find("global 'config_cpu'"), std::string::npos) << out.lines[0];
   EXPECT_NE(out.lines[1].find("global 'pc_default'"), std::string::npos) << out.lines[1];
   EXPECT_EQ(Strings(out.lines.begin() + 2, out.lines.end()),
-            (Strings{"脚本错误 OB_ADDRESS", "脚本错误 OB_SECURE_OFF", "脚本错误 OB_SECURE_ON",
-                     "脚本错误 FLASH_ADDRESS", "脚本错误 CHIP_TYPE", "脚本错误 NOTE_PC"}));
+            (Strings{"脚本错误 OB_ADDRESS", "脚本错误 OB_SECURE_OFF", "脚本错误 OB_SECURE_ON", "脚本错误 FLASH_ADDRESS",
+                     "脚本错误 CHIP_TYPE", "脚本错误 NOTE_PC"}));
   EXPECT_FALSE(d.obAddress);
   EXPECT_FALSE(d.flashAddress);
   EXPECT_EQ(d.chipType, "");
@@ -109,11 +107,10 @@ TEST_F(DeviceDefaultsTest, UnreadableFilesStillGiveTheDefaults) {
 }
 
 TEST_F(DeviceDefaultsTest, HostileDeviceFileCannotCrashTheReader) {
-  const std::string path = writeTemp(
-      "hostile.lua",
-      "CHIP_TYPE = 'SWD'\n"
-      "setmetatable(_G, {__index = function() error('boom') end})\n"
-      "function config_cpu() end  function pc_default() end\n");
+  const std::string path = writeTemp("hostile.lua",
+                                     "CHIP_TYPE = 'SWD'\n"
+                                     "setmetatable(_G, {__index = function() error('boom') end})\n"
+                                     "function config_cpu() end  function pc_default() end\n");
   const DeviceDefaults d = load(path);
   EXPECT_EQ(d.chipType, "SWD");
   EXPECT_EQ(d.verifyMode, 1);

@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "job_fixture.h"
-#include "scratch_dir.h"
 #include "lua/gbk.h"
 #include "programmer/data_file.h"
 #include "recording.h"
+#include "scratch_dir.h"
 
 namespace korvato {
 namespace {
@@ -23,9 +23,7 @@ using test::readFile;
 const std::string kBootImage("\x01\x02\x03\x04\xFF\xFF\xFF\xFF\x05\x06\xFF\xFF\xA5", 13);
 
 std::string md5(const std::string& bytes) {
-  return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5)
-      .toHex()
-      .toStdString();
+  return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5).toHex().toStdString();
 }
 
 class JobOutputTest : public ::testing::Test {
@@ -51,9 +49,14 @@ TEST_F(JobOutputTest, WritesDataFilesScriptAndStatusFile) {
       "器件: ST(意法半导体) / STM32F0 / STM32F030C8\r\n"
       "接口: SWD\r\n"
       "时间: 2026-12-30 05:00:00\r\n"
-      "脚本: demo.lua  大小: " + std::to_string(script.size()) + "  MD5: " + md5(script) + "\r\n"
-      "数据文件 #1: fw.bin  大小: 1024  MD5: " + md5(readFile(kFixtures + "/fw.bin")) + "\r\n"
-      "数据文件 #3: boot.bin  大小: 13  MD5: " + md5(kBootImage) + "\r\n";
+      "脚本: demo.lua  大小: " +
+      std::to_string(script.size()) + "  MD5: " + md5(script) +
+      "\r\n"
+      "数据文件 #1: fw.bin  大小: 1024  MD5: " +
+      md5(readFile(kFixtures + "/fw.bin")) +
+      "\r\n"
+      "数据文件 #3: boot.bin  大小: 13  MD5: " +
+      md5(kBootImage) + "\r\n";
   EXPECT_EQ(status, expected);
 
   ASSERT_GE(log.lines.size(), 5u);
@@ -68,9 +71,9 @@ TEST_F(JobOutputTest, HexImageMatchesSrecCat) {
   const std::string hex = kFixtures + "/boot.hex";
   fs::create_directories(dir);
   const std::string bin = (dir / "srec.bin").string();
-  const std::string command = std::string(KORVATO_SREC_CAT) + " -disable-sequence-warnings '(' '" +
-                              hex + "' -Intel -fill 0xFF -over '" + hex + "' -Intel ')' -offset - -minimum-addr '" +
-                              hex + "' -Intel -o '" + bin + "' -Binary";
+  const std::string command = std::string(KORVATO_SREC_CAT) + " -disable-sequence-warnings '(' '" + hex +
+                              "' -Intel -fill 0xFF -over '" + hex + "' -Intel ')' -offset - -minimum-addr '" + hex +
+                              "' -Intel -o '" + bin + "' -Binary";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const DataImage image = loadDataFile(hex);
   ASSERT_EQ(image.status, DataFileStatus::Ok);

@@ -7,8 +7,8 @@
 #include <lua.hpp>
 
 #include "job_fixture.h"
-#include "scratch_dir.h"
 #include "lua/gbk.h"
+#include "scratch_dir.h"
 
 namespace korvato {
 namespace {
@@ -26,8 +26,7 @@ class ScriptRun {
                   "dofiles = {}  function dofile(p) dofiles[#dofiles + 1] = p end"
                   "  function config_cpu() end  function pg_reload_var() end"
                   "  function config_fix_data() end  function pg_read_c_var(n) return 0 end");
-    ok = luaL_loadbuffer(L, script.data(), script.size(), "job") == LUA_OK &&
-         lua_pcall(L, 0, 0, 0) == LUA_OK;
+    ok = luaL_loadbuffer(L, script.data(), script.size(), "job") == LUA_OK && lua_pcall(L, 0, 0, 0) == LUA_OK;
     if (!ok) error = lua_tostring(L, -1);
   }
   ~ScriptRun() { lua_close(L); }
@@ -121,8 +120,7 @@ TEST(JobScript, HostileTextsStayTextsInTheScript) {
   same("OB_SECURE_OFF", in.obSecureOff);
   same("OB_SECURE_ON", in.obSecureOn);
   EXPECT_EQ(run.value("TaskList[2]"), "x\".bin");
-  EXPECT_EQ(run.value("dofiles[1]"),
-            utf8ToGbk("0:/KORVATO/Programmer/Device/A\"B\\C/S\" os.exit(1) --/STM32F0XX.lua"));
+  EXPECT_EQ(run.value("dofiles[1]"), utf8ToGbk("0:/KORVATO/Programmer/Device/A\"B\\C/S\" os.exit(1) --/STM32F0XX.lua"));
 }
 
 TEST(JobScript, RefusesWhatWouldChangeTheProgram) {

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "job_fixture.h"
-#include "scratch_dir.h"
 #include "lua/gbk.h"
+#include "scratch_dir.h"
 
 namespace korvato {
 namespace {
@@ -14,10 +14,13 @@ namespace {
 TEST(ProgrammerSettings, ReadsDefaultsAndWindowsValues) {
   CSimpleIniA ini;
   EXPECT_EQ(readProgrammerSettings(ini).outputFileName, "");
-  const std::string text = "[Main]\r\nPort=3\r\n[Programmer]\r\nManufacturer=2\r\nDevice=5\r\n"
-                           "InputDataFile3=" + utf8ToGbk("D:\\固件\\app.hex") + "\r\n"
-                           "DataAddress3=134217728\r\nDataAddress4=0x08010000\r\n"
-                           "OutputFolder=Programmer\\User\r\n";
+  const std::string text =
+      "[Main]\r\nPort=3\r\n[Programmer]\r\nManufacturer=2\r\nDevice=5\r\n"
+      "InputDataFile3=" +
+      utf8ToGbk("D:\\固件\\app.hex") +
+      "\r\n"
+      "DataAddress3=134217728\r\nDataAddress4=0x08010000\r\n"
+      "OutputFolder=Programmer\\User\r\n";
   ASSERT_GE(ini.LoadData(text), 0);
   const ProgrammerSettings s = readProgrammerSettings(ini);
   EXPECT_EQ(s.manufacturer, 2);
@@ -33,9 +36,7 @@ TEST(ProgrammerSettings, ReadsDefaultsAndWindowsValues) {
 TEST(ProgrammerSettings, WriteAndReadBackKeepingOtherSections) {
   const test::ScratchDir scratch;
   const std::string path = scratch.file("app.ini");
-  {
-    std::ofstream(path) << "[Main]\nPort=3\n";
-  }
+  { std::ofstream(path) << "[Main]\nPort=3\n"; }
   ProgrammerSettings s;
   s.manufacturer = 1;
   s.serial = 2;

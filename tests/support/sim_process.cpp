@@ -52,7 +52,8 @@ bool SimProcess::Start(const QStringList& extraArgs, bool withPty, const QString
   ptyPath_ = Capture(output_, "korvato-sim: pty (\\S+) ->");
   fsRoot_ = Capture(output_, "korvato-sim: fs (\\S+)");
   proc_.setReadChannel(QProcess::StandardError);
-  ok_ = output_.contains(QStringLiteral("korvato-sim: ready")) && udpPort_ != 0 && (pty.isEmpty() || !ptyPath_.isEmpty());
+  ok_ =
+      output_.contains(QStringLiteral("korvato-sim: ready")) && udpPort_ != 0 && (pty.isEmpty() || !ptyPath_.isEmpty());
   return ok_;
 }
 

@@ -44,8 +44,10 @@ Bytes FakeInstrument::BlockWrite(const Bytes& r) {
         content_.assign(data + h, data + length);
       }
     } else {
-      if (content_.size() != offset) result = 2;  // out of order
-      else content_.insert(content_.end(), data, data + length);
+      if (content_.size() != offset)
+        result = 2;  // out of order
+      else
+        content_.insert(content_.end(), data, data + length);
     }
     if (result == 0 && content_.size() == size_) files[pending_] = content_;
   } else {

@@ -80,10 +80,16 @@ TEST_F(FileJobTest, CopiesFoldersAndFilesInTheirBlocks) {
     EXPECT_EQ(GetU32(&blocks[3 + i][12]), lengths[i]);
   }
 
-  const std::vector<std::string> expected = {
-      "0:/KORVATO/Programmer", "  传输成功", "0:/KORVATO/Programmer/Device", "  传输成功",
-      "0:/KORVATO/Programmer/s.lua (100)", "  传输成功", "0:/KORVATO/abcd.bin (3000)", "  传输成功",
-      "0:/KORVATO/程序/x.lua (10)", "  传输成功"};
+  const std::vector<std::string> expected = {"0:/KORVATO/Programmer",
+                                             "  传输成功",
+                                             "0:/KORVATO/Programmer/Device",
+                                             "  传输成功",
+                                             "0:/KORVATO/Programmer/s.lua (100)",
+                                             "  传输成功",
+                                             "0:/KORVATO/abcd.bin (3000)",
+                                             "  传输成功",
+                                             "0:/KORVATO/程序/x.lua (10)",
+                                             "  传输成功"};
   auto log = Log();
   ASSERT_EQ(log.size(), expected.size() + 1);
   EXPECT_EQ(std::vector<std::string>(log.begin(), log.end() - 1), expected);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fake_instrument.h"
-#include "recording.h"
 #include "link/link_core.h"
+#include "recording.h"
 #include "test_platform.h"
 #include "transfer/transfer_jobs.h"
 

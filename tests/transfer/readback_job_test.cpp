@@ -85,8 +85,9 @@ TEST_F(ReadbackJobTest, RefusedRepliesAreReadAgain) {
 TEST_F(ReadbackJobTest, FourMissesEndTheJobWithoutAFile) {
   int bent = 0;
   peer.bend = [&](const Bytes& req, Bytes& reply) {
-    if (++bent == 1 || bent == 3) reply.clear();  // lost: two time-outs
-    else if (bent == 2 || bent == 5) {            // refused: two more misses
+    if (++bent == 1 || bent == 3)
+      reply.clear();                    // lost: two time-outs
+    else if (bent == 2 || bent == 5) {  // refused: two more misses
       reply[3] = 2;
       reply.resize(reply.size() - 2);
       AppendCrc(reply);

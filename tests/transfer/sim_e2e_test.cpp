@@ -188,8 +188,8 @@ TEST_F(SimUpgradeTest, ThreeHundredThousandBytesInThreeSectorsAnd586Records) {
   Upgrade(image);
   const auto log = MainLog();
   EXPECT_EQ(log.back(), "5.升级成功，已复位");
-  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with(" --擦除扇区成功"); }),
-            3);
+  EXPECT_EQ(
+      std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with(" --擦除扇区成功"); }), 3);
   EXPECT_EQ(SentOf(kFnFileRecord), 586u);
   EXPECT_EQ(ReadWholeFile(dir / "fw.out"), image);
 }
@@ -220,8 +220,8 @@ TEST_F(SimUpgradeTest, ADeadInstrumentGivesNoAnswer) {
 TEST_F(SimUpgradeTest, TheBatchLoopUpgradesTwoInstrumentsInTurn) {
   SimProcess second;
   StartPty({"--firmware-out", dir / "fw1.out"});
-  ASSERT_TRUE(second.Start(SimBinary(), {"--no-udp", "--pty", dir / "tty2", "--fs", dir / "fs2", "--firmware-out",
-                                         dir / "fw2.out"}))
+  ASSERT_TRUE(second.Start(SimBinary(),
+                           {"--no-udp", "--pty", dir / "tty2", "--fs", dir / "fs2", "--firmware-out", dir / "fw2.out"}))
       << second.error;
   ASSERT_TRUE(link.OpenPty(dir / "tty2"));
   EnterBoot();

@@ -29,10 +29,8 @@ TEST_F(UpgradeJobTest, WritesTheImageThroughTheBootLoader) {
   EXPECT_TRUE(peer.committed);
   EXPECT_TRUE(peer.resetDone);
   const std::vector<std::string> expected = {
-      "程序文件名:fw.bin",  "1.传送文件信息",        " -- 文件信息传送OK",
-      "2.开始擦除Flash",   " --擦除扇区成功, 0",    " --擦除扇区成功, 1",
-      " --擦除扇区成功, 2", "3.开始传输程序文件...", "4.程序传输完成",
-      "5.升级成功，已复位"};
+      "程序文件名:fw.bin",  "1.传送文件信息",     " -- 文件信息传送OK",    "2.开始擦除Flash", " --擦除扇区成功, 0",
+      " --擦除扇区成功, 1", " --擦除扇区成功, 2", "3.开始传输程序文件...", "4.程序传输完成",  "5.升级成功，已复位"};
   EXPECT_EQ(Log(), expected);
   EXPECT_EQ(sink.labels["LabelUpgrade"], "5.升级成功，已复位");
   // Progress is b × 512 × 100 / S after each record but the last.
@@ -124,8 +122,7 @@ TEST_F(UpgradeJobTest, TheBatchLoopUpgradesOneInstrumentAfterAnother) {
       upgraded.push_back(peer.firmware);
       probesAfterCommit = 0;
     }
-    if (req[1] == kFnReadRegisters && GetU16(&req[2]) == UPG_PROBE && ++probesAfterCommit > 2 &&
-        upgraded.size() < 2)
+    if (req[1] == kFnReadRegisters && GetU16(&req[2]) == UPG_PROBE && ++probesAfterCommit > 2 && upgraded.size() < 2)
       present = false, reply.clear();
   };
   serial.onReopen = [&] {
