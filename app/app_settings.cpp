@@ -9,7 +9,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-#include "comm/codepage.h"
+#include "base/cp936.h"
 #include "comm/tformtcp.h"
 
 namespace korvato {

@@ -8,7 +8,7 @@
 #include <QUdpSocket>
 #include <memory>
 
-#include "comm/codepage.h"
+#include "base/cp936.h"
 #include "commands.h"
 #include "errors.h"
 #include "link/limits.h"

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "codepage.h"
+#include "base/cp936.h"
 
 namespace korvato {
 namespace {

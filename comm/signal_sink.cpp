@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <memory>
 
-#include "codepage.h"
+#include "base/cp936.h"
 #include "tformtcp.h"
 
 namespace korvato {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "lua/gbk.h"
+#include "base/cp936.h"
 
 namespace korvato {
 namespace {
@@ -22,7 +22,7 @@ void putText(LuaOutputBox& box, const uint8_t* p, std::size_t n, bool join) {
   for (;;) {
     std::size_t end = i;
     while (end < n && p[end] != CR && p[end] != LF) ++end;
-    std::string piece = gbkToUtf8(std::string_view(reinterpret_cast<const char*>(p + i), end - i));
+    std::string piece = Cp936ToUtf8(std::string_view(reinterpret_cast<const char*>(p + i), end - i));
     if (first && join && !box.lines.empty())
       box.lines.back() += piece;
     else

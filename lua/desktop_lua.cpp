@@ -8,7 +8,7 @@
 #include <lua.hpp>
 #include <thread>
 
-#include "lua/gbk.h"
+#include "base/cp936.h"
 
 namespace korvato {
 namespace {
@@ -63,7 +63,7 @@ int l_ShowMessage(lua_State* L) {
   const int last = lua_gettop(L);
   std::string text;
   if (last > 0 && (lua_type(L, last) == LUA_TSTRING || lua_type(L, last) == LUA_TNUMBER)) text = textOf(L, last);
-  self(L).ui().showMessage(gbkToUtf8(text));
+  self(L).ui().showMessage(Cp936ToUtf8(text));
   lua_pushnumber(L, 0);
   return 1;
 }
@@ -84,7 +84,7 @@ int l_print(lua_State* L) {
     }
     line += "    ";
   }
-  self(L).output().addLine(gbkToUtf8(line));
+  self(L).output().addLine(Cp936ToUtf8(line));
   return 0;
 }
 
@@ -180,7 +180,7 @@ LuaRunResult DesktopLua::runChunk(std::string_view text) {
       message = textOf(L, -1);
     else
       message = std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
-    output_.addLine(gbkToUtf8(message));
+    output_.addLine(Cp936ToUtf8(message));
     result = LuaRunResult::Failed;
   }
   // Nobody reads a chunk's results; leaving them would grow the stack run by run.

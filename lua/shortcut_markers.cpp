@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "lua/gbk.h"
+#include "base/cp936.h"
 
 namespace korvato {
 namespace {
@@ -33,8 +33,8 @@ std::array<LuaShortcut, kLuaShortcutRows> parseShortcutMarkers(std::string_view 
     rest = rest.substr(0, gbkPrefix(rest, kLuaShortcutMaxBytes));
     const std::size_t comma = rest.find(',');
     LuaShortcut& row = rows[std::size_t(n - 1)];
-    row.note = gbkToUtf8(rest.substr(0, comma));
-    if (comma != std::string_view::npos) row.command = gbkToUtf8(rest.substr(comma + 1));
+    row.note = Cp936ToUtf8(rest.substr(0, comma));
+    if (comma != std::string_view::npos) row.command = Cp936ToUtf8(rest.substr(comma + 1));
   }
   return rows;
 }

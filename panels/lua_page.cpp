@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "comm/codepage.h"
+#include "base/cp936.h"
 #include "comm/tformtcp.h"
 #include "link/limits.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <unordered_set>
 
-#include "lua/gbk.h"
+#include "base/cp936.h"
 
 namespace korvato {
 namespace {
@@ -55,7 +55,7 @@ DeviceDatabase DeviceDatabase::parse(std::string_view cp936) {
   if (cp936.size() >= kDeviceDbMaxBytes) return db;
   // CR, LF and "," never occur inside a GBK character, so the whole file can
   // be converted first and split afterwards.
-  const std::string text = gbkToUtf8(cp936);
+  const std::string text = Cp936ToUtf8(cp936);
   std::string_view rest(text);
   std::size_t lineNo = 0;
   for (;;) {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <lua.hpp>
 
+#include "base/cp936.h"
 #include "lua/desktop_lua.h"
-#include "lua/gbk.h"
 #include "lua/lua_file.h"
 
 namespace korvato {
@@ -26,7 +26,7 @@ std::optional<std::string> stringGlobal(lua_State* L, const char* name) {
   if (pushGlobal(L, name) == LUA_TSTRING) {
     size_t n = 0;
     const char* s = lua_tolstring(L, -1, &n);
-    value = gbkToUtf8(std::string_view(s, n));
+    value = Cp936ToUtf8(std::string_view(s, n));
   }
   lua_pop(L, 1);
   return value;
@@ -56,7 +56,7 @@ std::vector<std::string> algorithmList(lua_State* L) {
       if (isString) {
         size_t n = 0;
         const char* s = lua_tolstring(L, -1, &n);
-        list.push_back(gbkToUtf8(std::string_view(s, n)));
+        list.push_back(Cp936ToUtf8(std::string_view(s, n)));
       }
       lua_pop(L, 1);
       if (!isString) break;

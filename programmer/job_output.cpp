@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <map>
 
-#include "lua/gbk.h"
+#include "base/cp936.h"
 #include "programmer/atomic_file.h"
 #include "programmer/data_file.h"
 #include "programmer/number_text.h"
@@ -99,7 +99,7 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
   const std::string when =
       timestamp.empty() ? QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString() : timestamp;
   std::string status;
-  auto line = [&](const std::string& text) { status += utf8ToGbk(text) + "\r\n"; };
+  auto line = [&](const std::string& text) { status += Utf8ToCp936(text) + "\r\n"; };
   line("器件: " + in.manufacturer + " / " + in.series + " / " + in.device);
   line("接口: " + in.chipType);
   line("时间: " + when);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "lua/gbk.h"
+#include "base/cp936.h"
 #include "lua/lua_literal.h"
 #include "programmer/device_db.h"
 #include "programmer/number_text.h"
@@ -29,7 +29,7 @@ std::optional<std::string> algorithmExpression(std::string_view text) {
   const std::string_view s = trimmed(text);
   if (isIdentifier(s)) return std::string(s);
   if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
-    return luaQuote(utf8ToGbk(s.substr(1, s.size() - 2)));
+    return luaQuote(Utf8ToCp936(s.substr(1, s.size() - 2)));
   return std::nullopt;
 }
 
@@ -39,7 +39,7 @@ class ScriptWriter {
  public:
   // A line of the template (UTF-8), with "%s" places filled by `parts`
   // already in code page 936.
-  void line(std::string_view utf8) { raw(utf8ToGbk(utf8)); }
+  void line(std::string_view utf8) { raw(Utf8ToCp936(utf8)); }
   void raw(std::string_view gbk) {
     bytes_ += gbk;
     bytes_ += "\r\n";
@@ -47,7 +47,7 @@ class ScriptWriter {
   void empty() { bytes_ += "\r\n"; }
   // prefix + literal + suffix, the literal quoted from UTF-8 text.
   void quoted(std::string_view prefix, std::string_view text, std::string_view suffix = {}) {
-    raw(utf8ToGbk(prefix) + luaQuote(utf8ToGbk(text)) + utf8ToGbk(suffix));
+    raw(Utf8ToCp936(prefix) + luaQuote(Utf8ToCp936(text)) + Utf8ToCp936(suffix));
   }
   std::string take() { return std::move(bytes_); }
 
@@ -151,7 +151,7 @@ JobScript buildJobScript(const JobInputs& in, const std::array<std::string, kDat
   for (int i = 0; i < kDataRows; ++i) {
     const JobDataRow& row = in.rows[std::size_t(i)];
     if (!row.enabled) continue;
-    w.raw("    " + *algorithmExpression(row.algorithm) + utf8ToGbk(", --算法文件"));
+    w.raw("    " + *algorithmExpression(row.algorithm) + Utf8ToCp936(", --算法文件"));
     w.quoted("    ", dataNames[std::size_t(i)], ",  --数据文件");
     char address[32];
     std::snprintf(address, sizeof address, "    0x%08x,  --目标地址", unsigned(*parseAddress(row.address)));

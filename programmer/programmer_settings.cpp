@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "lua/gbk.h"
+#include "base/cp936.h"
 #include "programmer/atomic_file.h"
 
 namespace korvato {
@@ -14,7 +14,7 @@ std::string textValue(const CSimpleIniA& ini, const std::string& key) {
   const QByteArray bytes(raw);
   const QString utf8 = QString::fromUtf8(bytes);
   if (utf8.toUtf8() == bytes) return bytes.toStdString();
-  return gbkToUtf8(raw);
+  return Cp936ToUtf8(raw);
 }
 
 std::string numbered(const char* key, int row) { return key + std::to_string(row + 1); }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lua/gbk.h"
+#include "base/cp936.h"
 
 namespace korvato {
 namespace {
@@ -62,11 +62,11 @@ TEST(LuaConsoleAppender, ReportsTheFirstChangedLineAndTheLineState) {
 }
 
 TEST(LuaConsoleAppender, ConvertsCodePage936) {
-  EXPECT_EQ(feed({utf8ToGbk("温度 25℃\r\n")}), Lines{"温度 25℃"});
+  EXPECT_EQ(feed({Utf8ToCp936("温度 25℃\r\n")}), Lines{"温度 25℃"});
   // A character cut by the end of a datagram shows as U+FFFD, not as nothing.
-  const std::string cut = utf8ToGbk("温度").substr(0, 3);
+  const std::string cut = Utf8ToCp936("温度").substr(0, 3);
   EXPECT_EQ(feed({cut, "\r\n"}), Lines{"温\uFFFD"});
-  EXPECT_EQ(gbkToUtf8(cut.substr(0, 1)), "\uFFFD");
+  EXPECT_EQ(Cp936ToUtf8(cut.substr(0, 1)), "\uFFFD");
 }
 
 TEST(LuaConsoleAppender, ClearKeepsTheLineState) {

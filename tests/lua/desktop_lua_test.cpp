@@ -4,7 +4,7 @@
 
 #include <lua.hpp>
 
-#include "lua/gbk.h"
+#include "base/cp936.h"
 #include "recording.h"
 
 namespace korvato {
@@ -50,7 +50,7 @@ TEST_F(DesktopLuaTest, RunTimeErrorsOfAnyKindBecomeOneLine) {
   EXPECT_EQ(lua.runChunk("local t = nil; t.x = 1"), LuaRunResult::Failed);
   EXPECT_EQ(lua.runChunk("error({})"), LuaRunResult::Failed);
   // Error texts of device files are in code page 936; the box gets UTF-8.
-  EXPECT_EQ(lua.runChunk(utf8ToGbk("error('芯片错误', 0)")), LuaRunResult::Failed);
+  EXPECT_EQ(lua.runChunk(Utf8ToCp936("error('芯片错误', 0)")), LuaRunResult::Failed);
   ASSERT_EQ(out.lines.size(), 3u);
   EXPECT_NE(out.lines[0].find("attempt to index a nil value (local 't')"), std::string::npos);
   EXPECT_EQ(out.lines[1], "(error object is a table value)");
@@ -98,7 +98,7 @@ TEST_F(DesktopLuaTest, NestedRunFromAMessageBoxIsRefused) {
 }
 
 TEST_F(DesktopLuaTest, ShowMessageShowsItsLastArgumentAsText) {
-  lua.runChunk(utf8ToGbk("ShowMessage('x', 42) ShowMessage({}) ShowMessage() ShowMessage('提示')"));
+  lua.runChunk(Utf8ToCp936("ShowMessage('x', 42) ShowMessage({}) ShowMessage() ShowMessage('提示')"));
   EXPECT_EQ(ui.messages, (std::vector<std::string>{"42", "", "", "提示"}));
 }
 
@@ -154,7 +154,7 @@ TEST_F(DesktopLuaTest, DelaymsDropsTheFractionAndSleepsZeroForNonNumbers) {
 }
 
 TEST_F(DesktopLuaTest, PrintBuildsOneLineInTheOutputBox) {
-  lua.runChunk(utf8ToGbk("print('a', 1, 1.5, nil, true, {}, '中文')  print()"));
+  lua.runChunk(Utf8ToCp936("print('a', 1, 1.5, nil, true, {}, '中文')  print()"));
   ASSERT_EQ(out.lines.size(), 2u);
   EXPECT_EQ(out.lines[0], "a    1    1.5    0.000000    0.000000    0.000000    中文    ");
   EXPECT_EQ(out.lines[1], "");

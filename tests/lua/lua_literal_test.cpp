@@ -4,7 +4,7 @@
 
 #include <lua.hpp>
 
-#include "lua/gbk.h"
+#include "base/cp936.h"
 
 namespace korvato {
 namespace {
@@ -37,7 +37,7 @@ TEST(LuaQuote, EveryByteReadsBackUnchanged) {
 
 TEST(LuaQuote, Gbk0x5cTrailByteSurvives) {
   // 0x815C is a GBK character whose trail byte is a backslash.
-  const std::string text = utf8ToGbk("乗") + "\x81\x5c" + "\"";
+  const std::string text = Utf8ToCp936("乗") + "\x81\x5c" + "\"";
   EXPECT_EQ(readBack(luaQuote(text)), text);
   EXPECT_EQ(luaQuote("abc"), "\"abc\"");
 }

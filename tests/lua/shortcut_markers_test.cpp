@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "lua/gbk.h"
+#include "base/cp936.h"
 #include "lua/lua_file.h"
 
 namespace korvato {
@@ -30,11 +30,11 @@ TEST(LuaShortcutMarkers, FillsMarkedRowsOfAGbkFileAndEmptiesTheRest) {
 
 TEST(LuaShortcutMarkers, CommandEndsAtLineEndAndAllTakesAtMost128Bytes) {
   const std::string longCommand(200, 'a');
-  const std::string text = "--F01=run,start_prog()\n--F02=n,c, more\r--F16=" + utf8ToGbk("长") + "," + longCommand +
+  const std::string text = "--F01=run,start_prog()\n--F02=n,c, more\r--F16=" + Utf8ToCp936("长") + "," + longCommand +
                            "\r\n" +
                            // 127 bytes, then a double-byte character that would
                            // cross the limit: it is left out whole
-                           "--F05=" + std::string(127, 'b') + utf8ToGbk("中") + ",x\n";
+                           "--F05=" + std::string(127, 'b') + Utf8ToCp936("中") + ",x\n";
   const auto rows = parseShortcutMarkers(text);
   EXPECT_EQ(rows[0].note, "run");
   EXPECT_EQ(rows[0].command, "start_prog()");

@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "comm/codepage.h"
+#include "base/cp936.h"
 #include "link/frame.h"
 #include "panels/lua_page.h"
 #include "udp_peer.h"

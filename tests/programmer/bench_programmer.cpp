@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
+#include "base/cp936.h"
 #include "job_fixture.h"
 #include "lua/desktop_lua.h"
-#include "lua/gbk.h"
 #include "programmer/device_db.h"
 #include "programmer/device_defaults.h"
 #include "programmer/job_output.h"
@@ -55,7 +55,7 @@ int main() {
            ".lua,extra\r\n";
   }
   const std::string csvPath = (dir / "device.csv").string();
-  std::ofstream(csvPath, std::ios::binary) << utf8ToGbk(csv);
+  std::ofstream(csvPath, std::ios::binary) << Utf8ToCp936(csv);
   std::size_t listed = 0;
   const double csvMs = medianMs(21, [&] {
     const DeviceDatabase db = DeviceDatabase::load(csvPath);

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "base/cp936.h"
 #include "job_fixture.h"
-#include "lua/gbk.h"
 #include "scratch_dir.h"
 
 namespace korvato {
@@ -41,7 +41,7 @@ TEST_F(DeviceDbTest, FieldsAreCutTo47Characters) {
   // Characters, not bytes: 48 Chinese characters keep 47 of them.
   std::string wide;
   for (int i = 0; i < 48; ++i) wide += "芯";
-  const auto cut = DeviceDatabase::parse(utf8ToGbk("h\r\n" + wide + ",s,d,f.lua\r\n"));
+  const auto cut = DeviceDatabase::parse(Utf8ToCp936("h\r\n" + wide + ",s,d,f.lua\r\n"));
   ASSERT_EQ(cut.rows().size(), 1u);
   EXPECT_EQ(cut.rows()[0].manufacturer, wide.substr(0, 47 * 3));
 }

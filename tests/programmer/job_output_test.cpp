@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/cp936.h"
 #include "job_fixture.h"
-#include "lua/gbk.h"
 #include "programmer/data_file.h"
 #include "recording.h"
 #include "scratch_dir.h"
@@ -43,7 +43,7 @@ TEST_F(JobOutputTest, WritesDataFilesScriptAndStatusFile) {
   EXPECT_EQ(readFile((dir / "fw.bin").string()), readFile(kFixtures + "/fw.bin"));
   EXPECT_EQ(readFile((dir / "boot.bin").string()), kBootImage);
 
-  const std::string status = gbkToUtf8(readFile(out.statusPath));
+  const std::string status = Cp936ToUtf8(readFile(out.statusPath));
   const std::string script = readFile(out.scriptPath);
   const std::string expected =
       "器件: ST(意法半导体) / STM32F0 / STM32F030C8\r\n"

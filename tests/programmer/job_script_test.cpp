@@ -6,8 +6,8 @@
 #include <fstream>
 #include <lua.hpp>
 
+#include "base/cp936.h"
 #include "job_fixture.h"
-#include "lua/gbk.h"
 #include "scratch_dir.h"
 
 namespace korvato {
@@ -110,7 +110,7 @@ TEST(JobScript, HostileTextsStayTextsInTheScript) {
     const char* s = lua_tolstring(run.L, -1, &n);
     const std::string value = s ? std::string(s, n) : "<nil>";
     lua_pop(run.L, 1);
-    EXPECT_EQ(value, utf8ToGbk(utf8)) << global;
+    EXPECT_EQ(value, Utf8ToCp936(utf8)) << global;
   };
   same("MANUFACTURER", in.manufacturer);
   same("SERIAL", in.series);
@@ -120,7 +120,8 @@ TEST(JobScript, HostileTextsStayTextsInTheScript) {
   same("OB_SECURE_OFF", in.obSecureOff);
   same("OB_SECURE_ON", in.obSecureOn);
   EXPECT_EQ(run.value("TaskList[2]"), "x\".bin");
-  EXPECT_EQ(run.value("dofiles[1]"), utf8ToGbk("0:/KORVATO/Programmer/Device/A\"B\\C/S\" os.exit(1) --/STM32F0XX.lua"));
+  EXPECT_EQ(run.value("dofiles[1]"),
+            Utf8ToCp936("0:/KORVATO/Programmer/Device/A\"B\\C/S\" os.exit(1) --/STM32F0XX.lua"));
 }
 
 TEST(JobScript, RefusesWhatWouldChangeTheProgram) {

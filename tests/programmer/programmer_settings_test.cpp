@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "base/cp936.h"
 #include "job_fixture.h"
-#include "lua/gbk.h"
 #include "scratch_dir.h"
 
 namespace korvato {
@@ -17,7 +17,7 @@ TEST(ProgrammerSettings, ReadsDefaultsAndWindowsValues) {
   const std::string text =
       "[Main]\r\nPort=3\r\n[Programmer]\r\nManufacturer=2\r\nDevice=5\r\n"
       "InputDataFile3=" +
-      utf8ToGbk("D:\\固件\\app.hex") +
+      Utf8ToCp936("D:\\固件\\app.hex") +
       "\r\n"
       "DataAddress3=134217728\r\nDataAddress4=0x08010000\r\n"
       "OutputFolder=Programmer\\User\r\n";

@@ -3,10 +3,11 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QString>
-#include <QStringEncoder>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+#include "base/cp936.h"
 
 namespace korvato::test {
 
@@ -18,11 +19,7 @@ Md5Digest QtMd5(const uint8_t* data, size_t length) {
   return out;
 }
 
-std::string GbkCodec::ToCp936(const std::string& utf8) {
-  QStringEncoder enc("GBK");
-  const QByteArray b = enc.encode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-  return std::string(b.constData(), size_t(b.size()));
-}
+std::string GbkCodec::ToCp936(const std::string& utf8) { return Utf8ToCp936(utf8); }
 
 std::optional<uint64_t> MemoryFiles::FileSize(const std::string& path) {
   if (auto f = fakeSizes.find(path); f != fakeSizes.end()) return f->second;

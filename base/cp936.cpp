@@ -1,0 +1,35 @@
+#include "base/cp936.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace korvato {
+
+QString FromCp936(QByteArrayView bytes) {
+  QStringDecoder decoder("GBK");
+  // A Qt built without ICU has no GBK; the bytes then at least show.
+  if (!decoder.isValid()) return QString::fromLatin1(bytes);
+  QString text = decoder.decode(bytes);
+  // A first byte of a character at the very end waits in the decoder for its
+  // second half and would vanish; a line feed, never part of a character,
+  // brings it out as U+FFFD.
+  text += decoder.decode(QByteArrayView("\n", 1));
+  text.chop(1);
+  return text;
+}
+
+QByteArray ToCp936(const QString& text) {
+  QStringEncoder encoder("GBK");
+  if (!encoder.isValid()) return text.toLatin1();
+  return encoder.encode(text);
+}
+
+std::string Cp936ToUtf8(std::string_view cp936) {
+  return FromCp936(QByteArrayView(cp936.data(), qsizetype(cp936.size()))).toStdString();
+}
+
+std::string Utf8ToCp936(std::string_view utf8) {
+  return ToCp936(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).toStdString();
+}
+
+}  // namespace korvato

@@ -1,0 +1,23 @@
+#pragma once
+// Code page 936 at the edges: the instrument, device files, device.csv and
+// the files the Windows version writes speak it; the desktop code speaks
+// UTF-8 (std::string) or QString.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace korvato {
+
+// Bytes that are no character become U+FFFD, a first byte of a character at
+// the very end included.
+QString FromCp936(QByteArrayView bytes);
+// Characters code page 936 cannot hold become '?'.
+QByteArray ToCp936(const QString& text);
+
+// The same for callers that keep UTF-8 in std::string.
+std::string Cp936ToUtf8(std::string_view cp936);
+std::string Utf8ToCp936(std::string_view utf8);
+
+}  // namespace korvato
