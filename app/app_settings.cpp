@@ -6,9 +6,9 @@
 #include <SimpleIni.h>
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
+#include "base/atomic_file.h"
 #include "base/cp936.h"
 #include "comm/tformtcp.h"
 
@@ -106,25 +106,7 @@ std::optional<QString> ReadTextFile(const QString& path) {
   return DecodeText(f.readAll());
 }
 
-namespace {
-
-// A crash or a full disk leaves the old file or the new one, never half.
-bool WriteBytesAtomic(const QString& path, const char* data, qint64 size) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(data, size) != size) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
-}
-
-}  // namespace
-
-bool WriteTextFileAtomic(const QString& path, const QString& text) {
-  const QByteArray bytes = text.toUtf8();
-  return WriteBytesAtomic(path, bytes.constData(), bytes.size());
-}
+bool WriteTextFileAtomic(const QString& path, const QString& text) { return WriteFileAtomic(path, text.toUtf8()); }
 
 namespace {
 
@@ -195,7 +177,7 @@ bool SaveAppSettings(const QString& iniPath, const AppSettings& s) {
 
   std::string out;
   if (ini.Save(out) < 0) return false;
-  return WriteBytesAtomic(iniPath, out.data(), qint64(out.size()));
+  return WriteFileAtomic(iniPath, out);
 }
 
 }  // namespace korvato

@@ -3,8 +3,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "base/atomic_file.h"
 #include "base/cp936.h"
 
 namespace korvato {
@@ -27,13 +27,7 @@ std::optional<Bytes> QtFileAccess::ReadFile(const std::string& path) {
 }
 
 bool QtFileAccess::WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) {
-  QSaveFile f(Path(path));
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length)) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
+  return korvato::WriteFileAtomic(Path(path), QByteArrayView(data, qsizetype(length)));
 }
 
 Md5Digest QtFileAccess::Md5(const uint8_t* data, size_t length) {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <map>
 
+#include "base/atomic_file.h"
 #include "base/cp936.h"
-#include "programmer/atomic_file.h"
 #include "programmer/data_file.h"
 #include "programmer/number_text.h"
 
@@ -90,10 +90,12 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
   for (int i = 0; i < kDataRows; ++i) {
     const DataImage& image = images[std::size_t(i)];
     if (!in.rows[std::size_t(i)].enabled || rowOfName[image.outputName] != i) continue;
-    if (!writeFileAtomically(dir + image.outputName, image.bytes)) return fail(std::move(outcome), log, kSaveFailed);
+    if (!WriteFileAtomic(QString::fromStdString(dir + image.outputName), image.bytes))
+      return fail(std::move(outcome), log, kSaveFailed);
   }
   outcome.scriptPath = dir + outputName + ".lua";
-  if (!writeFileAtomically(outcome.scriptPath, script.bytes)) return fail(std::move(outcome), log, kSaveFailed);
+  if (!WriteFileAtomic(QString::fromStdString(outcome.scriptPath), script.bytes))
+    return fail(std::move(outcome), log, kSaveFailed);
 
   // What a production line keeps of what it loaded.
   const std::string when =
@@ -110,7 +112,8 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
     line(fileLine("数据文件 #" + std::to_string(i + 1) + ": ", image.outputName, image.bytes));
   }
   outcome.statusPath = dir + outputName + ".txt";
-  if (!writeFileAtomically(outcome.statusPath, status)) return fail(std::move(outcome), log, kSaveFailed);
+  if (!WriteFileAtomic(QString::fromStdString(outcome.statusPath), status))
+    return fail(std::move(outcome), log, kSaveFailed);
 
   log.addLine("生成烧录配置文件");
   log.addLine("输出文件夹: " + outputDir);

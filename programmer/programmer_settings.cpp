@@ -2,8 +2,8 @@
 
 #include <QString>
 
+#include "base/atomic_file.h"
 #include "base/cp936.h"
-#include "programmer/atomic_file.h"
 
 namespace korvato {
 namespace {
@@ -58,7 +58,7 @@ bool loadIniFile(const std::string& path, CSimpleIniA& ini) { return ini.LoadFil
 bool saveIniFile(const std::string& path, const CSimpleIniA& ini) {
   std::string bytes;
   if (ini.Save(bytes) < 0) return false;
-  return writeFileAtomically(path, bytes);
+  return WriteFileAtomic(QString::fromStdString(path), bytes);
 }
 
 }  // namespace korvato
