@@ -4,8 +4,8 @@
 #include <cctype>
 #include <vector>
 
+#include "base/numbers.h"
 #include "errors.h"
-#include "numbers.h"
 
 namespace korvato::cli {
 namespace {
@@ -49,7 +49,7 @@ std::vector<std::string> split(const std::string& text) {
 }
 
 int boundedNumber(const std::string& text, int high, const std::string& what) {
-  const auto v = parseUnsigned(text);
+  const auto v = ParseUnsigned(text);
   if (!v || *v > uint64_t(high)) throw UsageError(what + " wants 0 … " + std::to_string(high) + ", not '" + text + "'");
   return int(*v);
 }
@@ -81,7 +81,7 @@ int parseRate(const std::string& text) {
   int i = indexIn(kRates, text);
   if (i < 0) {
     // The rate in Hz as a plain number is the same choice.
-    const auto hz = parseUnsigned(text);
+    const auto hz = ParseUnsigned(text);
     for (size_t k = 0; hz && k < std::size(kRateHz); ++k)
       if (double(*hz) == kRateHz[k]) i = int(k);
   }
@@ -92,7 +92,7 @@ int parseRate(const std::string& text) {
 int parseDepth(const std::string& text) {
   int i = indexIn(kDepths, text);
   if (i < 0) {
-    const auto n = parseUnsigned(text);
+    const auto n = ParseUnsigned(text);
     for (int k = 0; n && k < int(std::size(kDepths)); ++k)
       if (*n == (1024u << k)) i = k;
   }

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/numbers.h"
 #include "commands.h"
 #include "errors.h"
 #include "link/frame.h"
 #include "link/limits.h"
-#include "numbers.h"
 #include "raw_client.h"
 #include "register_names.h"
 
@@ -83,7 +83,7 @@ void runWrite(const CommandSet& set, const WriteArgs& a, Output& out) {
   const uint16_t start = registerArg(a.reg);
   std::vector<uint16_t> words;
   for (const std::string& t : a.values) {
-    const auto w = parseWord(t);
+    const auto w = ParseWord(t);
     if (!w) throw UsageError("'" + t + "' is no register value (0 … 65535, 0x… or -32768 … -1)");
     words.push_back(*w);
   }

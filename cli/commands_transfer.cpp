@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/numbers.h"
 #include "commands.h"
 #include "errors.h"
 #include "link/registers.h"
 #include "link/sink.h"
-#include "numbers.h"
 #include "session.h"
 #include "transfer/payloads.h"
 #include "transfer/readback_job.h"
@@ -104,9 +104,9 @@ struct ReadbackArgs {
 };
 
 void runReadback(const CommandSet& set, const ReadbackArgs& a, Output& out) {
-  const auto base = parseUnsigned(a.address);
+  const auto base = ParseUnsigned(a.address);
   if (!base || *base > 0xFFFFFFFFu) throw UsageError("ADDR '" + a.address + "' is no 32-bit address");
-  const auto size = parseSize(a.size);
+  const auto size = ParseSize(a.size);
   if (!size) throw UsageError("SIZE '" + a.size + "' is no size (bytes, or with K or M)");
   if (*size % 1024 != 0)
     throw UsageError("SIZE must be a whole number of kB (1024 bytes): the instrument reads 1 kB at a time");

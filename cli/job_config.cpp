@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "base/numbers.h"
 #include "errors.h"
-#include "numbers.h"
 
 namespace korvato::cli {
 namespace {
@@ -27,7 +27,7 @@ class Reader {
   }
   int choice(const std::string& section, const char* key, int fallback, int high) const {
     if (!has(section, key)) return fallback;
-    const auto v = parseUnsigned(text(section, key));
+    const auto v = ParseUnsigned(text(section, key));
     if (!v || *v > uint64_t(high))
       throw UsageError(where(section, key) + " wants 0 … " + std::to_string(high) + ", not '" + text(section, key) +
                        "'");

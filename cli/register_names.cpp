@@ -4,8 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "base/numbers.h"
 #include "link/registers.h"
-#include "numbers.h"
 
 namespace korvato::cli {
 namespace {
@@ -62,7 +62,7 @@ std::optional<uint16_t> parseRegister(std::string_view text) {
   for (const Named& n : kNames)
     if (sameName(text, n.name)) return n.address;
   if (const auto line = lineAfter(text, "GPIO_DIR_D")) return uint16_t(GPIO_DIR_D0 + *line);
-  return parseWord(text).has_value() && text[0] != '-' ? parseWord(text) : std::nullopt;
+  return ParseWord(text).has_value() && text[0] != '-' ? ParseWord(text) : std::nullopt;
 }
 
 RegisterInfo registerInfo(uint16_t address) {
@@ -76,7 +76,7 @@ RegisterInfo registerInfo(uint16_t address) {
 std::optional<uint16_t> parseCoil(std::string_view text) {
   if (const auto line = lineAfter(text, "GPIO_OUT_D")) return uint16_t(GPIO_OUT_D0 + *line);
   if (const auto line = lineAfter(text, "D")) return uint16_t(GPIO_OUT_D0 + *line);
-  const auto v = parseUnsigned(text);
+  const auto v = ParseUnsigned(text);
   if (!v || *v > 0xFFFF) return std::nullopt;
   return uint16_t(*v);
 }

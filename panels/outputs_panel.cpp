@@ -12,10 +12,11 @@
 #include <array>
 #include <cmath>
 
+#include "base/numbers.h"
 #include "comm/tformtcp.h"
 #include "link/registers.h"
 #include "message_hook.h"
-#include "number_text.h"
+#include "number_messages.h"
 
 namespace korvato {
 namespace {

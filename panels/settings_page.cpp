@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/numbers.h"
 #include "comm/tformtcp.h"
-#include "number_text.h"
 
 namespace korvato {
 

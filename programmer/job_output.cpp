@@ -9,8 +9,8 @@
 
 #include "base/atomic_file.h"
 #include "base/cp936.h"
+#include "base/numbers.h"
 #include "programmer/data_file.h"
-#include "programmer/number_text.h"
 
 namespace korvato {
 namespace {
@@ -72,10 +72,10 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
       rowOfName.emplace(image.outputName, i);
     }
     outcome.outputDataFiles[std::size_t(i)] = image.outputName;
-    if (image.fromHex && image.baseAddress != parseAddress(row.address)) {
+    if (image.fromHex && image.baseAddress != ParseAddress(row.address)) {
       char note[96];
       std::snprintf(note, sizeof note, "注意 #%d: 数据文件起始地址 0x%08X, 目标地址 0x%08X", i + 1,
-                    unsigned(image.baseAddress), unsigned(*parseAddress(row.address)));
+                    unsigned(image.baseAddress), unsigned(*ParseAddress(row.address)));
       log.addLine(note);
     }
   }

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/cp936.h"
+#include "base/numbers.h"
 #include "lua/lua_literal.h"
 #include "programmer/device_db.h"
-#include "programmer/number_text.h"
 
 namespace korvato {
 namespace {
@@ -26,7 +26,7 @@ bool isIdentifier(std::string_view s) {
 // file (AlgoFile_FLASH …), or a path the user typed in quotes, which is
 // quoted again properly. Anything else could be any Lua code.
 std::optional<std::string> algorithmExpression(std::string_view text) {
-  const std::string_view s = trimmed(text);
+  const std::string_view s = Trimmed(text);
   if (isIdentifier(s)) return std::string(s);
   if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
     return luaQuote(Utf8ToCp936(s.substr(1, s.size() - 2)));
@@ -75,11 +75,11 @@ std::string checkJobInputs(const JobInputs& in) {
     numbers.push_back({"SWD_CLOCK_DELAY(多路)", &in.delay1});
   }
   for (const Field& f : numbers)
-    if (!isNumberText(*f.text)) return std::string("数值无效 ") + f.name + " = " + *f.text;
+    if (!IsNumberText(*f.text)) return std::string("数值无效 ") + f.name + " = " + *f.text;
   for (int i = 0; i < kDataRows; ++i) {
     const JobDataRow& row = in.rows[std::size_t(i)];
     if (!row.enabled) continue;
-    if (!parseAddress(row.address)) return "数值无效 目标地址" + rowTag(i) + " = " + row.address;
+    if (!ParseAddress(row.address)) return "数值无效 目标地址" + rowTag(i) + " = " + row.address;
     if (!algorithmExpression(row.algorithm)) return "算法文件无效" + rowTag(i) + " = " + row.algorithm;
   }
   return {};
@@ -154,7 +154,7 @@ JobScript buildJobScript(const JobInputs& in, const std::array<std::string, kDat
     w.raw("    " + *algorithmExpression(row.algorithm) + Utf8ToCp936(", --算法文件"));
     w.quoted("    ", dataNames[std::size_t(i)], ",  --数据文件");
     char address[32];
-    std::snprintf(address, sizeof address, "    0x%08x,  --目标地址", unsigned(*parseAddress(row.address)));
+    std::snprintf(address, sizeof address, "    0x%08x,  --目标地址", unsigned(*ParseAddress(row.address)));
     w.line(address);
     w.line(row.eraseChip ? "    1,  --0表示按扇区擦除, 1表示整片擦除" : "    0,  --0表示按扇区擦除, 1表示整片擦除");
   }
@@ -163,27 +163,27 @@ JobScript buildJobScript(const JobInputs& in, const std::array<std::string, kDat
 
   w.line("  --如果解除读保护后必须断电才能生效，则添加如下代码");
   w.line("  REMOVE_RDP_POWEROFF = " + flag(in.rdpPowerOff));
-  w.line("  POWEROFF_TIME1 = " + std::string(trimmed(in.powerOffTime1)) + "   --写完OB延迟时间ms");
-  w.line("  POWEROFF_TIME2 = " + std::string(trimmed(in.powerOffTime2)) + "   --断电时间ms");
-  w.line("  POWEROFF_TIME3 = " + std::string(trimmed(in.powerOffTime3)) + "   --上电后等待时间ms");
+  w.line("  POWEROFF_TIME1 = " + std::string(Trimmed(in.powerOffTime1)) + "   --写完OB延迟时间ms");
+  w.line("  POWEROFF_TIME2 = " + std::string(Trimmed(in.powerOffTime2)) + "   --断电时间ms");
+  w.line("  POWEROFF_TIME3 = " + std::string(Trimmed(in.powerOffTime3)) + "   --上电后等待时间ms");
   w.empty();
 
   w.line("  --定义CPU供电电压TVCC");
-  w.line("  TVCC_VOLT = " + std::string(trimmed(in.tvcc)));
+  w.line("  TVCC_VOLT = " + std::string(Trimmed(in.tvcc)));
   w.empty();
 
   if (swd) {
     w.line("  --SWD时钟延迟，0不延迟，值越大速度越慢");
     w.line("  if (MULTI_MODE == 0) then");
-    w.line("    SWD_CLOCK_DELAY = " + std::string(trimmed(in.delay0)) + " --单路烧录时的时钟延迟");
+    w.line("    SWD_CLOCK_DELAY = " + std::string(Trimmed(in.delay0)) + " --单路烧录时的时钟延迟");
     w.line("  else");
-    w.line("    SWD_CLOCK_DELAY = " + std::string(trimmed(in.delay1)) + " --多路烧录时的时钟延迟");
+    w.line("    SWD_CLOCK_DELAY = " + std::string(Trimmed(in.delay1)) + " --多路烧录时的时钟延迟");
     w.line("  end");
     w.empty();
   }
 
   w.line("  RESET_MODE = " + std::to_string(in.resetMode) + " --复位模式 0:自动模式,  1:软件模式  2:硬件UnderReset");
-  w.line("  RESET_DELAY = " + std::string(trimmed(in.resetDelay)) + " --复位后的延迟ms");
+  w.line("  RESET_DELAY = " + std::string(Trimmed(in.resetDelay)) + " --复位后的延迟ms");
   w.empty();
 
   w.line("  --是否核对CPU内核ID");

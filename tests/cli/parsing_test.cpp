@@ -1,10 +1,9 @@
-// The command line's own parsers: register names, numbers, connection
+// The command line's own parsers: register names, connection
 // options and the reply cutter of the raw commands.
 #include <gtest/gtest.h>
 
 #include "cli/connection.h"
 #include "cli/errors.h"
-#include "cli/numbers.h"
 #include "cli/raw_client.h"
 #include "cli/register_names.h"
 #include "link/crc.h"
@@ -36,20 +35,6 @@ TEST(RegisterNames, Coils) {
   EXPECT_EQ(parseCoil("gpio_out_d2"), 2);
   EXPECT_EQ(parseCoil("D10"), std::nullopt);
   EXPECT_EQ(parseCoil("x"), std::nullopt);
-}
-
-TEST(Numbers, WordsAndSizes) {
-  EXPECT_EQ(parseWord("1500"), 1500);
-  EXPECT_EQ(parseWord("0xFFFF"), 0xFFFF);
-  EXPECT_EQ(parseWord("-1"), 0xFFFF);
-  EXPECT_EQ(parseWord("-32768"), 0x8000);
-  EXPECT_EQ(parseWord("-32769"), std::nullopt);
-  EXPECT_EQ(parseWord("65536"), std::nullopt);
-  EXPECT_EQ(parseWord("1.5"), std::nullopt);
-  EXPECT_EQ(parseSize("4096"), 4096u);
-  EXPECT_EQ(parseSize("64K"), 65536u);
-  EXPECT_EQ(parseSize("1m"), 1048576u);
-  EXPECT_EQ(parseSize("K"), std::nullopt);
 }
 
 TEST(Connection, Resolves) {
