@@ -1,15 +1,11 @@
 #include "app_settings.h"
 
-// Values are UTF-8 bytes here; the file encoding is handled before loading.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
-
 #include <QFile>
-#include <QStringDecoder>
+#include <climits>
 
 #include "base/atomic_file.h"
 #include "base/cp936.h"
+#include "base/ini_file.h"
 #include "comm/tformtcp.h"
 
 namespace korvato {
@@ -20,32 +16,18 @@ constexpr const char* kLua = "Lua";
 const char* const kDefaultCommands[8] = {"test_gpio()",  "test_ledout()", "test_swd()",   "test_analog()",
                                          "test_func5()", "test_func6()",  "test_func7()", "test_func8()"};
 
-QString DecodeText(const QByteArray& bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  QString text = utf8.decode(bytes);
-  if (!utf8.hasError()) return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
-  return FromCp936(bytes);
+QString Get(const IniFile& ini, const char* section, const std::string& key, const QString& def) {
+  const auto v = ini.Value(section, key);
+  return v ? QString::fromStdString(*v) : def;
 }
 
-QString Get(const CSimpleIniA& ini, const char* section, const std::string& key, const QString& def) {
-  const char* v = ini.GetValue(section, key.c_str(), nullptr);
-  return v ? QString::fromUtf8(v) : def;
+int GetInt(const IniFile& ini, const char* section, const char* key, int def) {
+  const auto v = ini.Integer(section, key);
+  return v && *v >= INT_MIN && *v <= INT_MAX ? int(*v) : def;
 }
 
-int GetInt(const CSimpleIniA& ini, const char* section, const char* key, int def) {
-  const char* v = ini.GetValue(section, key, nullptr);
-  if (!v) return def;
-  bool ok = false;
-  const int n = QString::fromUtf8(v).trimmed().toInt(&ok);
-  return ok ? n : def;
-}
-
-void Set(CSimpleIniA& ini, const char* section, const std::string& key, const QString& value) {
-  ini.SetValue(section, key.c_str(), value.toUtf8().constData());
-}
-
-void SetInt(CSimpleIniA& ini, const char* section, const char* key, int value) {
-  ini.SetValue(section, key, std::to_string(value).c_str());
+void Set(IniFile& ini, const char* section, const std::string& key, const QString& value) {
+  ini.SetText(section, key, value.toStdString());
 }
 
 std::string Key(const char* stem, int n) { return stem + std::to_string(n); }
@@ -103,28 +85,15 @@ QString UnescapeLines(const QString& value) {
 std::optional<QString> ReadTextFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  return DecodeText(f.readAll());
+  return FromUtf8OrCp936(f.readAll());
 }
 
 bool WriteTextFileAtomic(const QString& path, const QString& text) { return WriteFileAtomic(path, text.toUtf8()); }
 
-namespace {
-
-// The file as it is on disk, or an empty one.
-void LoadIni(CSimpleIniA& ini, const QString& iniPath) {
-  if (auto text = ReadTextFile(iniPath)) {
-    const QByteArray utf8 = text->toUtf8();
-    ini.LoadData(utf8.constData(), size_t(utf8.size()));
-  }
-}
-
-}  // namespace
-
 AppSettings LoadAppSettings(const QString& iniPath) {
   AppSettings s;
-  CSimpleIniA ini;
-  ini.SetUnicode(true);
-  LoadIni(ini, iniPath);
+  IniFile ini;
+  ini.Load(iniPath);
 
   INI_PARAM_T& m = s.main;
   m.CommInterface = GetInt(ini, kMain, "CommInterface", 2);
@@ -152,15 +121,14 @@ AppSettings LoadAppSettings(const QString& iniPath) {
 bool SaveAppSettings(const QString& iniPath, const AppSettings& s) {
   // Read the file again: another window (the programmer) may have written
   // its own section since start-up.
-  CSimpleIniA ini;
-  ini.SetUnicode(true);
-  LoadIni(ini, iniPath);
+  IniFile ini;
+  ini.Load(iniPath);
 
   const INI_PARAM_T& m = s.main;
-  SetInt(ini, kMain, "CommInterface", m.CommInterface);
-  ini.SetValue(kMain, "IPAddr", m.IPAddr.c_str());
-  SetInt(ini, kMain, "UDPPort", m.UDPPort);
-  SetInt(ini, kMain, "SerialPortNo", m.SerialPortNo);
+  ini.SetInteger(kMain, "CommInterface", m.CommInterface);
+  ini.SetText(kMain, "IPAddr", m.IPAddr);
+  ini.SetInteger(kMain, "UDPPort", m.UDPPort);
+  ini.SetInteger(kMain, "SerialPortNo", m.SerialPortNo);
   Set(ini, kMain, "SerialPortName", s.serialPortName);
   Set(ini, kMain, "BroadcastAddr", s.broadcastAddr);
   Set(ini, kMain, "HelpUrl", s.helpUrl);
@@ -173,11 +141,9 @@ bool SaveAppSettings(const QString& iniPath, const AppSettings& s) {
   }
   Set(ini, kLua, "LuaUser1", EscapeLines(s.luaUser1));
   Set(ini, kLua, "LuaUser2", EscapeLines(s.luaUser2));
-  SetInt(ini, kLua, "Wordwrap", s.wordwrap);
-
-  std::string out;
-  if (ini.Save(out) < 0) return false;
-  return WriteFileAtomic(iniPath, out);
+  ini.SetInteger(kLua, "Wordwrap", s.wordwrap);
+  // The Windows version reads the same file.
+  return ini.Save(iniPath, IniFile::Encoding::kCp936);
 }
 
 }  // namespace korvato

@@ -41,7 +41,9 @@ struct AppSettings {
 
 // A missing or unreadable file gives the defaults; `loaded` becomes 1.
 AppSettings LoadAppSettings(const QString& iniPath);
-// Writes [Main] and [Lua] into the file as it is now on disk, atomically.
+// Writes [Main] and [Lua] into the file as it is now on disk, atomically, in
+// code page 936 as the Windows version reads it (UTF-8 when a text does not
+// fit that code page).
 bool SaveAppSettings(const QString& iniPath, const AppSettings& s);
 
 // A text file as the Windows version or this one wrote it (UTF-8, else code

@@ -24,6 +24,15 @@ QByteArray ToCp936(const QString& text) {
   return encoder.encode(text);
 }
 
+QString FromUtf8OrCp936(QByteArrayView bytes) {
+  // Stateless: a sequence cut off at the end is an error, not a wait for
+  // more, so a code page 936 file ending in such bytes is not read as UTF-8.
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8.decode(bytes);
+  if (utf8.hasError()) return FromCp936(bytes);
+  return text;
+}
+
 std::string Cp936ToUtf8(std::string_view cp936) {
   return FromCp936(QByteArrayView(cp936.data(), qsizetype(cp936.size()))).toStdString();
 }

@@ -16,6 +16,10 @@ QString FromCp936(QByteArrayView bytes);
 // Characters code page 936 cannot hold become '?'.
 QByteArray ToCp936(const QString& text);
 
+// A text file as the Windows version or this one wrote it: UTF-8 when the
+// bytes are valid UTF-8 (a byte-order mark dropped), else code page 936.
+QString FromUtf8OrCp936(QByteArrayView bytes);
+
 // The same for callers that keep UTF-8 in std::string.
 std::string Cp936ToUtf8(std::string_view cp936);
 std::string Utf8ToCp936(std::string_view utf8);

@@ -1,9 +1,8 @@
 #include "job_config.h"
 
-#include <SimpleIni.h>
-
 #include <filesystem>
 
+#include "base/ini_file.h"
 #include "base/numbers.h"
 #include "errors.h"
 
@@ -12,14 +11,11 @@ namespace {
 
 class Reader {
  public:
-  Reader(const CSimpleIniA& ini, std::string file) : ini_(ini), file_(std::move(file)) {}
+  Reader(const IniFile& ini, std::string file) : ini_(ini), file_(std::move(file)) {}
 
-  bool has(const std::string& section, const char* key) const {
-    return ini_.GetValue(section.c_str(), key, nullptr) != nullptr;
-  }
+  bool has(const std::string& section, const char* key) const { return ini_.Value(section, key).has_value(); }
   std::string text(const std::string& section, const char* key, const std::string& fallback = {}) const {
-    const char* v = ini_.GetValue(section.c_str(), key, nullptr);
-    return v ? v : fallback;
+    return ini_.Text(section, key, fallback);
   }
   std::string required(const std::string& section, const char* key) const {
     if (!has(section, key)) throw UsageError(where(section, key) + " is missing");
@@ -37,16 +33,15 @@ class Reader {
 
  private:
   std::string where(const std::string& section, const char* key) const { return file_ + ": [" + section + "] " + key; }
-  const CSimpleIniA& ini_;
+  const IniFile& ini_;
   std::string file_;
 };
 
 }  // namespace
 
 JobConfig loadJobConfig(const std::string& iniPath) {
-  CSimpleIniA ini;
-  ini.SetUnicode(true);
-  if (ini.LoadFile(iniPath.c_str()) < 0) throw UsageError("cannot read the job file " + iniPath);
+  IniFile ini;
+  if (!ini.Load(QString::fromStdString(iniPath))) throw UsageError("cannot read the job file " + iniPath);
   const Reader r(ini, iniPath);
   const std::string job = "Job";
   JobConfig c;

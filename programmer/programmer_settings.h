@@ -1,12 +1,12 @@
 #pragma once
 // The [Programmer] section of app.ini: read when the programmer window is
 // created, written when it closes. The main window owns the file; these
-// functions work on its SimpleIni document so both go through one library.
+// functions work on its document, so both read and write it one way.
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include <SimpleIni.h>
+#include "base/ini_file.h"
 
 namespace korvato {
 
@@ -24,12 +24,7 @@ struct ProgrammerSettings {
   std::string outputFileName;  // without extension
 };
 
-ProgrammerSettings readProgrammerSettings(const CSimpleIniA& ini);
-void writeProgrammerSettings(CSimpleIniA& ini, const ProgrammerSettings& settings);
-
-// File helpers for callers without a document of their own. Saving keeps the
-// other sections and replaces the file atomically.
-bool loadIniFile(const std::string& path, CSimpleIniA& ini);
-bool saveIniFile(const std::string& path, const CSimpleIniA& ini);
+ProgrammerSettings readProgrammerSettings(const IniFile& ini);
+void writeProgrammerSettings(IniFile& ini, const ProgrammerSettings& settings);
 
 }  // namespace korvato

@@ -6,6 +6,7 @@
 
 #include "app/app_settings.h"
 #include "app_harness.h"
+#include "base/cp936.h"
 
 namespace korvato::testing {
 namespace {
@@ -72,6 +73,8 @@ TEST_F(SettingsTest, EditorTextsTravelThroughIniAndFiles) {
   Find<QLineEdit>("EditLuaNote9")->setText(QStringLiteral("注释九"));
   CloseApp();
   EXPECT_EQ(ReadConfigFile("LuaUser1.lua"), first.toUtf8());
+  // app.ini is shared with the Windows version, which reads code page 936.
+  EXPECT_TRUE(ReadConfigFile("app.ini").contains(ToCp936(QStringLiteral("LuaNote9 = 注释九"))));
   app_.reset();
 
   // The ini value alone restores the editor when the file is gone; the file

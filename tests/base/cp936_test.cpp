@@ -24,5 +24,23 @@ TEST(Cp936, AHalfCharacterAtTheEndShowsAsReplacement) {
 
 TEST(Cp936, CharactersOutsideTheCodePageBecomeQuestionMarks) { EXPECT_EQ(Utf8ToCp936("a\U0001F600b"), "a?b"); }
 
+TEST(Cp936, FilesAreUtf8WhenTheyAreValidUtf8ElseCodePage936) {
+  const struct {
+    QByteArray bytes;
+    QString text;
+  } cases[] = {
+      {"plain", QStringLiteral("plain")},
+      {"\xE6\xB5\x8B\xE8\xAF\x95", QStringLiteral("测试")},
+      {"\xEF\xBB\xBF[Main]", QStringLiteral("[Main]")},  // byte-order mark
+      {"\xB2\xE2\xCA\xD4", QStringLiteral("测试")},
+      // The first two bytes of a UTF-8 character at the end are a code page
+      // 936 character, not UTF-8 waiting for more.
+      {"a=\xE4\xB8", QStringLiteral("a=涓")},
+      {"a=\xB2", QStringLiteral("a=") + QChar(0xFFFD)},
+      {"", QString()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FromUtf8OrCp936(c.bytes), c.text) << c.bytes.toHex().constData();
+}
+
 }  // namespace
 }  // namespace korvato

@@ -2,7 +2,6 @@
 // [Programmer] section and, when the main window's settings code is part of
 // the build, its [Main] and [Lua] sections. What a window reads it must be
 // able to write and read back unchanged.
-#include <SimpleIni.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -26,18 +25,16 @@ bool Same(const ProgrammerSettings& a, const ProgrammerSettings& b) {
 }
 
 void FuzzProgrammerSection(const char* data, size_t size) {
-  CSimpleIniA ini;
-  if (ini.LoadData(data, size) < 0) return;
+  IniFile ini;
+  ini.LoadBytes(QByteArrayView(data, qsizetype(size)));
   const ProgrammerSettings read = readProgrammerSettings(ini);
   for (const auto* rows : {&read.inputDataFile, &read.outputDataFile})
     for (const std::string& s : *rows) FUZZ_CHECK(fuzz::ValidUtf8(s));
   FUZZ_CHECK(fuzz::ValidUtf8(read.outputFolder) && fuzz::ValidUtf8(read.outputFileName));
 
   writeProgrammerSettings(ini, read);
-  std::string saved;
-  FUZZ_CHECK(ini.Save(saved) >= 0);
-  CSimpleIniA again;
-  FUZZ_CHECK(again.LoadData(saved) >= 0);
+  IniFile again;
+  again.LoadBytes(ini.Bytes(IniFile::Encoding::kCp936));
   FUZZ_CHECK(Same(readProgrammerSettings(again), read));
 }
 

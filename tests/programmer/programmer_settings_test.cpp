@@ -12,7 +12,7 @@ namespace korvato {
 namespace {
 
 TEST(ProgrammerSettings, ReadsDefaultsAndWindowsValues) {
-  CSimpleIniA ini;
+  IniFile ini;
   EXPECT_EQ(readProgrammerSettings(ini).outputFileName, "");
   const std::string text =
       "[Main]\r\nPort=3\r\n[Programmer]\r\nManufacturer=2\r\nDevice=5\r\n"
@@ -21,7 +21,7 @@ TEST(ProgrammerSettings, ReadsDefaultsAndWindowsValues) {
       "\r\n"
       "DataAddress3=134217728\r\nDataAddress4=0x08010000\r\n"
       "OutputFolder=Programmer\\User\r\n";
-  ASSERT_GE(ini.LoadData(text), 0);
+  ini.LoadBytes(text);
   const ProgrammerSettings s = readProgrammerSettings(ini);
   EXPECT_EQ(s.manufacturer, 2);
   EXPECT_EQ(s.serial, 0);
@@ -47,15 +47,15 @@ TEST(ProgrammerSettings, WriteAndReadBackKeepingOtherSections) {
   s.outputFolder = "out";
   s.outputFileName = "demo_STM32F030C8";
   {
-    CSimpleIniA ini;
-    ASSERT_TRUE(loadIniFile(path, ini));
+    IniFile ini;
+    ASSERT_TRUE(ini.Load(QString::fromStdString(path)));
     writeProgrammerSettings(ini, s);
-    ASSERT_TRUE(saveIniFile(path, ini));
+    ASSERT_TRUE(ini.Save(QString::fromStdString(path), IniFile::Encoding::kCp936));
   }
-  CSimpleIniA back;
-  ASSERT_TRUE(loadIniFile(path, back));
-  EXPECT_STREQ(back.GetValue("Main", "Port"), "3");
-  EXPECT_STREQ(back.GetValue("Programmer", "DataAddress10"), "2415919104");  // decimal
+  IniFile back;
+  ASSERT_TRUE(back.Load(QString::fromStdString(path)));
+  EXPECT_EQ(back.Text("Main", "Port"), "3");
+  EXPECT_EQ(back.Text("Programmer", "DataAddress10"), "2415919104");  // decimal
   const ProgrammerSettings r = readProgrammerSettings(back);
   EXPECT_EQ(r.manufacturer, 1);
   EXPECT_EQ(r.serial, 2);

@@ -1,0 +1,51 @@
+#pragma once
+// Ini files as the Windows version and this one write them (app.ini, job
+// files): SimpleIni keeps the order of sections and keys, comments and raw
+// values (nothing is quoted or escaped), and sections this program does not
+// know survive a save. In memory every text is UTF-8.
+#include <SimpleIni.h>
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvato {
+
+class IniFile {
+ public:
+  enum class Encoding {
+    kUtf8,
+    // Code page 936, as the Windows version reads its files, wherever that
+    // keeps every text; a file holding a text it cannot keep is UTF-8.
+    kCp936,
+  };
+
+  IniFile();
+
+  // The file as UTF-8 when it is valid UTF-8, else as code page 936. False
+  // when it cannot be read (a missing file too): the document is then empty.
+  bool Load(const QString& path);
+  void LoadBytes(QByteArrayView bytes);
+
+  QByteArray Bytes(Encoding encoding) const;
+  // Replaces the file whole.
+  bool Save(const QString& path, Encoding encoding, QString* error = nullptr) const;
+
+  std::optional<std::string> Value(const std::string& section, const std::string& key) const;
+  std::string Text(const std::string& section, const std::string& key, const std::string& fallback = {}) const;
+  // Decimal or 0x hexadecimal, optionally negative; nothing when the key is
+  // missing or holds something else.
+  std::optional<int64_t> Integer(const std::string& section, const std::string& key) const;
+
+  void SetText(const std::string& section, const std::string& key, const std::string& value);
+  void SetInteger(const std::string& section, const std::string& key, int64_t value);
+
+ private:
+  CSimpleIniA ini_;
+};
+
+}  // namespace korvato
