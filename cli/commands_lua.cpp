@@ -1,14 +1,11 @@
 // lua: a command line or a Lua file run on the instrument, and what it
 // prints, until the prints stop.
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
-#include <QNetworkDatagram>
-#include <QNetworkProxy>
-#include <QUdpSocket>
 #include <memory>
 
 #include "base/cp936.h"
+#include "comm/print_listener.h"
 #include "commands.h"
 #include "errors.h"
 #include "link/limits.h"
@@ -24,26 +21,26 @@ constexpr qint64 kMaxLuaImage = 65536;  // the Lua transfer image
 struct LuaArgs {
   std::string code, file;
   bool store = false;
-  int listen = kDefaultPrintPort;
+  int listen = kPrintPort;
   int idleMs = 500;
 };
 
 // The print port, with the console's appender turning datagrams into lines.
-class PrintListener {
+class PrintedLines {
  public:
-  PrintListener(const Connection& c, int port, Output& out) : out_(out), from_(QString::fromStdString(c.host)) {
-    socket_.setProxy(QNetworkProxy::NoProxy);
-    // An instrument on loopback prints to loopback; one on the network to
-    // this machine's address, so listen on every interface then.
-    const QHostAddress bindTo = from_.isLoopback() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress::AnyIPv4;
-    if (!socket_.bind(bindTo, quint16(port)))
+  PrintedLines(const Connection& c, int port, Output& out) : out_(out) {
+    if (!listener_.Listen(QHostAddress(QString::fromStdString(c.host)), quint16(port)))
       throw Failure("cannot listen for prints on UDP port " + std::to_string(port) + ": " +
-                    socket_.errorString().toStdString() + " (choose another with --listen)");
-    QObject::connect(&socket_, &QUdpSocket::readyRead, &socket_, [this] { read(); });
-    quiet_.start();
+                    listener_.ErrorString().toStdString() + " (choose another with --listen)");
+    QObject::connect(&listener_, &PrintListener::printed, &listener_, [this](const QByteArray& bytes) {
+      receiveDatagram(box_, buffer_, reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size()));
+      // Every line but an open last one is final.
+      const size_t closed = box_.lineState == kAfterLineFeed ? box_.lines.size() : box_.lines.size() - 1;
+      for (; shown_ < closed; ++shown_) show(box_.lines[shown_]);
+    });
   }
 
-  qint64 quietMs() const { return quiet_.elapsed(); }
+  qint64 quietMs() const { return listener_.QuietMs(); }
 
   // The open last line, when the prints stop without a line end.
   void finish() {
@@ -52,31 +49,17 @@ class PrintListener {
   const nlohmann::json& lines() const { return lines_; }
 
  private:
-  void read() {
-    while (socket_.hasPendingDatagrams()) {
-      const QNetworkDatagram d = socket_.receiveDatagram();
-      if (!d.senderAddress().isEqual(from_, QHostAddress::TolerantConversion)) continue;
-      const QByteArray bytes = d.data();
-      receiveDatagram(box_, buffer_, reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size()));
-      quiet_.restart();
-    }
-    // Every line but an open last one is final.
-    const size_t closed = box_.lineState == kAfterLineFeed ? box_.lines.size() : box_.lines.size() - 1;
-    for (; shown_ < closed; ++shown_) show(box_.lines[shown_]);
-  }
   void show(const std::string& line) {
     out_.line(line);
     lines_.push_back(line);
   }
 
   Output& out_;
-  QHostAddress from_;
-  QUdpSocket socket_;
+  PrintListener listener_;
   LuaOutputBox box_;
   LuaReceiveBuffer buffer_;
   size_t shown_ = 0;
   nlohmann::json lines_ = nlohmann::json::array();
-  QElapsedTimer quiet_;
 };
 
 QByteArray luaImage(const LuaArgs& a) {
@@ -97,9 +80,9 @@ void runLua(const CommandSet& set, const LuaArgs& a, Output& out) {
     throw UsageError("a command line holds at most " + std::to_string(kMaxBlockData) + " bytes; put it in a file");
   const Connection c = resolveConnection(set.connection);
   Session s(c);
-  std::unique_ptr<PrintListener> prints;
+  std::unique_ptr<PrintedLines> prints;
   if (!c.serial)
-    prints = std::make_unique<PrintListener>(c, a.listen, out);
+    prints = std::make_unique<PrintedLines>(c, a.listen, out);
   else if (!a.store)
     std::fprintf(stderr, "korvato-cli: the instrument prints over the network only; over --serial nothing is shown\n");
 

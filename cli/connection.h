@@ -6,7 +6,6 @@
 namespace korvato::cli {
 
 inline constexpr uint16_t kDefaultScanPort = 30010;
-inline constexpr uint16_t kDefaultPrintPort = 777;
 
 struct ConnectionOptions {
   std::string udp;     // HOST[:PORT] as typed

@@ -1,0 +1,45 @@
+#include "comm/print_listener.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace korvato {
+namespace {
+
+void SendFrom(const char* from, quint16 to, const QByteArray& bytes) {
+  QUdpSocket s;
+  ASSERT_TRUE(s.bind(QHostAddress(QString::fromLatin1(from)), 0)) << from;
+  ASSERT_EQ(s.writeDatagram(bytes, QHostAddress::LocalHost, to), bytes.size());
+}
+
+TEST(PrintListener, TakesThePrintsOfTheChosenInstrumentOnly) {
+  PrintListener listener;
+  ASSERT_TRUE(listener.Listen(QHostAddress(QStringLiteral("127.0.0.1")), 0)) << listener.ErrorString().toStdString();
+  QSignalSpy printed(&listener, &PrintListener::printed);
+  SendFrom("127.0.0.1", listener.Port(), "\xB2\xE2\xCA\xD4\n");
+  SendFrom("127.0.0.2", listener.Port(), "stranger\n");
+  // Loopback keeps the order: once this one is in, the stranger's was read.
+  SendFrom("127.0.0.1", listener.Port(), "end");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printed.count() >= 2; }, 5000));
+  ASSERT_EQ(printed.count(), 2);
+  EXPECT_EQ(printed.at(0).at(0).toByteArray(), QByteArray("\xB2\xE2\xCA\xD4\n"));
+  EXPECT_EQ(printed.at(1).at(0).toByteArray(), QByteArray("end"));
+  EXPECT_LT(listener.QuietMs(), 5000);
+}
+
+TEST(PrintListener, APortInUseSaysSo) {
+  PrintListener first, second;
+  ASSERT_TRUE(first.Listen(QHostAddress::LocalHost, 0));
+  EXPECT_FALSE(second.Listen(QHostAddress::LocalHost, first.Port()));
+  EXPECT_FALSE(second.IsListening());
+  EXPECT_FALSE(second.ErrorString().isEmpty());
+  const quint16 port = first.Port();
+  first.Close();
+  EXPECT_FALSE(first.IsListening());
+  EXPECT_TRUE(second.Listen(QHostAddress::LocalHost, port));
+}
+
+}  // namespace
+}  // namespace korvato
