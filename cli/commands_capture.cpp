@@ -1,8 +1,6 @@
 // capture: the acquisition block, one automatic cycle of page reads, and the
 // samples as CSV.
 #include <QElapsedTimer>
-#include <QSaveFile>
-#include <charconv>
 #include <cstdio>
 #include <memory>
 
@@ -11,6 +9,7 @@
 #include "errors.h"
 #include "link/limits.h"
 #include "link/registers.h"
+#include "panels/model/capture_csv.h"
 #include "session.h"
 
 namespace korvato::cli {
@@ -29,38 +28,18 @@ int cyclePercent(uint32_t state) {
   return 0;
 }
 
-// to_chars gives the shortest text that reads back as the same float, and
-// is fast enough that 16K rows cost a few milliseconds.
-void appendNumber(std::string& text, double v, int decimals) {
-  char buf[32];
-  const auto r = decimals >= 0 ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals)
-                               : std::to_chars(buf, buf + sizeof buf, float(v));
-  text.append(buf, r.ptr);
-}
-
 void writeCsv(const std::string& path, const CaptureSetup& s, const std::vector<float>& samples) {
-  QSaveFile f(QString::fromStdString(path));
-  if (!f.open(QIODevice::WriteOnly)) throw Failure("cannot write " + path + ": " + f.errorString().toStdString());
-  std::string text = "time_us";
-  if (s.ch1) text += ",CH1";
-  if (s.ch2) text += ",CH2";
-  text += "\n";
-  text.reserve(size_t(s.samples()) * 40);
-  const double dtUs = 1e6 / s.rateHz();
-  for (uint32_t i = 0; i < s.samples(); ++i) {
-    appendNumber(text, i * dtUs, 4);
-    if (s.ch1) {
-      text += ',';
-      appendNumber(text, samples[i], -1);
-    }
-    if (s.ch2) {
-      text += ',';
-      appendNumber(text, samples[kChannelSamples + i], -1);
-    }
-    text += '\n';
-  }
-  f.write(text.data(), qint64(text.size()));
-  if (!f.commit()) throw Failure("cannot write " + path + ": " + f.errorString().toStdString());
+  const std::span<const float> all(samples);
+  const auto channel = [&](bool on, size_t first) {
+    if (!on) return std::span<const float>();
+    if (first + s.samples() > all.size())
+      throw Failure("the capture holds " + std::to_string(all.size()) + " samples, fewer than the depth asked");
+    return all.subspan(first, s.samples());
+  };
+  QString error;
+  if (!WriteCaptureCsv(QString::fromStdString(path), s.rateHz(), channel(s.ch1, 0), channel(s.ch2, kChannelSamples),
+                       &error))
+    throw Failure("cannot write " + path + ": " + error.toStdString());
 }
 
 void runCapture(const CommandSet& set, const CaptureArgs& a, Output& out) {
