@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/atomic_file.h"
 #include "base/cp936.h"
 
 namespace korvato::test {
@@ -55,16 +56,7 @@ std::optional<Bytes> DiskFiles::ReadFile(const std::string& path) {
 }
 
 bool DiskFiles::WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) {
-  const std::string tmp = path + ".part";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(data), std::streamsize(length));
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  return !ec;
+  return korvato::WriteFileAtomic(QString::fromStdString(path), QByteArrayView(data, qsizetype(length)));
 }
 
 }  // namespace korvato::test
