@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("korvato-app"));
-  QApplication::setApplicationDisplayName(QStringLiteral("KORVATO"));
+  // No display name: Qt would append it to every window title.
 
   QCommandLineParser cli;
   cli.addHelpOption();

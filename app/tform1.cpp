@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app_fonts.h"
 #include "calibration/tformcalib.h"
 #include "comm/tformtcp.h"
 #include "desktop_lua_host.h"
@@ -28,6 +29,7 @@
 #include "panels/logic_panel.h"
 #include "panels/lua_page.h"
 #include "panels/measurement_panel.h"
+#include "panels/message_hook.h"
 #include "panels/mode_panel.h"
 #include "panels/outputs_panel.h"
 #include "panels/scope_panel.h"
@@ -47,6 +49,7 @@ W* Find(const QObject* root, const QString& name) {
 TForm1::TForm1(const QString& configDir, QWidget* parent) : QMainWindow(parent), configDir_(configDir) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(tr("KORVATO多功能开发工具"));
+  InstallFontSubstitutes();
   QFont font(QStringLiteral("Tahoma"));
   font.setPointSize(9);
   setFont(font);
@@ -254,12 +257,14 @@ void TForm1::AddLogLine(int box, const QString& text) {
   }
 }
 
-void TForm1::N9Click() {
-  if (!settings_.helpUrl.isEmpty()) QDesktopServices::openUrl(QUrl(settings_.helpUrl));
-}
+void TForm1::N9Click() { OpenHelpPage(settings_.helpUrl); }
+void TForm1::N10Click() { OpenHelpPage(settings_.sourceUrl); }
 
-void TForm1::N10Click() {
-  if (!settings_.sourceUrl.isEmpty()) QDesktopServices::openUrl(QUrl(settings_.sourceUrl));
+void TForm1::OpenHelpPage(const QString& url) {
+  if (url.isEmpty()) return;
+  // Without a browser the user still gets the address, to copy.
+  const bool opened = openUrl_ ? openUrl_(QUrl(url)) : QDesktopServices::openUrl(QUrl(url));
+  if (!opened) ShowMessage(this, tr("无法打开浏览器，请复制网址：\n%1").arg(url));
 }
 
 void TForm1::Button20Click() {

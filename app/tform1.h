@@ -4,12 +4,14 @@
 // to the link; the panels own their controls and handlers.
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "app_settings.h"
 #include "connection_watchdog.h"
 
 class QTimer;
+class QUrl;
 
 namespace korvato {
 
@@ -44,6 +46,10 @@ class TForm1 : public QMainWindow, private WatchdogLink {
   int upgradeSeconds() const { return upgradeSeconds_; }  // TimerUpgrade's tag
   void ResetUpgradeSeconds() { upgradeSeconds_ = 0; }
   bool desktopLuaAvailable() const;
+  // How the help items open their page (false: it could not be opened).
+  // Tests put a recorder here, so that no browser is started.
+  using UrlOpener = std::function<bool(const QUrl&)>;
+  void SetUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
 
  signals:
   void closed();
@@ -70,6 +76,7 @@ class TForm1 : public QMainWindow, private WatchdogLink {
   void ApplySettings();
   void CollectSettings();
   void FormClose();
+  void OpenHelpPage(const QString& url);
 
   // WatchdogLink
   bool UsbSelected() const override;
@@ -100,6 +107,7 @@ class TForm1 : public QMainWindow, private WatchdogLink {
   int upgradeSeconds_ = 0;
   bool closedOnce_ = false;
   std::unique_ptr<DesktopLuaHost> desktopLua_;
+  UrlOpener openUrl_;
 };
 
 }  // namespace korvato

@@ -1,6 +1,5 @@
 #include "message_hook.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 namespace korvato {
@@ -22,7 +21,12 @@ void ShowMessage(QWidget* parent, const QString& text) {
     Hook()(parent, text);
     return;
   }
-  QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+  // The text can be selected, so that a file name or an address in it can be
+  // copied.
+  QMessageBox box(QMessageBox::Information, parent ? parent->window()->windowTitle() : QString(), text, QMessageBox::Ok,
+                  parent);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box.exec();
 }
 
 }  // namespace korvato

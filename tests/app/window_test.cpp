@@ -1,16 +1,22 @@
 // The main window's frame, and its close path when the process is told to end.
 #include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRawFont>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextLayout>
 #include <QTimer>
 #include <csignal>
 
 #include "app/app_settings.h"
 #include "app_harness.h"
+#include "panels/message_hook.h"
 
 namespace korvato::testing {
 namespace {
@@ -42,8 +48,9 @@ TEST_F(WindowTest, FrameAsDesigned) {
   for (QAction* a : w.menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, (QStringList{QStringLiteral("文件"), QStringLiteral("帮助")}));
   EXPECT_EQ(Find<QLabel>("LabelCH1_Volt")->text(), QStringLiteral("100"));
-  if (w.desktopLuaAvailable())
+  if (w.desktopLuaAvailable()) {
     EXPECT_TRUE(Find<QPlainTextEdit>("MemoLuaOut")->toPlainText().contains(QStringLiteral("lua Init")));
+  }
 }
 
 TEST_F(WindowTest, UnwritableFolderKeepsTheOldFiles) {
@@ -62,6 +69,71 @@ TEST_F(WindowTest, TimerUpgradeCountsSeconds) {
   StartApp();
   app_->form1.ResetUpgradeSeconds();
   EXPECT_TRUE(WaitUntil([&] { return app_->form1.upgradeSeconds() >= 2; }, 4000));
+}
+
+// Chinese captions render on a system without the design's fonts: the
+// project's packages bring Noto CJK, and the windows' fonts fall back to its
+// simplified-Chinese face (not to the Japanese one, whose glyphs differ).
+TEST_F(WindowTest, DesignFontsCoverTheChineseCaptions) {
+  WriteLoopbackIni();
+  StartApp();
+  const struct {
+    const char* what;
+    QFont font;
+    QStringList families;  // the design's family, then what may stand in for it
+  } fonts[] = {
+      {"window", app_->form1.font(), {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")}},
+      {"Lua editor",
+       Find<QPlainTextEdit>("MemoLuaTemp1")->font(),
+       {QStringLiteral("新宋体"), QStringLiteral("Noto Sans Mono CJK SC")}},
+  };
+  const QString caption = QStringLiteral("示波器");
+  for (const auto& f : fonts) {
+    const QString family = QFontInfo(f.font).family();
+    EXPECT_TRUE(f.families.contains(family)) << f.what << ": " << family.toStdString();
+    const QFontMetrics metrics(f.font);
+    for (char32_t c : caption.toUcs4())
+      EXPECT_TRUE(metrics.inFontUcs4(c)) << f.what << " U+" << std::hex << uint32_t(c);
+    if (family == f.families[0]) continue;  // the design's own font is there
+    QTextLayout layout(caption, f.font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QStringList simplified = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans Mono CJK SC")};
+    for (const QGlyphRun& run : layout.glyphRuns())
+      EXPECT_TRUE(simplified.contains(run.rawFont().familyName(), Qt::CaseInsensitive))
+          << f.what << ": " << run.rawFont().familyName().toStdString();
+  }
+}
+
+// The help items open their page; without a browser the address is shown
+// to copy.
+TEST_F(WindowTest, HelpItemsOpenTheirPageOrShowTheAddress) {
+  WriteLoopbackIni();
+  StartApp();
+  TForm1& w = app_->form1;
+  QStringList opened, messages;
+  bool browser = true;
+  w.SetUrlOpener([&](const QUrl& url) {
+    opened << url.toString();
+    return browser;
+  });
+  const MessageHook old = SetMessageHook([&](QWidget*, const QString& text) { messages << text; });
+  for (const bool hasBrowser : {true, false}) {
+    browser = hasBrowser;
+    opened.clear();
+    messages.clear();
+    for (const char* item : {"N9", "N10"}) w.findChild<QAction*>(QString::fromLatin1(item))->trigger();
+    EXPECT_EQ(opened, (QStringList{w.settings().helpUrl, w.settings().sourceUrl}));
+    if (hasBrowser) {
+      EXPECT_TRUE(messages.isEmpty());
+    } else {
+      ASSERT_EQ(messages.size(), 2);
+      EXPECT_TRUE(messages[0].contains(w.settings().helpUrl)) << messages[0].toStdString();
+      EXPECT_TRUE(messages[1].contains(w.settings().sourceUrl)) << messages[1].toStdString();
+    }
+  }
+  SetMessageHook(old);
 }
 
 // SIGTERM and SIGINT take the close path: the settings are saved.
