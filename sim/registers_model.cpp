@@ -80,6 +80,8 @@ void RegisterModel::Reset() {
   regs_.Set(CH2_COUPLING, 1);
   regs_.Set(DAC_WAVE_DUTY, 50);
   dcMv_ = 0;
+  dcUa_ = 0;
+  dcCurrent_ = false;
   tvccMv_ = 3300;
   regs_.Set(TVCC_SET_MV, 3300);
   calibOpen_ = false;
@@ -101,7 +103,7 @@ Signals RegisterModel::CurrentSignals() const {
   c.freqHz = regs_.GetU32(DAC_WAVE_FREQ);
   uint16_t duty = regs_.Get(DAC_WAVE_DUTY);
   c.duty = (duty == 0 || duty > 100) ? 50 : duty;
-  c.dcV = dcMv_ / 1000.0;
+  c.dcV = DcOutputVolts(dcCurrent_, dcMv_, dcUa_);
   s.tvccV = tvccMv_ / 1000.0;
   return s;
 }
@@ -138,7 +140,9 @@ void RegisterModel::FillLive(RegisterFile& live) const {
   const int gain1 = regs_.Get(CH1_GAIN), gain2 = regs_.Get(CH2_GAIN);
   const double ch1 = std::clamp(ChannelMean(s, 0), -RangeHalfSpan(gain1), RangeHalfSpan(gain1));
   const double ch2 = std::clamp(ChannelMean(s, 1), -RangeHalfSpan(gain2), RangeHalfSpan(gain2));
-  const double loadV = 5.0, loadMa = 12.5, tvccMa = s.tvccV;  // a 1 kOhm target load
+  // The DAC output's load as the high-side sensor sees it; TVCC feeds a
+  // 1 kOhm target.
+  const double loadV = ChannelMean(s, 0), loadMa = loadV / kDacLoadOhms * 1000, tvccMa = s.tvccV;
   const double ntcK = 10.0, ntcC = 25.0;
   const float values[10] = {float(ch1),    float(ch2),  float(loadV), float(loadMa), float(s.tvccV),
                             float(tvccMa), float(ntcK), float(ntcC),  0.0f,          0.0f};
@@ -233,9 +237,19 @@ void RegisterModel::Apply(uint16_t reg, uint16_t v) {
   switch (reg) {
     case DAC_VOLT_MV:
       dcMv_ = int16_t(v);
+      dcCurrent_ = false;
       break;
     case DAC_VOLT_RAW:
       dcMv_ = DacValueFromCode(regs_, CALIB_DAC_VOLT, v);
+      dcCurrent_ = false;
+      break;
+    case DAC_CURR_UA:
+      dcUa_ = int16_t(v);
+      dcCurrent_ = true;
+      break;
+    case DAC_CURR_RAW:
+      dcUa_ = DacValueFromCode(regs_, CALIB_DAC_CURR, v);
+      dcCurrent_ = true;
       break;
     case TVCC_SET_MV:
       tvccMv_ = v;

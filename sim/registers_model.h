@@ -55,6 +55,8 @@ class RegisterModel {
   RegisterFile regs_;
   bool coils_[10] = {};
   double dcMv_ = 0;
+  double dcUa_ = 0;
+  bool dcCurrent_ = false;  // the last DC write was the current output's
   double tvccMv_ = 0;
   bool calibOpen_ = false;
   std::time_t clockOffset_ = 0;  // simulated clock minus system clock, s

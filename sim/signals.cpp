@@ -33,10 +33,16 @@ double Clip(double v, int gain) {
 double RangeHalfSpan(int gain) { return kRangeHalfSpan[std::clamp(gain, 0, 7)]; }
 double SampleRateHz(int rateIndex) { return kSampleRates[std::clamp(rateIndex, 0, 14)]; }
 
+double DcOutputVolts(bool current, double mv, double ua) {
+  if (!current) return mv / 1000;
+  return std::clamp(ua / 1e6 * kDacLoadOhms, -kDacComplianceV, kDacComplianceV);
+}
+
 double ChannelAt(const Signals& s, int channel, double t) {
   if (channel == 1) return Phase(t, kCh2ClockHz) < 0.5 ? s.tvccV : 0.0;
   const Ch1Signal& c = s.ch1;
-  if (!c.waveOn) return c.dcV;
+  // Type 0 is how the desktop selects the DC outputs.
+  if (!c.waveOn || c.type == 0) return c.dcV;
   const double mid = (c.lowV + c.highV) / 2, amp = (c.highV - c.lowV) / 2;
   if (c.freqHz <= 0 || c.type == 0) return mid;
   const double ph = Phase(t, c.freqHz);
@@ -55,7 +61,7 @@ double ChannelAt(const Signals& s, int channel, double t) {
 double ChannelMean(const Signals& s, int channel) {
   if (channel == 1) return s.tvccV / 2;
   const Ch1Signal& c = s.ch1;
-  if (!c.waveOn) return c.dcV;
+  if (!c.waveOn || c.type == 0) return c.dcV;
   if (c.type == 2 && c.freqHz > 0) {
     double d = std::clamp(c.duty, 0.0, 100.0) / 100;
     return c.lowV + (c.highV - c.lowV) * d;

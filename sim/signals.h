@@ -1,7 +1,8 @@
 #pragma once
 // The simulated analog world: what CH1 and CH2 see, and the oscilloscope's
-// sample pages generated from it. CH1 is wired to the DAC output; CH2 sees a
-// 1 kHz logic clock at the TVCC level, as a target's clock pin would show.
+// sample pages generated from it. CH1 is wired to the DAC output, which drives
+// a load through the high-side sensor; CH2 sees a 1 kHz logic clock at the
+// TVCC level, as a target's clock pin would show.
 #include <cstdint>
 
 namespace korvato::sim {
@@ -12,8 +13,15 @@ struct Ch1Signal {
   double lowV = 0, highV = 0;
   double freqHz = 0;
   double duty = 50;  // percent, square only
-  double dcV = 0;    // DC output when the waveform is off
+  double dcV = 0;    // DC output when the waveform is off or of type 0
 };
+
+// The load on the DAC output, and the most its current source drives into it.
+inline constexpr double kDacLoadOhms = 1000;
+inline constexpr double kDacComplianceV = 12;
+
+// The DAC's DC output: a voltage as set, or a current through the load.
+double DcOutputVolts(bool current, double mv, double ua);
 
 struct Signals {
   Ch1Signal ch1;

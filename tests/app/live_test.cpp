@@ -101,6 +101,7 @@ TEST_F(LiveTest, GpioButtonsAndDirectionBoxes) {
 
 TEST_F(LiveTest, VoltagePresetWithOutputOffSwitchesTheWaveformOffFirst) {
   StartWithSim();
+  QTest::mouseClick(Find<QPushButton>("ButtonStartDSO"), Qt::LeftButton);  // readings polled
   auto* state = Find<QLabel>("LabelDacState");
   EXPECT_EQ(state->text(), QStringLiteral("输出关闭"));
   QPushButton* preset = nullptr;
@@ -120,6 +121,11 @@ TEST_F(LiveTest, VoltagePresetWithOutputOffSwitchesTheWaveformOffFirst) {
   const int waveform = LogIndex(QStringLiteral("fn=0x10 start=0x0100 n=10"));
   EXPECT_GE(waveform, 0);
   EXPECT_GT(dc, waveform);
+  // The DC output reaches CH1 and the load on the next readings.
+  EXPECT_TRUE(WaitUntil([&] { return Find<QLabel>("LabelCH1_Volt")->text() == QStringLiteral("  -2.000V"); }))
+      << Find<QLabel>("LabelCH1_Volt")->text().toStdString();
+  EXPECT_EQ(Find<QLabel>("LabelLoad_Volt")->text(), QStringLiteral("   -2.00V"));
+  EXPECT_EQ(Find<QLabel>("LabelLoad_Curr")->text(), QStringLiteral("   -2.00mA"));
 }
 
 TEST_F(LiveTest, TvccBoxWritesMillivolts) {

@@ -53,6 +53,33 @@ class RegisterMap(unittest.TestCase):
         self.assertAlmostEqual(m[8], 2.5, places=3)   # TVCC volts follow TVCC_SET_MV
         self.assertAlmostEqual(m[5], 1.25, places=3)  # CH2 carries a 0..TVCC clock
 
+    def test_dc_outputs_feed_ch1_and_the_load(self):
+        # The desktop selects a DC output with a type-0 waveform block that
+        # switches the output on, then writes the DC register. The load is 1 kOhm.
+        self.sim.udp(write_multi_req(0x0100, [1, 0, (-5000) & 0xFFFF, 5000, 0, 2000, 50, 0, 0, 1]))
+        self.sim.udp(write_multi_req(0x01FF, [0, 1, 1, 0, 0, 0, 0, 12, 0, 32768, 50, 0, 0, 1, 3, 1]))
+        cases = [
+            (0x0081, -2000, -2.0, -2.0),  # DAC_VOLT_MV: volts as set
+            (0x0083, 1500, 1.5, 1.5),     # DAC_CURR_UA: 1.5 mA through the load
+            (0x0083, 21000, 12.0, 12.0),  # beyond the current source's 12 V
+            (0x0081, 700, 0.7, 0.7),      # back to the voltage output
+        ]
+        for reg, value, volts, milliamps in cases:
+            with self.subTest(reg=hex(reg), value=value):
+                self.assertEqual(self.sim.udp(write_req(reg, value & 0xFFFF)), write_req(reg, value & 0xFFFF))
+                m = self.measurement()
+                self.assertAlmostEqual(m[4], volts, places=3)      # CH1_VOLT
+                self.assertAlmostEqual(m[6], volts, places=3)      # LOAD_VOLT
+                self.assertAlmostEqual(m[7], milliamps, places=3)  # LOAD_CURR
+                page = floats_of(self.sim.udp(read_req(0x2000, 512)))
+                self.assertAlmostEqual(min(page), volts, places=3)
+                self.assertAlmostEqual(max(page), volts, places=3)
+        # A waveform type takes the output over: CH1 shows its mean again.
+        self.sim.udp(write_multi_req(0x0100, [1, 1, (-1000) & 0xFFFF, 3000, 0, 2000, 50, 0, 0, 1]))
+        self.assertAlmostEqual(self.measurement()[4], 1.0, places=3)
+        self.sim.udp(write_req(0x0109, 0))
+        self.sim.udp(write_req(0x0081, 0))
+
     def test_raw_adc_agrees_with_the_calibration_block(self):
         self.sim.udp(write_req(0x0081, 2000))
         self.sim.udp(write_req(0x0202, 1))  # CH1 range 1 (6.4 V)
