@@ -12,6 +12,7 @@ namespace korvato {
 namespace {
 
 std::string Printf(const char* fmt, double v) {
+  if (v == 0) v = 0;  // a negative zero shows as "0.0", not "-0.0"
   char buf[64];
   std::snprintf(buf, sizeof buf, fmt, v);
   return buf;

@@ -12,6 +12,12 @@ LogicPanel::LogicPanel(QWidget* parent) : QWidget(parent) {
   auto* v = new QVBoxLayout(this);
   v->addWidget(chart_);
   chart_->yAxis->setRangeReversed(true);
+  // One tick a level, labelled as a whole number.
+  auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+  ticker->setTickStep(1);
+  ticker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+  chart_->yAxis->setTicker(ticker);
+  chart_->yAxis->setNumberFormat(QStringLiteral("f"));
   chart_->yAxis->setNumberPrecision(0);
   chart_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   chart_->axisRect()->setRangeDrag(Qt::Horizontal);

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvato {
 namespace {
@@ -39,12 +40,29 @@ MeasurementPanel::MeasurementPanel(QWidget* parent) : QFrame(parent) {
   const QString small = QStringLiteral("color: gray;");
   for (const auto& r : rows) {
     v->addWidget(new QLabel(tr(r.caption), this));
-    v->addWidget(MakeLabel(this, QString::fromLatin1(r.value), big));
+    values_ << MakeLabel(this, QString::fromLatin1(r.value), big);
+    v->addWidget(values_.back());
     v->addWidget(MakeLabel(this, QString::fromLatin1(r.raw), small));
     if (QLatin1String(r.value) == QLatin1String("LabelNTC_Res"))
       v->addWidget(MakeLabel(this, QStringLiteral("LabelNTC_Temp"), QStringLiteral("color: blue; font-size: 12pt;")));
   }
   v->addStretch(1);
+}
+
+QSize MeasurementPanel::minimumSizeHint() const {
+  // The widest number of eight characters ("%8.3f" of 1000 or more) and the
+  // longest unit.
+  const QString widest = QStringLiteral("0000.000KΩ");
+  int text = 0;
+  for (const QLabel* l : values_) {
+    l->ensurePolished();  // the style sheet's font size
+    // Measured as the label measures its own text.
+    const QRect r = l->fontMetrics().boundingRect(0, 0, 2000, 2000, int(l->alignment()), widest);
+    text = std::max(text, r.width() + l->contentsMargins().left() + l->contentsMargins().right());
+  }
+  const QMargins m = contentsMargins() + layout()->contentsMargins();
+  const QSize own = QFrame::minimumSizeHint();
+  return {std::max(own.width(), text + m.left() + m.right()), own.height()};
 }
 
 }  // namespace korvato

@@ -54,7 +54,7 @@ ScopePanel::ScopePanel(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PanelScope"));
   chart_ = new QCustomPlot(this);
   chart_->setObjectName(QStringLiteral("Chart1"));
-  chart_->setMinimumSize(360, 220);
+  chart_->setMinimumSize(320, 220);
   chart_->setBackground(FromBgr(3225410));
   chart_->axisRect()->setBackground(FromBgr(3225410));
   const QColor c1 = FromBgr(16312833), c2 = FromBgr(392446);
@@ -63,6 +63,7 @@ ScopePanel::ScopePanel(QWidget* parent) : QWidget(parent) {
   PaintAxis(chart_->yAxis, c1);
   PaintAxis(chart_->yAxis2, c2);
   chart_->yAxis->setLabel(QStringLiteral("(V)"));
+  chart_->xAxis->setLabel(QStringLiteral("us"));
   wave_[0] = chart_->addGraph(chart_->xAxis, chart_->yAxis);
   wave_[0]->setName(QStringLiteral("WaveCH1"));
   wave_[0]->setPen(QPen(c1));
@@ -82,8 +83,9 @@ ScopePanel::ScopePanel(QWidget* parent) : QWidget(parent) {
     offset_[ch] = new QScrollBar(Qt::Vertical, this);
     offset_[ch]->setObjectName(ch == 0 ? QStringLiteral("CH1_Offset") : QStringLiteral("CH2_Offset"));
     offset_[ch]->setRange(0, 100);
+    // 0 at the top: raising the thumb lowers the axis, so the trace rises
+    // with it.
     offset_[ch]->setValue(50);
-    offset_[ch]->setInvertedAppearance(true);
   }
   row->addWidget(offset_[0]);
   row->addWidget(chart_, 1);
@@ -169,8 +171,9 @@ QWidget* ScopePanel::BuildControls() {
   v2->addWidget(BuildRangeGroup(0));
   v2->addWidget(BuildRangeGroup(1));
 
-  // Coupling buttons: AC 0, DC 1, queued.
-  auto* coupling = new QGridLayout;
+  // Coupling buttons after their channel's caption: AC 0, DC 1, queued.
+  auto* coupling = new QHBoxLayout;
+  coupling->setSpacing(2);
   const struct {
     const char* name;
     const char* text;
@@ -181,11 +184,18 @@ QWidget* ScopePanel::BuildControls() {
                    {"Button29", "AC", CH2_COUPLING, 0},
                    {"Button24", "DC", CH2_COUPLING, 1}};
   for (int i = 0; i < 4; ++i) {
+    const QString channel = i < 2 ? QStringLiteral("CH1") : QStringLiteral("CH2");
+    if (i % 2 == 0) {
+      if (i) coupling->addSpacing(8);
+      coupling->addWidget(new QLabel(channel, side));
+    }
     auto* b = new QPushButton(QString::fromLatin1(couplings[i].text), side);
     b->setObjectName(QString::fromLatin1(couplings[i].name));
+    b->setAccessibleName(channel + QLatin1Char(' ') + b->text());
+    b->setMinimumWidth(36);  // the style's 80 would widen the column
     const uint16_t reg = couplings[i].reg, value = couplings[i].value;
     connect(b, &QPushButton::clicked, this, [this, reg, value] { Post(reg, value); });
-    coupling->addWidget(b, 0, i);
+    coupling->addWidget(b, 1);
   }
   v2->addLayout(coupling);
 
@@ -222,13 +232,15 @@ QWidget* ScopePanel::BuildControls() {
   auto* stats = new QGridLayout;
   const QString captions[] = {tr("最小值"), tr("最大值"), tr("差    值")};
   const char* names[] = {"LabelMin", "LabelMax", "LabelDiff"};
-  for (int k = 0; k < 3; ++k) stats->addWidget(new QLabel(captions[k], side), 0, k);
-  for (int ch = 0; ch < 2; ++ch)
+  for (int k = 0; k < 3; ++k) stats->addWidget(new QLabel(captions[k], side), 0, k + 1);
+  for (int ch = 0; ch < 2; ++ch) {
+    stats->addWidget(new QLabel(ch == 0 ? QStringLiteral("CH1") : QStringLiteral("CH2"), side), ch + 1, 0);
     for (int k = 0; k < 3; ++k) {
       stats_[ch][k] = new QLabel(QStringLiteral("0.000"), side);
       stats_[ch][k]->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(names[k])).arg(ch + 1));
-      stats->addWidget(stats_[ch][k], ch + 1, k);
+      stats->addWidget(stats_[ch][k], ch + 1, k + 1);
     }
+  }
   v2->addLayout(stats);
   v2->addStretch(1);
   v->addStretch(1);

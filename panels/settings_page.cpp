@@ -109,6 +109,11 @@ void SettingsPage::SetLink(TFormTcp* tcp) {
   connect(tcp_, &TFormTcp::serialStateChanged, this, &SettingsPage::UpdatePortLabel);
 }
 
+void SettingsPage::SetSerialPortName(const QString& name) {
+  portName_ = name;
+  UpdatePortLabel(portOpen_);
+}
+
 int SettingsPage::interfaceIndex() const { return comm_->currentIndex(); }
 
 void SettingsPage::AddLogLine(const QString& text) { memo_->appendPlainText(text); }
@@ -126,6 +131,7 @@ void SettingsPage::Button102Click() {
 }
 
 void SettingsPage::UpdatePortLabel(bool open) {
+  portOpen_ = open;
   portLabel_->setText((open ? tr("当前串口已打开:") : tr("当前串口已关闭:")) + portName_ + tr(" 波特率: ") +
                       QString::number(2000000) + tr("   奇偶校验: ") + tr("无校验"));
 }

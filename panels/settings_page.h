@@ -21,8 +21,9 @@ class SettingsPage : public QWidget {
   explicit SettingsPage(QWidget* parent = nullptr);
   // Pushes the current interface, address and scan port to the link.
   void SetLink(TFormTcp* tcp);
-  // The port the serial buttons open (a name or a device path).
-  void SetSerialPortName(const QString& name) { portName_ = name; }
+  // The port the serial buttons open (a name or a device path); the status
+  // line names it whichever interface is chosen.
+  void SetSerialPortName(const QString& name);
   QString serialPortName() const { return portName_; }
   int interfaceIndex() const;
   void AddLogLine(const QString& text);
@@ -41,6 +42,7 @@ class SettingsPage : public QWidget {
   QLabel* portLabel_ = nullptr;
   QPlainTextEdit* memo_ = nullptr;
   QString portName_;
+  bool portOpen_ = false;
 };
 
 }  // namespace korvato

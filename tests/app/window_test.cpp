@@ -48,6 +48,20 @@ TEST_F(WindowTest, FrameAsDesigned) {
   for (QAction* a : w.menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, (QStringList{QStringLiteral("文件"), QStringLiteral("帮助")}));
   EXPECT_EQ(Find<QLabel>("LabelCH1_Volt")->text(), QStringLiteral("100"));
+  // Readings as wide as their formats give them leave the window as it is.
+  auto* column = Find<QWidget>("PanelMeasurements");
+  const int columnWidth = column->width();
+  for (const auto& [label, text] : {std::pair{"LabelCH1_Volt", "  -2.000V"},
+                                    {"LabelLoad_Curr", " 1200.00mA"},
+                                    {"LabelNTC_Res", "1000.000KΩ"},
+                                    {"LabelCH1_Adc", "-32768.0"}})
+    w.SetLabelText(QString::fromLatin1(label), QString::fromUtf8(text));
+  QTest::qWait(50);
+  EXPECT_EQ(column->width(), columnWidth);
+  EXPECT_EQ(w.width(), 1097);
+  // Ethernet is chosen, and the serial status line still names the port.
+  EXPECT_EQ(Find<QLabel>("LabelPort")->text(),
+            QStringLiteral("当前串口已关闭:%1 波特率: 2000000   奇偶校验: 无校验").arg(w.settings().SerialPort()));
   if (w.desktopLuaAvailable()) {
     EXPECT_TRUE(Find<QPlainTextEdit>("MemoLuaOut")->toPlainText().contains(QStringLiteral("lua Init")));
   }

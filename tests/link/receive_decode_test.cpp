@@ -95,8 +95,9 @@ TEST_F(Core, MeasurementBlockPaintsLabelsAndGpio) {
 
 TEST_F(Core, RawAdcBlock) {
   Expect(0x0040, 18);
-  Receive(ReadReply(36, Floats({1, 2, 3, 4, 5, 6, 7, 8, 9})));
+  Receive(ReadReply(36, Floats({1, -0.0f, 3, 4, 5, 6, 7, 8, 9})));
   EXPECT_EQ(sink.labels["LabelCH1_Adc"], "     1.0");
+  EXPECT_EQ(sink.labels["LabelCH2_Adc"], "     0.0");  // a negative zero
   EXPECT_EQ(sink.labels["LabelNTC_Adc"], "     7.0");
   EXPECT_FLOAT_EQ(core.state.rawAdc[8], 9.0f);
 }

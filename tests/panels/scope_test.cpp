@@ -1,5 +1,6 @@
 // The oscilloscope panel as far as the main window uses it: the capture start
-// block, the range set and offset shift on the axes, and a capture drawn.
+// block, the range set and offset shift on the axes, and a capture drawn; the
+// logic analyser's chart.
 #include <gtest/gtest.h>
 
 #include <qcustomplot.h>
@@ -8,9 +9,11 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 
 #include "link/limits.h"
 #include "link/registers.h"
+#include "panels/logic_panel.h"
 #include "panels/scope_panel.h"
 #include "udp_peer.h"
 
@@ -76,6 +79,86 @@ TEST_F(ScopeTest, RangeAndOffsetMoveTheAxis) {
   scope.RangeSet(0);
   EXPECT_NEAR(chart()->yAxis->range().lower, 0, 1e-9);
   EXPECT_NEAR(chart()->yAxis->range().upper, 12.8, 1e-9);
+}
+
+// The trace follows the thumb: both go down the screen as the value grows.
+TEST_F(ScopeTest, OffsetBarsMoveTheTraceWithTheThumb) {
+  scope.resize(900, 400);
+  scope.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&scope));
+  for (const char* name : {"CH1_Offset", "CH2_Offset"}) {
+    auto* bar = Find<QScrollBar>(name);
+    QCPAxis* axis = bar->objectName() == QStringLiteral("CH1_Offset") ? chart()->yAxis : chart()->yAxis2;
+    int lastThumb = -1;
+    double lastTrace = -1;
+    for (int value : {0, 50, 100}) {
+      bar->setValue(value);
+      chart()->replot();
+      QStyleOptionSlider opt;
+      opt.initFrom(bar);
+      opt.orientation = Qt::Vertical;
+      opt.minimum = bar->minimum();
+      opt.maximum = bar->maximum();
+      opt.sliderPosition = opt.sliderValue = bar->value();
+      opt.pageStep = bar->pageStep();
+      opt.upsideDown = bar->invertedAppearance();
+      const int thumb =
+          bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar).center().y();
+      const double trace = axis->coordToPixel(0);  // where a 0 V trace is drawn
+      EXPECT_GT(thumb, lastThumb) << name << " " << value;
+      EXPECT_GT(trace, lastTrace) << name << " " << value;
+      lastThumb = thumb;
+      lastTrace = trace;
+    }
+    bar->setValue(50);
+  }
+}
+
+// Each coupling button and statistics row stands next to its channel's
+// caption; the time axis carries its unit.
+TEST_F(ScopeTest, CouplingButtonsAndStatisticsRowsNameTheirChannel) {
+  scope.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&scope));
+  auto captionBefore = [&](QWidget* w) {
+    // The nearest caption on the left in the same row.
+    QString best;
+    int bestX = -1;
+    for (auto* l : scope.findChildren<QLabel*>()) {
+      const QRect r(l->mapTo(&scope, QPoint()), l->size()), wr(w->mapTo(&scope, QPoint()), w->size());
+      if (l->isVisible() && r.right() < wr.left() && r.center().y() > wr.top() && r.center().y() < wr.bottom() &&
+          r.left() > bestX && (l->text() == QStringLiteral("CH1") || l->text() == QStringLiteral("CH2"))) {
+        bestX = r.left();
+        best = l->text();
+      }
+    }
+    return best;
+  };
+  const struct {
+    const char* name;
+    const char* channel;
+    const char* accessible;
+  } controls[] = {{"Button22", "CH1", "CH1 AC"}, {"Button23", "CH1", "CH1 DC"}, {"Button29", "CH2", "CH2 AC"},
+                  {"Button24", "CH2", "CH2 DC"}, {"LabelMin1", "CH1", nullptr}, {"LabelMin2", "CH2", nullptr}};
+  for (const auto& c : controls) {
+    auto* w = Find<QWidget>(c.name);
+    EXPECT_EQ(captionBefore(w), QString::fromLatin1(c.channel)) << c.name;
+    if (c.accessible) {
+      EXPECT_EQ(w->accessibleName(), QString::fromLatin1(c.accessible)) << c.name;
+    }
+  }
+  EXPECT_EQ(chart()->xAxis->label(), QStringLiteral("us"));
+}
+
+// Logic-analyser levels are labelled with whole numbers, one a level.
+TEST(LogicPanelTest, LevelAxisHasWholeNumberTicks) {
+  LogicPanel logic;
+  logic.resize(600, 500);
+  logic.FillDemo();
+  auto* chart = logic.findChild<QCustomPlot*>(QStringLiteral("Chart2"));
+  chart->replot();
+  QStringList want;
+  for (int n = 0; n <= 13; ++n) want << QString::number(n);
+  EXPECT_EQ(chart->yAxis->tickVectorLabels().toList(), want);
 }
 
 TEST_F(ScopeTest, ACaptureIsDrawnWithItsTimeBaseAndStatistics) {
