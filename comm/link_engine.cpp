@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 #include <QVariant>
+#include <exception>
 
 #include "link/crc.h"
 #include "link/limits.h"
@@ -28,7 +29,6 @@ LinkEngine::LinkEngine(TFormTcp& host)
     : host_(host),
       sink_(std::make_unique<SignalSink>(host)),
       core_(std::make_unique<LinkCore>(*this, *this, *sink_, mailbox, settings)) {
-  sink_->SetState(&core_->state);
   jobs_.Attach(core_->worker);
   clock_.start();
 }
@@ -102,6 +102,7 @@ void LinkEngine::Pump() {
   // With USB chosen and the port closed the worker does not step.
   if (UsbSelected() && !serial_->isOpen()) {
     core_->worker.DropImmediate();
+    sink_->Flush();
     ArmTimers();
     return;
   }
@@ -110,16 +111,28 @@ void LinkEngine::Pump() {
     const uint32_t before = core_->worker.state();
     try {
       core_->worker.WorkerStateStep();
+    } catch (const std::exception& e) {
+      Fault(LinkFault::StepFailed, e.what());
+      break;
     } catch (...) {
-      emit host_.logLine(int(LogBox::MainMemo1), QStringLiteral("执行UserCmd异常"));
+      Fault(LinkFault::StepFailed, "unknown exception");
       break;
     }
     // Stop once the machine waits: same state and nothing new to do.
     if (core_->worker.state() == before) break;
   }
   pumping_ = false;
+  sink_->NoteActivity(core_->worker.activity());
   sink_->Flush();
   ArmTimers();
+}
+
+// A fault caught on the link thread: the user sees the link's own line, the
+// developer the reason on the console.
+void LinkEngine::Fault(LinkFault fault, const char* what) {
+  qWarning("korvato link: %s (fault %d)", what, int(fault));
+  sink_->Fault(fault);
+  sink_->Flush();
 }
 
 // The round trip as a blocking client sees it: request out to reply in.
@@ -166,8 +179,10 @@ void LinkEngine::OnSerialReadable() {
         core_->receive.OnPrintText(bytes, size_t(n));
       NoteReply(flag, arrived);
     }
+  } catch (const std::exception& e) {
+    Fault(LinkFault::ReadFailed, e.what());
   } catch (...) {
-    emit host_.logLine(int(LogBox::MainMemo1), QStringLiteral("读取数据异常"));
+    Fault(LinkFault::ReadFailed, "unknown exception");
   }
   Pump();
 }
@@ -194,8 +209,10 @@ void LinkEngine::OnUdpReadable() {
       const uint8_t flag = core_->record.replyFlag;
       core_->receive.OnReceived(datagram_.data(), size_t(n));
       NoteReply(flag, arrived);
+    } catch (const std::exception& e) {
+      Fault(LinkFault::ParseFailed, e.what());
     } catch (...) {
-      emit host_.logLine(int(LogBox::MainMemo1), QStringLiteral("分析数据异常"));
+      Fault(LinkFault::ParseFailed, "unknown exception");
     }
   }
   Pump();
@@ -217,7 +234,7 @@ void LinkEngine::OpenSerial(const QString& portName) {
     core_->worker.AbandonWait();
   }
   serialIsOpen = ok;
-  emit host_.serialStateChanged(ok);
+  QMetaObject::invokeMethod(&host_, [h = &host_, ok] { emit h->serialStateChanged(ok); }, Qt::QueuedConnection);
   Pump();
 }
 
@@ -225,7 +242,15 @@ void LinkEngine::CloseSerial() {
   const bool was = serial_->isOpen();
   if (was) serial_->close();
   serialIsOpen = false;
-  if (was) emit host_.serialStateChanged(false);
+  if (was) {
+    // What waited for an answer on the closed port will not get one.
+    if (UsbSelected()) {
+      core_->worker.AbandonWait();
+      core_->worker.DropImmediate();
+      sink_->Flush();
+    }
+    QMetaObject::invokeMethod(&host_, [h = &host_] { emit h->serialStateChanged(false); }, Qt::QueuedConnection);
+  }
   ArmTimers();
 }
 

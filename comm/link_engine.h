@@ -70,6 +70,7 @@ class LinkEngine : public QObject, public Transport, public Clock {
   bool Waiting() const;
   bool UsbSelected() const { return interfaceIndex.load() == 2; }
   void ArmTimers();
+  void Fault(LinkFault fault, const char* what);
 
   TFormTcp& host_;
   std::unique_ptr<SignalSink> sink_;

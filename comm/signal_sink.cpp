@@ -7,64 +7,82 @@
 #include "tformtcp.h"
 
 namespace korvato {
-namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
 
-void SignalSink::SetLabel(std::string_view label, const std::string& text) {
-  Later([h = &host_, l = QString::fromUtf8(label.data(), qsizetype(label.size())), t = Q(text)] {
-    emit h->labelText(l, t);
-  });
+void SignalSink::MeasurementsDecoded(const Measurements& m) {
+  Later([h = &host_, m] { emit h->measurements(m); });
 }
 
-void SignalSink::Log(LogBox box, const std::string& text) {
-  Later([h = &host_, b = int(box), t = Q(text)] { emit h->logLine(b, t); });
+void SignalSink::RawAdcDecoded(const RawAdc& r) {
+  Later([h = &host_, r] { emit h->rawAdc(r); });
 }
 
-void SignalSink::PrintLine(const std::string& cp936) {
-  Later([h = &host_, t = FromCp936(cp936)] { emit h->printLine(t); });
+void SignalSink::GpioWords(uint16_t live, uint16_t out) {
+  Later([h = &host_, live, out] { emit h->gpioWords(live, out); });
 }
 
-void SignalSink::GpioIndicators(uint16_t live, uint16_t out) {
-  Later([h = &host_, live, out] { emit h->gpioIndicators(live, out); });
+void SignalSink::CaptureComplete(const InstrumentState& state, uint32_t depth) {
+  // Only the samples captured: the worker starts the next cycle after the
+  // page has taken this one.
+  auto capture = std::make_shared<Capture>();
+  const size_t n = std::min<size_t>(depth, kChannelSamples);
+  capture->depth = uint32_t(n);
+  capture->ch1.assign(state.samples.begin(), state.samples.begin() + n);
+  capture->ch2.assign(state.samples.begin() + kChannelSamples, state.samples.begin() + kChannelSamples + n);
+  capturePercent_ = -1;
+  Later([h = &host_, c = std::shared_ptr<const Capture>(std::move(capture))] { emit h->captureReady(c); });
 }
 
-void SignalSink::FoundDeviceAdded(int index, const FoundDevice& device, const std::string& line) {
-  Later([h = &host_, index, l = Q(line),
-         raw = QByteArray(reinterpret_cast<const char*>(device.raw.data()), qsizetype(device.raw.size()))] {
-    emit h->foundDevice(index, l, raw);
-  });
+void SignalSink::CaptureProgress(uint32_t pagesDone, uint32_t pagesTotal) {
+  const int percent = pagesTotal ? int(uint64_t(pagesDone) * 100 / pagesTotal) : 0;
+  if (percent == capturePercent_) return;
+  capturePercent_ = percent;
+  Later([h = &host_, percent] { emit h->captureProgress(percent); });
 }
 
-void SignalSink::SelectFoundDevice(int index) {
-  Later([h = &host_, index] { emit h->selectFoundDevice(index); });
+void SignalSink::DeviceFound(int index, const FoundDevice& device) {
+  Later([h = &host_, index, device] { emit h->deviceFound(index, device); });
 }
 
 void SignalSink::CalibrationReceived(const CalibrationCopy& copy) {
   Later([h = &host_, copy] { emit h->calibrationReceived(copy); });
 }
 
-void SignalSink::Progress(int percent) {
-  Later([h = &host_, percent] { emit h->progress(percent); });
+void SignalSink::WriteConfirmed(uint8_t function, uint16_t reg, uint16_t value) {
+  Later([h = &host_, function, reg, value] { emit h->writeConfirmed(function, reg, value); });
 }
 
-void SignalSink::MeasurementsUpdated() {
-  if (!state_) return;
-  Later([h = &host_, w = QVector<quint16>(state_->measWords.begin(), state_->measWords.end()),
-         v = QVector<float>(state_->measFloats.begin(), state_->measFloats.end())] { emit h->measurements(w, v); });
+void SignalSink::ExceptionReply(uint8_t function, uint8_t code) {
+  Later([h = &host_, function, code] { emit h->exceptionReply(function, code); });
 }
 
-void SignalSink::RawAdcUpdated() {
-  if (!state_) return;
-  Later([h = &host_, v = QVector<float>(state_->rawAdc.begin(), state_->rawAdc.end())] { emit h->rawAdc(v); });
+void SignalSink::PrintLine(const std::string& cp936) {
+  Later([h = &host_, t = FromCp936(cp936)] { emit h->printLine(t); });
 }
 
-void SignalSink::CaptureComplete() {
-  if (!state_) return;
-  // The capture is handed over whole; the worker starts the next one only
-  // after the GUI has taken it.
-  Later([h = &host_, samples = std::make_shared<const std::vector<float>>(
-                         state_->samples.begin(), state_->samples.end())] { emit h->captureReady(samples); });
+void SignalSink::Progress(const JobProgress& p) {
+  Later([h = &host_, p] { emit h->jobProgress(p); });
+}
+
+void SignalSink::Stage(const JobStage& s) {
+  Later([h = &host_, s] { emit h->jobStage(s); });
+}
+
+void SignalSink::Finished(const JobFinished& f) {
+  Later([h = &host_, f] { emit h->jobFinished(f); });
+}
+
+void SignalSink::Completed(const Completion& c) {
+  Later([h = &host_, c] { h->Deliver(c); });
+}
+
+void SignalSink::Fault(LinkFault fault) {
+  Later([h = &host_, fault] { emit h->linkFault(fault); });
+}
+
+void SignalSink::NoteActivity(LinkActivity activity) {
+  if (activity == activity_) return;
+  activity_ = activity;
+  Later([h = &host_, activity] { emit h->activityChanged(activity); });
 }
 
 void SignalSink::Flush() {

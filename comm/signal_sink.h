@@ -1,6 +1,7 @@
 #pragma once
-// Turns the protocol core's visible effects into TFormTcp's signals. Runs on
-// the link thread; the signals reach the windows queued.
+// Turns the protocol core's typed events into the link interface's signals.
+// Runs on the link thread; everything gathered in one pump reaches the
+// host's thread in one queued call.
 #include <functional>
 #include <vector>
 
@@ -14,24 +15,27 @@ class TFormTcp;
 class SignalSink : public LinkSink {
  public:
   explicit SignalSink(TFormTcp& host) : host_(host) {}
-  // The state whose values the measurement and capture signals carry.
-  void SetState(const InstrumentState* state) { state_ = state; }
 
-  void SetLabel(std::string_view label, const std::string& text) override;
-  void Log(LogBox box, const std::string& text) override;
-  void PrintLine(const std::string& cp936) override;
-  void GpioIndicators(uint16_t live, uint16_t out) override;
-  void FoundDeviceAdded(int index, const FoundDevice& device, const std::string& line) override;
-  void SelectFoundDevice(int index) override;
+  void MeasurementsDecoded(const Measurements& m) override;
+  void RawAdcDecoded(const RawAdc& r) override;
+  void GpioWords(uint16_t live, uint16_t out) override;
+  void CaptureComplete(const InstrumentState& state, uint32_t depth) override;
+  void CaptureProgress(uint32_t pagesDone, uint32_t pagesTotal) override;
+  void DeviceFound(int index, const FoundDevice& device) override;
   void CalibrationReceived(const CalibrationCopy& copy) override;
-  void Progress(int percent) override;
-  void MeasurementsUpdated() override;
-  void RawAdcUpdated() override;
-  void CaptureComplete() override;
+  void WriteConfirmed(uint8_t function, uint16_t reg, uint16_t value) override;
+  void ExceptionReply(uint8_t function, uint8_t code) override;
+  void PrintLine(const std::string& cp936) override;
+  void Progress(const JobProgress& p) override;
+  void Stage(const JobStage& s) override;
+  void Finished(const JobFinished& f) override;
+  void Completed(const Completion& c) override;
+  void Fault(LinkFault fault);
+  // Emits activityChanged when the worker's activity differs from the last.
+  void NoteActivity(LinkActivity activity);
 
-  // Hands everything gathered since the last flush to the windows' thread in
-  // one event: a decoded block sets a dozen labels, and one wake-up of the
-  // GUI thread costs less than twelve.
+  // Hands everything gathered since the last flush to the host's thread in
+  // one event: a decoded block and its completion cost one wake-up.
   void Flush();
 
  private:
@@ -41,7 +45,8 @@ class SignalSink : public LinkSink {
   }
   std::vector<std::function<void()>> pending_;
   TFormTcp& host_;
-  const InstrumentState* state_ = nullptr;
+  int capturePercent_ = -1;
+  LinkActivity activity_ = LinkActivity::Idle;
 };
 
 }  // namespace korvato

@@ -8,9 +8,7 @@
 
 namespace korvato {
 
-TFormTcp::TFormTcp(QObject* parent) : QObject(parent), thread_(new QThread), engine_(new LinkEngine(*this)) {
-  qRegisterMetaType<korvato::CalibrationCopy>();
-  qRegisterMetaType<std::shared_ptr<const std::vector<float>>>();
+TFormTcp::TFormTcp(QObject* parent) : InstrumentLink(parent), thread_(new QThread), engine_(new LinkEngine(*this)) {
   thread_->setObjectName(QStringLiteral("link"));
   engine_->moveToThread(thread_);
   QObject::connect(thread_, &QThread::finished, engine_, &QObject::deleteLater);
@@ -30,87 +28,120 @@ void TFormTcp::OnLink(F&& f) {
   QMetaObject::invokeMethod(engine_, std::forward<F>(f), Qt::QueuedConnection);
 }
 
-void TFormTcp::PostRead(uint16_t reg, uint16_t count) {
-  engine_->mailbox.PostRead(reg, count);
+void TFormTcp::Pump() {
   OnLink([e = engine_] { e->Pump(); });
 }
 
-void TFormTcp::PostWrite(uint16_t reg, uint16_t value) {
-  engine_->mailbox.PostWrite(reg, value);
-  OnLink([e = engine_] { e->Pump(); });
+void TFormTcp::CompleteLater(Completion c) {
+  QMetaObject::invokeMethod(this, [this, c = std::move(c)] { Deliver(c); }, Qt::QueuedConnection);
 }
 
-void TFormTcp::PostWriteBlock(uint16_t reg, uint16_t count, const uint16_t* values) {
-  engine_->mailbox.PostWriteBlock(reg, count, values);
-  OnLink([e = engine_] { e->Pump(); });
+RequestId TFormTcp::PostRead(uint16_t reg, uint16_t count, Done done) {
+  const RequestId id = NextId();
+  Track(id, std::move(done));
+  engine_->mailbox.PostRead(reg, count, id);
+  Pump();
+  return id;
 }
 
-void TFormTcp::PostWriteCoils(uint16_t reg, uint16_t count, const uint8_t* coilBytes) {
-  engine_->mailbox.PostWriteCoils(reg, count, coilBytes);
-  OnLink([e = engine_] { e->Pump(); });
+RequestId TFormTcp::PostWrite(uint16_t reg, uint16_t value, Done done) {
+  const RequestId id = NextId();
+  Track(id, std::move(done));
+  engine_->mailbox.PostWrite(reg, value, id);
+  Pump();
+  return id;
 }
 
-void TFormTcp::PostSearch() {
-  // A new search lists the instruments afresh.
-  OnLink([e = engine_] { e->core().state.foundCount = 0; });
-  PostJob(kCmdSearch, nullptr);
+RequestId TFormTcp::PostWriteBlock(uint16_t reg, std::span<const uint16_t> values, Done done) {
+  const RequestId id = NextId();
+  Track(id, std::move(done));
+  engine_->mailbox.PostWriteBlock(reg, uint16_t(std::min<size_t>(values.size(), kMailboxValues)), values.data(), id);
+  Pump();
+  return id;
 }
 
-void TFormTcp::PostJob(uint32_t command, std::shared_ptr<const JobPayload> payload) {
+RequestId TFormTcp::PostWriteCoils(uint16_t reg, uint16_t count, std::span<const uint8_t> coilBytes, Done done) {
+  const RequestId id = NextId();
+  Track(id, std::move(done));
+  // Never more coils than the bytes given hold.
+  const uint16_t n = uint16_t(std::min<size_t>(count, coilBytes.size() * 8));
+  engine_->mailbox.PostWriteCoils(reg, n, coilBytes.data(), id);
+  Pump();
+  return id;
+}
+
+RequestId TFormTcp::PostSearch(Done done) {
+  const RequestId id = NextId();
+  Track(id, std::move(done));
   MailboxCommand c;
-  c.command = command;
-  c.payload = std::move(payload);
+  c.command = kCmdSearch;
+  c.id = id;
   engine_->mailbox.Post(c);
-  OnLink([e = engine_] { e->Pump(); });
+  Pump();
+  return id;
 }
 
-void TFormTcp::SetWorkerState(uint32_t state, std::function<void()> prepare) {
-  OnLink([e = engine_, state, prepare = std::move(prepare)] {
-    if (prepare) prepare();
-    e->core().worker.SetState(state);
+RequestId TFormTcp::SendNow(ImmediateSend send, Done done, uint32_t timeoutMs) {
+  const RequestId id = NextId();
+  Track(id, std::move(done));
+  OnLink([e = engine_, send = std::move(send), id, timeoutMs]() mutable {
+    e->core().worker.QueueImmediate(std::move(send), id, timeoutMs);
     e->Pump();
   });
+  return id;
 }
 
-void TFormTcp::ClearMailboxAndState() {
-  engine_->mailbox.Clear();
-  OnLink([e = engine_] {
-    e->mailbox.Clear();
-    e->core().worker.SetState(0);
-  });
+RequestId TFormTcp::PostLuaImage(const QByteArray& image, uint16_t kind, Done done) {
+  const RequestId id = NextId();
+  Track(id, std::move(done));
+  korvato::PostLuaImage(engine_->mailbox, Bytes(image.begin(), image.end()), kind, id);
+  Pump();
+  return id;
 }
 
-void TFormTcp::PostLuaImage(const QByteArray& image, uint16_t kind) {
-  auto p = std::make_shared<LuaImagePayload>();
-  p->image.assign(image.begin(), image.end());
-  p->kind = kind;
-  PostJob(kCmdLuaImage, std::move(p));
+RequestId TFormTcp::PostFileTransfer(std::vector<FileEntry> entries, const QString& appDir, Done done) {
+  const RequestId id = NextId();
+  Track(id, std::move(done));
+  korvato::PostFileTransfer(engine_->mailbox, std::move(entries), appDir.toStdString(), id);
+  Pump();
+  return id;
 }
 
-void TFormTcp::PostFileTransfer(std::vector<FileEntry> entries, const QString& appDir) {
-  auto p = std::make_shared<FileListPayload>();
-  p->entries = std::move(entries);
-  p->appDir = appDir.toStdString();
-  PostJob(kCmdFileTransfer, std::move(p));
+RequestId TFormTcp::PostReadback(uint32_t base, uint32_t total, const QString& appDir, Done done) {
+  const RequestId id = NextId();
+  Track(id, std::move(done));
+  if (korvato::PostReadback(engine_->mailbox, base, total, appDir.toStdString(), id)) {
+    Pump();
+    return id;
+  }
+  // Refused before anything was posted: the waiting command stays.
+  JobFinished f;
+  f.kind = JobKind::Readback;
+  f.result = JobResult::Refused;
+  f.bytes = total;
+  QMetaObject::invokeMethod(this, [this, f] { emit jobFinished(f); }, Qt::QueuedConnection);
+  Completion c;
+  c.id = id;
+  c.outcome = Outcome::Cancelled;
+  c.isJob = true;
+  c.job = JobResult::Refused;
+  CompleteLater(c);
+  return id;
 }
 
-QString TFormTcp::PostReadback(uint32_t base, uint32_t total, const QString& appDir) {
-  const std::string refusal = ReadbackSizeRefusal(total);
-  if (!refusal.empty()) return QString::fromStdString(refusal);
-  auto p = std::make_shared<ReadbackPayload>();
-  p->base = base;
-  p->total = total;
-  p->appDir = appDir.toStdString();
-  PostJob(kCmdReadback, std::move(p));
-  return {};
-}
-
-void TFormTcp::StartUpgrade(const QByteArray& image, const QString& fileName) {
-  OnLink([e = engine_, img = Bytes(image.begin(), image.end()), name = fileName.toStdString()]() mutable {
+RequestId TFormTcp::StartUpgrade(const QByteArray& image, const QString& fileName, Done done) {
+  const RequestId id = NextId();
+  Track(id, std::move(done));
+  OnLink([e = engine_, img = Bytes(image.begin(), image.end()), name = fileName.toStdString(), id]() mutable {
     e->jobs().upgrade.SetImage(std::move(img), std::move(name));
-    e->core().worker.SetState(2000);
+    Worker& w = e->core().worker;
+    // A job still running ends first, so each start has its own completion.
+    if (w.runningJob()) w.CancelJob(false);
+    w.BeginJob(id, JobKind::Upgrade);
+    w.SetState(kUpgStart);
     e->Pump();
   });
+  return id;
 }
 
 void TFormTcp::StopTransfer() {
@@ -124,13 +155,6 @@ void TFormTcp::StopTransfer() {
 void TFormTcp::StopUpgrade() {
   OnLink([e = engine_] {
     korvato::StopUpgrade(e->core().worker);
-    e->Pump();
-  });
-}
-
-void TFormTcp::SendNow(std::function<void(RequestSender&)> send) {
-  OnLink([e = engine_, send = std::move(send)]() mutable {
-    e->core().worker.QueueImmediate(std::move(send));
     e->Pump();
   });
 }
@@ -152,22 +176,20 @@ bool TFormTcp::serialOpen() const { return engine_->serialIsOpen.load(); }
 
 void TFormTcp::SetInterface(Interface i) {
   engine_->interfaceIndex = int(i);
-  OnLink([e = engine_] { e->Pump(); });
+  Pump();
 }
 void TFormTcp::SetInstrumentAddress(const QString& a) { engine_->SetInstrumentAddress(a); }
 void TFormTcp::SetScanPort(quint16 port) { engine_->SetScanPort(port); }
 void TFormTcp::SetBroadcastAddress(const QString& a) { engine_->SetBroadcastAddress(a); }
 void TFormTcp::SetAutoReadWave(bool on) {
   engine_->settings.autoReadWave = on;
-  OnLink([e = engine_] { e->Pump(); });
+  Pump();
 }
 void TFormTcp::SetDepthIndex(int index) { engine_->settings.depthIndex = index; }
 void TFormTcp::SetAutoUpgrade(bool on) {
   engine_->settings.autoUpgrade = on;
-  OnLink([e = engine_] { e->Pump(); });
+  Pump();
 }
-void TFormTcp::ArmClockSyncNote() { engine_->settings.clockSyncArmed = true; }
-void TFormTcp::SetFileLog(bool on) { engine_->jobs().file.logEntries = on; }
 
 void TFormTcp::CaptureTaken() {
   OnLink([e = engine_] {
@@ -176,8 +198,9 @@ void TFormTcp::CaptureTaken() {
   });
 }
 
+LinkActivity TFormTcp::activity() const { return engine_->core().worker.activity(); }
+std::optional<JobKind> TFormTcp::runningJob() const { return engine_->core().worker.runningJob(); }
 int TFormTcp::failureCount() const { return engine_->core().worker.failureCount.load(); }
-uint32_t TFormTcp::workerState() const { return engine_->core().worker.state(); }
 quint64 TFormTcp::droppedDatagrams() const { return engine_->droppedDatagrams.load(); }
 quint16 TFormTcp::udpLocalPort() const { return engine_->udpLocalPort.load(); }
 double TFormTcp::lastRoundTripUs() const { return double(engine_->lastRoundTripNs.load()) / 1000.0; }

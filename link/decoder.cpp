@@ -1,7 +1,6 @@
 #include "decoder.h"
 
-#include <cstdio>
-#include <string>
+#include <algorithm>
 
 #include "bytes.h"
 #include "calibration_block.h"
@@ -11,35 +10,24 @@
 namespace korvato {
 namespace {
 
-std::string Printf(const char* fmt, double v) {
-  if (v == 0) v = 0;  // a negative zero shows as "0.0", not "-0.0"
-  char buf[64];
-  std::snprintf(buf, sizeof buf, fmt, v);
-  return buf;
-}
-
-std::tm NowLocal() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return tm;
-}
-
 // Read replies: 01 03 N data(N) CRC. True when the frame really holds `bytes`
 // data bytes and its byte-count field says `field`.
 bool HoldsData(const uint8_t* f, size_t length, size_t bytes, uint8_t field) {
   return length >= 3 + bytes + 2 && f[2] == field;
 }
 
-bool InCalibLog(uint16_t reg) { return reg >= kCalibLogFirst && reg <= kCalibLogLast; }
-
 }  // namespace
 
 Decoder::Decoder(OutstandingRequest& record, InstrumentState& state, LinkSink& sink)
-    : localTime(NowLocal), record_(record), state_(state), sink_(sink) {}
+    : record_(record), state_(state), sink_(sink) {}
 
 void Decoder::DispatchFrame(const uint8_t* f, size_t length) {
   if (length < 4) return;  // address, function code, CRC at the least
+  if (record_.keepReply) record_.reply.assign(f, f + length);
+  if (f[1] & 0x80) {
+    Exception(f, length);
+    return;
+  }
   switch (f[1]) {
     case kFnReadRegisters:
       DecodeReadReply(f, length);
@@ -72,17 +60,22 @@ void Decoder::DispatchFrame(const uint8_t* f, size_t length) {
       StoreMemoryReply(f, length);
       record_.replyFlag = 1;
       break;
-    case 0x83:
-    case 0x86:
-    case 0x90: {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "执行异常 0x%X", unsigned(f[1]));
-      sink_.Log(LogBox::CalibMemo1, buf);
-      break;
-    }
     default:
       break;
   }
+}
+
+// An exception reply answers the request in flight when it names its
+// function; the reply flag stays down, so a wait that only knows replies
+// runs to its time-out as before.
+void Decoder::Exception(const uint8_t* f, size_t length) {
+  const uint8_t function = f[1] & 0x7F;
+  const uint8_t code = length >= 5 ? f[2] : 0;
+  if (function == record_.function) {
+    record_.exception = true;
+    record_.exceptionCode = code;
+  }
+  sink_.ExceptionReply(function, code);
 }
 
 void Decoder::DecodeReadReply(const uint8_t* f, size_t length) {
@@ -95,7 +88,6 @@ void Decoder::DecodeReadReply(const uint8_t* f, size_t length) {
   } else if (s == kCalibrationBlock.start) {
     if (HoldsData(f, length, 2 * kCalibrationRegisters, kCalibrationByteCount)) {
       DecodeCalibrationBlock(data, state_.calibration);
-      for (const auto& line : CalibrationReport(state_.calibration)) sink_.Log(LogBox::CalibMemo1, line);
       sink_.CalibrationReceived(state_.calibration);
     }
   } else if (s == kIdentityBlock.start) {
@@ -118,28 +110,14 @@ void Decoder::StoreSamples(size_t index, const uint8_t* data, size_t floats) {
 
 void Decoder::DecodeMeasurements(const uint8_t* d) {
   for (int i = 0; i < 4; ++i) state_.measWords[i] = GetU16(d + 2 * i);
-  sink_.GpioIndicators(state_.measWords[0], state_.measWords[2]);
+  sink_.GpioWords(state_.measWords[0], state_.measWords[2]);
   for (int i = 0; i < 10; ++i) state_.measFloats[i] = GetFloat(d + 8 + 4 * i);
-  static constexpr struct {
-    const char* label;
-    const char* format;
-  } kShown[] = {
-      {"LabelCH1_Volt", "%8.3fV"},   {"LabelCH2_Volt", "%8.3fV"},  {"LabelLoad_Volt", "%8.2fV"},
-      {"LabelLoad_Curr", "%8.2fmA"}, {"LabelTVCC_Volt", "%8.3fV"}, {"LabelTVCC_Curr", "%8.3fmA"},
-      {"LabelNTC_Res", "%8.3fKΩ"},   {"LabelNTC_Temp", "%8.2f℃"},
-  };
-  for (size_t i = 0; i < std::size(kShown); ++i)
-    sink_.SetLabel(kShown[i].label, Printf(kShown[i].format, state_.measFloats[i]));
-  sink_.MeasurementsUpdated();
+  sink_.MeasurementsDecoded({state_.measWords, state_.measFloats});
 }
 
 void Decoder::DecodeRawAdc(const uint8_t* d) {
   for (int i = 0; i < 9; ++i) state_.rawAdc[i] = GetFloat(d + 4 * i);
-  static constexpr const char* kShown[] = {"LabelCH1_Adc",       "LabelCH2_Adc",       "LabelLoad_Volt_Adc",
-                                           "LabelLoad_Curr_Adc", "LabelTVCC_Volt_Adc", "LabelTVCC_Curr_Adc",
-                                           "LabelNTC_Adc"};
-  for (size_t i = 0; i < std::size(kShown); ++i) sink_.SetLabel(kShown[i], Printf("%8.1f", state_.rawAdc[i]));
-  sink_.RawAdcUpdated();
+  sink_.RawAdcDecoded({state_.rawAdc});
 }
 
 void Decoder::AddFoundDevice(const uint8_t* d) {
@@ -168,37 +146,17 @@ void Decoder::AddFoundDevice(const uint8_t* d) {
   take(e.sysIp);
   e.sysPort = word();
   const int index = state_.foundCount++;
-
-  const std::tm tm = localTime();
-  char line[160];
-  std::snprintf(line, sizeof line,
-                "%02d:%02d:%02d, MAC = %02X-%02X-%02X-%02X-%02X-%02X,IP = %d.%d.%d.%d,HardVer = %04X,SoftVer = %04X",
-                tm.tm_hour, tm.tm_min, tm.tm_sec, e.mac[0], e.mac[1], e.mac[2], e.mac[3], e.mac[4], e.mac[5], e.ip[0],
-                e.ip[1], e.ip[2], e.ip[3], e.hardVer, e.softVer);
-  sink_.FoundDeviceAdded(index, e, line);
-  sink_.Log(LogBox::MainMemo1, line);
-  const std::string result = "已扫描到: " + std::to_string(state_.foundCount);
-  sink_.SetLabel("LabelResult", result);
-  sink_.Log(LogBox::MainMemo1, result);
-  sink_.SelectFoundDevice(0);
+  sink_.DeviceFound(index, e);
 }
 
 void Decoder::ConfirmWriteRegister(const uint8_t* f, size_t length) {
   if (length < 8) return;
-  const uint16_t reg = GetU16(f + 2), value = GetU16(f + 4);
-  if (!InCalibLog(reg)) return;
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "写入成功. 06H指令, 寄存器0x%04X = 0x%04X", reg, value);
-  sink_.Log(LogBox::CalibMemo1, buf);
+  sink_.WriteConfirmed(kFnWriteRegister, GetU16(f + 2), GetU16(f + 4));
 }
 
 void Decoder::ConfirmWriteRegisters(const uint8_t* f, size_t length) {
   if (length < 8) return;
-  const uint16_t reg = GetU16(f + 2);
-  if (!InCalibLog(reg)) return;
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "写入成功. 10H指令, 寄存器0x%04X", reg);
-  sink_.Log(LogBox::CalibMemo1, buf);
+  sink_.WriteConfirmed(kFnWriteRegisters, GetU16(f + 2), GetU16(f + 4));
 }
 
 void Decoder::StoreSampleRun(const uint8_t* f, size_t length) {

@@ -2,9 +2,6 @@
 // Reply decoding: DispatchFrame picks a handler by function code and raises
 // the reply flag the worker waits on. Read replies carry no register address,
 // so they are read by the start register of the outstanding request.
-#include <ctime>
-#include <functional>
-
 #include "instrument_state.h"
 #include "outstanding.h"
 #include "sink.h"
@@ -23,10 +20,8 @@ class Decoder {
   void StoreSampleRun(const uint8_t* frame, size_t length);
   void StoreMemoryReply(const uint8_t* frame, size_t length);
 
-  // Local time of day for the found-device lines; tests fix it.
-  std::function<std::tm()> localTime;
-
  private:
+  void Exception(const uint8_t* frame, size_t length);
   void DecodeMeasurements(const uint8_t* data);
   void DecodeRawAdc(const uint8_t* data);
   void AddFoundDevice(const uint8_t* data);

@@ -1,11 +1,26 @@
 #include "mailbox.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace korvato {
 
+// Called with the lock held.
+void Mailbox::DropSlot(bool cleared) {
+  if (!posted_.load(std::memory_order_acquire)) return;
+  dropped_.push_back({slot_.id, slot_.command, cleared});
+  hasDropped_.store(true, std::memory_order_release);
+}
+
+std::vector<DroppedCommand> Mailbox::TakeDropped() {
+  std::lock_guard lock(mutex_);
+  hasDropped_.store(false, std::memory_order_release);
+  return std::exchange(dropped_, {});
+}
+
 void Mailbox::Post(const MailboxCommand& cmd) {
   std::lock_guard lock(mutex_);
+  DropSlot(false);
   slot_ = cmd;
   posted_.store(true, std::memory_order_release);
 }
@@ -21,28 +36,32 @@ std::optional<MailboxCommand> Mailbox::Take() {
 
 void Mailbox::Clear() {
   std::lock_guard lock(mutex_);
+  DropSlot(true);
   slot_ = MailboxCommand{};
   posted_.store(false, std::memory_order_release);
 }
 
-void Mailbox::PostRead(uint16_t reg, uint16_t count) {
+void Mailbox::PostRead(uint16_t reg, uint16_t count, RequestId id) {
   MailboxCommand c;
+  c.id = id;
   c.command = kCmdRead;
   c.reg = reg;
   c.count = count;
   Post(c);
 }
 
-void Mailbox::PostWrite(uint16_t reg, uint16_t value) {
+void Mailbox::PostWrite(uint16_t reg, uint16_t value, RequestId id) {
   MailboxCommand c;
+  c.id = id;
   c.command = kCmdWrite;
   c.reg = reg;
   c.value = value;
   Post(c);
 }
 
-void Mailbox::PostWriteBlock(uint16_t reg, uint16_t count, const uint16_t* values) {
+void Mailbox::PostWriteBlock(uint16_t reg, uint16_t count, const uint16_t* values, RequestId id) {
   MailboxCommand c;
+  c.id = id;
   c.command = kCmdWriteBlock;
   c.reg = reg;
   c.count = uint16_t(std::min<size_t>(count, kMailboxValues));
@@ -50,8 +69,9 @@ void Mailbox::PostWriteBlock(uint16_t reg, uint16_t count, const uint16_t* value
   Post(c);
 }
 
-void Mailbox::PostWriteCoils(uint16_t reg, uint16_t count, const uint8_t* coilBytes) {
+void Mailbox::PostWriteCoils(uint16_t reg, uint16_t count, const uint8_t* coilBytes, RequestId id) {
   MailboxCommand c;
+  c.id = id;
   c.command = kCmdWriteCoils;
   c.reg = reg;
   c.count = uint16_t(std::min<size_t>(count, kMailboxValues * 8));

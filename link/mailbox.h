@@ -8,7 +8,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
+#include "events.h"
 #include "limits.h"
 
 namespace korvato {
@@ -33,11 +35,21 @@ struct JobPayload {
 
 struct MailboxCommand {
   uint32_t command = 0;
+  RequestId id = 0;        // who waits for its completion (0: nobody)
+  uint32_t timeoutMs = 0;  // the wait for its reply; 0: the command's own
   uint16_t reg = 0;
   uint16_t value = 0;
   uint16_t count = 0;
   std::array<uint16_t, kMailboxValues> values{};
   std::shared_ptr<const JobPayload> payload;
+};
+
+// A command that left the slot without being taken: replaced by a later
+// post, or cleared.
+struct DroppedCommand {
+  RequestId id = 0;
+  uint32_t command = 0;
+  bool cleared = false;
 };
 
 class Mailbox {
@@ -48,16 +60,24 @@ class Mailbox {
   std::optional<MailboxCommand> Take();
   // Clears the command and the posted flag.
   void Clear();
+  // The commands that were replaced or cleared since the last call, oldest
+  // first, so their callers learn what became of them.
+  std::vector<DroppedCommand> TakeDropped();
+  bool HasDropped() const { return hasDropped_.load(std::memory_order_acquire); }
 
-  void PostRead(uint16_t reg, uint16_t count);
-  void PostWrite(uint16_t reg, uint16_t value);
-  void PostWriteBlock(uint16_t reg, uint16_t count, const uint16_t* values);
-  void PostWriteCoils(uint16_t reg, uint16_t count, const uint8_t* coilBytes);
+  void PostRead(uint16_t reg, uint16_t count, RequestId id = 0);
+  void PostWrite(uint16_t reg, uint16_t value, RequestId id = 0);
+  void PostWriteBlock(uint16_t reg, uint16_t count, const uint16_t* values, RequestId id = 0);
+  void PostWriteCoils(uint16_t reg, uint16_t count, const uint8_t* coilBytes, RequestId id = 0);
 
  private:
+  void DropSlot(bool cleared);
+
   mutable std::mutex mutex_;
   MailboxCommand slot_;
   std::atomic<bool> posted_{false};
+  std::vector<DroppedCommand> dropped_;
+  std::atomic<bool> hasDropped_{false};
 };
 
 }  // namespace korvato

@@ -4,15 +4,25 @@
 
 namespace korvato {
 
+// A new request: the answer of the previous one no longer counts.
+void RequestSender::Clear(const Bytes& f) {
+  record_.replyFlag = 0;
+  record_.exception = false;
+  record_.exceptionCode = 0;
+  record_.function = f.size() > 1 ? f[1] : 0;
+  record_.reply.clear();
+}
+
 void RequestSender::Unicast(const Bytes& f) {
   ++requests_;
-  record_.replyFlag = 0;
+  Clear(f);
   if (!f.empty()) transport_.SendFrame(f.data(), f.size());
 }
 
 void RequestSender::Broadcast(const Bytes& f) {
   ++requests_;
-  record_.replyFlag = 0;
+  Clear(f);
+  record_.function = f.size() > kMacPrefix + 1 ? f[kMacPrefix + 1] : 0;
   if (!f.empty()) transport_.BroadcastFrame(f.data(), f.size());
 }
 

@@ -32,6 +32,7 @@ class RequestSender {
 
  private:
   void RecordValues(uint16_t start, uint16_t count, const uint16_t* values);
+  void Clear(const Bytes& f);
   void Unicast(const Bytes& f);
   void Broadcast(const Bytes& f);
 

@@ -1,48 +1,46 @@
 #pragma once
-// Every visible effect of the protocol core goes through this interface: the
-// GUI implements it (on its own thread, through queued signals), tests record
-// it. Texts are UTF-8, except Lua print text, which stays in the instrument's
-// code page until the GUI converts it.
+// Every visible effect of the protocol core goes through this interface as a
+// typed event: the communication host turns them into signals for the
+// windows, the command line prints its own words for them, tests record
+// them. Lua print text stays in the instrument's code page until a front end
+// converts it.
 #include <cstdint>
 #include <string>
-#include <string_view>
+
+#include "events.h"
 
 namespace korvato {
 
-// The log boxes of the windows.
-enum class LogBox {
-  MainMemo1,   // main window, settings page: Memo1
-  MemoLuaOut,  // main window, Lua output box
-  CalibMemo1,  // calibration window: Memo1
-  ProgLog,     // programmer window log
-};
-
 struct FoundDevice;
 struct CalibrationCopy;
+struct InstrumentState;
 
 class LinkSink {
  public:
   virtual ~LinkSink() = default;
-  // A label of a window by its objectName ("LabelCH1_Volt", "LabelResult" …).
-  virtual void SetLabel(std::string_view label, const std::string& text) {}
-  virtual void Log(LogBox box, const std::string& text) {}
+  virtual void MeasurementsDecoded(const Measurements& m) {}
+  virtual void RawAdcDecoded(const RawAdc& r) {}
+  // GPIO words of the measurement block: live levels and output latches.
+  virtual void GpioWords(uint16_t live, uint16_t out) {}
+  // A whole capture cycle of `depth` samples a channel was read into
+  // `state.samples`; the worker starts the next one only after the front end
+  // has taken it.
+  virtual void CaptureComplete(const InstrumentState& state, uint32_t depth) {}
+  // Pages of the capture read so far, for a progress display.
+  virtual void CaptureProgress(uint32_t pagesDone, uint32_t pagesTotal) {}
+  // A search reply was added to the table at `index`.
+  virtual void DeviceFound(int index, const FoundDevice& device) {}
+  virtual void CalibrationReceived(const CalibrationCopy& copy) {}
+  // A confirmed single (0x06) or multiple (0x10) register write.
+  virtual void WriteConfirmed(uint8_t function, uint16_t reg, uint16_t value) {}
+  // An exception reply: the request's function code and the exception code.
+  virtual void ExceptionReply(uint8_t function, uint8_t code) {}
   // One finished line of instrument print text, still in code page 936.
   virtual void PrintLine(const std::string& cp936) {}
-  // GPIO indicators: bit n of `live` paints ShapeXn, of `out` ShapeYn.
-  virtual void GpioIndicators(uint16_t live, uint16_t out) {}
-  // A search reply was added at `index`; `line` is the list line.
-  virtual void FoundDeviceAdded(int index, const FoundDevice& device, const std::string& line) {}
-  // The list's entry `index` is selected and its click handler runs.
-  virtual void SelectFoundDevice(int index) {}
-  virtual void CalibrationReceived(const CalibrationCopy& copy) {}
-  // Progress bar of the transfer jobs (programmer window's ProgressBar1).
-  virtual void Progress(int percent) {}
-  // The measurement or raw-ADC block was decoded (values in InstrumentState).
-  virtual void MeasurementsUpdated() {}
-  virtual void RawAdcUpdated() {}
-  // A whole capture cycle was read; the GUI takes the samples and then
-  // clears the capture-complete flag.
-  virtual void CaptureComplete() {}
+  virtual void Progress(const JobProgress& p) {}
+  virtual void Stage(const JobStage& s) {}
+  virtual void Finished(const JobFinished& f) {}
+  virtual void Completed(const Completion& c) {}
 };
 
 }  // namespace korvato

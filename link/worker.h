@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include "instrument_state.h"
 #include "mailbox.h"
@@ -21,7 +22,6 @@ namespace korvato {
 struct WorkerSettings {
   std::atomic<bool> autoReadWave{false};    // "自动刷新波形"
   std::atomic<int> depthIndex{0};           // ComboBoxSampleSize: depth 1024 << index
-  std::atomic<bool> clockSyncArmed{false};  // the clock-sync note of the settings page
   std::atomic<bool> autoUpgrade{false};     // "批量自动升级"
 };
 
@@ -61,15 +61,14 @@ class Worker {
   // so neither reply can be taken for the other's. The worker then holds its
   // next send until the immediate request is answered or kImmediateReplyMs
   // have passed.
+  // `id` names its completion; `timeoutMs` (0: kImmediateReplyMs) is how
+  // long the worker holds for its reply.
   using ImmediateSend = std::function<void(RequestSender&)>;
-  void QueueImmediate(ImmediateSend send);
+  void QueueImmediate(ImmediateSend send, RequestId id = 0, uint32_t timeoutMs = 0);
   bool HasImmediateWork() const { return !immediate_.empty() || holdForImmediate_; }
   // The interface cannot send (serial port closed): what waits is dropped,
-  // as a send on a closed port sends nothing.
-  void DropImmediate() {
-    immediate_.clear();
-    holdForImmediate_ = false;
-  }
+  // as a send on a closed port sends nothing, and its callers learn so.
+  void DropImmediate();
   static constexpr uint32_t kImmediateReplyMs = 100;
   static constexpr size_t kMaxImmediate = 256;
 
@@ -85,6 +84,23 @@ class Worker {
   // a single command ends now instead of at its time-out. The jobs handle
   // reopening themselves and keep their state.
   void AbandonWait();
+
+  // Completions of commands that left the mailbox untaken; also run at every
+  // step, and by the host while the worker cannot step.
+  void ReportDropped();
+
+  // A job started by setting its first state (the firmware upgrade): `id`
+  // names its completion.
+  void BeginJob(RequestId id, JobKind kind);
+  // A job's end, as the job sees it; its completion follows when the worker
+  // leaves the job's states. The batch upgrade reports one end an instrument.
+  void FinishJob(const JobFinished& finished);
+  // "终止传输" / "终止升级": the running job (and with `clearMailbox` the
+  // waiting command) ends as cancelled.
+  void CancelJob(bool clearMailbox);
+
+  LinkActivity activity() const;
+  std::optional<JobKind> runningJob() const;
 
   // State as the link thread sees it; other threads may read it.
   uint32_t state() const { return state_.load(std::memory_order_relaxed); }
@@ -118,6 +134,23 @@ class Worker {
   bool BreakIn();
   void PageReply(uint16_t firstPage, uint32_t timeoutMs, uint32_t nextState);
   uint32_t Depth() const;
+  void WaitPosted(uint32_t defaultTimeoutMs);
+  void Complete(RequestId id, Outcome outcome);
+  void EndHold(Outcome outcome);
+  void TrackJob();
+
+  struct Job {
+    bool active = false;
+    RequestId id = 0;
+    JobKind kind = JobKind::FileTransfer;
+    bool finished = false;
+    JobResult result = JobResult::Ok;
+  };
+  struct Queued {
+    ImmediateSend send;
+    RequestId id = 0;
+    uint32_t timeoutMs = 0;
+  };
 
   RequestSender& sender_;
   OutstandingRequest& record_;
@@ -130,9 +163,13 @@ class Worker {
   uint32_t stamp_ = 0;
   uint16_t page_ = 0;
   MailboxCommand taken_;
-  std::deque<ImmediateSend> immediate_;
+  std::deque<Queued> immediate_;
   bool holdForImmediate_ = false;
   uint32_t holdStamp_ = 0;
+  uint32_t holdTimeoutMs_ = kImmediateReplyMs;
+  RequestId holdId_ = 0;
+  RequestId postedId_ = 0;  // the posted command in flight
+  Job job_;
   uint32_t lastSendState_ = kIdle;  // the state the worker's last send left it in
   JobMachine* luaJob_ = nullptr;
   JobMachine* fileJob_ = nullptr;

@@ -32,14 +32,17 @@ Bytes FolderImage(const std::string& path) {
   return image;
 }
 
-void FileJob::EntryLog(Worker& w, const std::string& text) {
-  if (logEntries.load()) w.sink().Log(LogBox::MemoLuaOut, text);
+void FileJob::Stage(Worker& w, JobStep step, const std::string& subject, uint64_t number) {
+  w.sink().Stage({JobKind::FileTransfer, step, subject, number});
+}
+
+void FileJob::Progress(Worker& w) {
+  w.sink().Progress({JobKind::FileTransfer, index_, job_->entries.size(), w.Now() - startMs_});
 }
 
 // An entry that cannot be sent is reported and skipped; the summary counts it.
-void FileJob::Fail(Worker& w, const std::string& text) {
-  w.sink().SetLabel(kTransFileLabel, text);
-  w.sink().Log(LogBox::MemoLuaOut, text);
+void FileJob::Fail(Worker& w, JobStep step, const std::string& subject) {
+  Stage(w, step, subject);
   ++failed_;
 }
 
@@ -47,47 +50,44 @@ bool FileJob::BuildImage(Worker& w, const FileEntry& entry) {
   const std::string pc = PcPath(entry);
   const auto path = InstrumentPath(pc, job_->appDir);
   if (!path) {
-    Fail(w, "路径不在程序目录内 " + pc);
+    Fail(w, JobStep::FileOutsideAppDir, pc);
     return false;
   }
   path_ = *path;
   const std::string cp936 = codec_.ToCp936(path_);
   if (cp936.size() > kMaxInstrumentPath) {
-    Fail(w, "路径过长 " + path_);
+    Fail(w, JobStep::FilePathTooLong, path_);
     return false;
   }
   if (entry.type == "Dir") {
     kind_ = kBlockFolder;
     image_ = FolderImage(cp936);
-    w.sink().SetLabel(kTransFileLabel, path_);
-    EntryLog(w, path_);
+    Stage(w, JobStep::FileFolder, path_);
     return true;
   }
   // A file that cannot be read must not go out as an empty one: that would
   // replace the instrument's copy and still look like success.
   const auto size = files_.FileSize(pc);
   if (!size) {
-    Fail(w, "文件打开失败 " + path_);
+    Fail(w, JobStep::FileOpenFailed, path_);
     return false;
   }
   if (*size > kMaxTransferFile) {
-    Fail(w, "文件过大 " + path_);
+    Fail(w, JobStep::FileTooLarge, path_);
     return false;
   }
   const auto content = files_.ReadFile(pc);
   if (!content) {
-    Fail(w, "文件打开失败 " + path_);
+    Fail(w, JobStep::FileOpenFailed, path_);
     return false;
   }
   if (content->size() > kMaxTransferFile) {
-    Fail(w, "文件过大 " + path_);
+    Fail(w, JobStep::FileTooLarge, path_);
     return false;
   }
   kind_ = kBlockFile;
   image_ = FileImage(cp936, files_.Md5(content->data(), content->size()), *content);
-  const std::string text = path_ + " (" + std::to_string(content->size()) + ")";
-  w.sink().SetLabel(kTransFileLabel, text);
-  EntryLog(w, text);
+  Stage(w, JobStep::FileEntry, path_, content->size());
   return true;
 }
 
@@ -113,12 +113,23 @@ void FileJob::SendChunk(Worker& w) {
 // The retry count covers the whole entry, not each block.
 void FileJob::Timeout(Worker& w) {
   if (++retries_ < kFileSends) {
-    EntryLog(w, "--继续重传");
+    Stage(w, JobStep::FileResend, path_);
     w.SetState(kFileSend);
     return;
   }
-  w.sink().SetLabel(kTransFileLabel, "通信超时 " + path_);
-  EntryLog(w, "--通信超时，终止");
+  Stage(w, JobStep::FileTimeout, path_);
+  End(w, JobResult::TimedOut);
+}
+
+void FileJob::End(Worker& w, JobResult result) {
+  JobFinished f;
+  f.kind = JobKind::FileTransfer;
+  f.result = result;
+  f.elapsedMs = w.Now() - startMs_;
+  f.files = uint32_t(job_->entries.size());
+  f.failed = failed_;
+  if (result == JobResult::Failed || result == JobResult::TimedOut) f.path = path_;
+  w.FinishJob(f);
   Finish(w);
 }
 
@@ -134,8 +145,8 @@ void FileJob::Step(Worker& w) {
     case kFileStart:
       index_ = 0;
       failed_ = 0;
-      w.sink().Progress(0);
       startMs_ = w.Now();
+      Progress(w);
       w.SetState(job_->entries.empty() ? kFileDone : kFileBuild);
       break;
     case kFileBuild:
@@ -143,7 +154,7 @@ void FileJob::Step(Worker& w) {
         w.SetState(kFileBegin);
       } else {
         NextEntry(w);
-        w.sink().Progress(int(index_ * 100 / job_->entries.size()));
+        Progress(w);
       }
       break;
     case kFileBegin:
@@ -163,35 +174,26 @@ void FileJob::Step(Worker& w) {
           if (offset_ < image_.size()) {
             w.SetState(kFileSend);
           } else {
-            EntryLog(w, "  传输成功");
+            Stage(w, JobStep::FileSent, path_);
             NextEntry(w);
           }
         } else if (result == 1) {
-          EntryLog(w, "  文件相同");
+          Stage(w, JobStep::FileSame, path_);
           NextEntry(w);
         } else {
-          const std::string text = "  写入失败 " + path_;
-          w.sink().SetLabel(kTransFileLabel, text);
-          EntryLog(w, text);
-          w.sink().Progress(int(index_ * 100 / job_->entries.size()));
-          Finish(w);
+          Stage(w, JobStep::FileWriteFailed, path_);
+          Progress(w);
+          End(w, JobResult::Failed);
           return;
         }
-        w.sink().Progress(int(index_ * 100 / job_->entries.size()));
+        Progress(w);
       } else if (w.SinceStamp() >= kFileTimeoutMs) {
         Timeout(w);
       }
       break;
-    case kFileDone: {
-      const std::string seconds = Seconds(w.Now() - startMs_);
-      const std::string count = std::to_string(job_->entries.size());
-      const std::string text = failed_ == 0 ? "传输成功 (" + seconds + " s) 共" + count + "个文件"
-                                            : "传输部分失败 (" + seconds + " s) 共" + count + "个文件，失败" +
-                                                  std::to_string(failed_) + "个";
-      ReportTransferDone(w, text);
-      Finish(w);
+    case kFileDone:
+      End(w, failed_ == 0 ? JobResult::Ok : JobResult::PartlyFailed);
       break;
-    }
     default:
       Finish(w);
       break;

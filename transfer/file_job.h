@@ -37,15 +37,13 @@ class FileJob : public JobMachine {
   FileJob(FileAccess& files, TextCodec& codec) : files_(files), codec_(codec) {}
   void Step(Worker& worker) override;
 
-  // The programmer window's "show file log" box: the per-entry lines go to
-  // MemoLuaOut only while it is set. Failures and the summary always do.
-  std::atomic<bool> logEntries{true};
-
  private:
   bool BuildImage(Worker& w, const FileEntry& entry);
-  void Fail(Worker& w, const std::string& text);
+  void Fail(Worker& w, JobStep step, const std::string& subject);
   void NextEntry(Worker& w);
-  void EntryLog(Worker& w, const std::string& text);
+  void Stage(Worker& w, JobStep step, const std::string& subject, uint64_t number = 0);
+  void Progress(Worker& w);
+  void End(Worker& w, JobResult result);
   void SendChunk(Worker& w);
   void Timeout(Worker& w);
   void Finish(Worker& w);

@@ -10,6 +10,17 @@ constexpr uint32_t kLuaChunk = 1024;
 constexpr uint32_t kLuaTimeoutMs = 501;
 }  // namespace
 
+void LuaImageJob::End(Worker& w, JobResult result) {
+  JobFinished f;
+  f.kind = JobKind::LuaImage;
+  f.result = result;
+  f.bytes = job_->image.size();
+  f.imageKind = job_->kind;
+  w.FinishJob(f);
+  job_.reset();
+  w.SetState(kIdle);
+}
+
 void LuaImageJob::Step(Worker& w) {
   if (!HoldJob(w, kLuaStart, job_)) return;
   switch (w.state()) {
@@ -30,16 +41,10 @@ void LuaImageJob::Step(Worker& w) {
         offset_ += chunk_;
         w.SetState(offset_ < job_->image.size() ? kLuaSend : kLuaDone);
       }
-      if (w.SinceStamp() >= kLuaTimeoutMs) {
-        w.SetState(kIdle);
-        if (job_->kind == kBlockRunLua) w.sink().Log(LogBox::MemoLuaOut, "通信超时，下载失败");
-        job_.reset();
-      }
+      if (w.SinceStamp() >= kLuaTimeoutMs) End(w, JobResult::TimedOut);
       break;
     case kLuaDone:
-      if (job_->kind == kBlockStoreLua) w.sink().Log(LogBox::MemoLuaOut, "下载成功");
-      job_.reset();
-      w.SetState(kIdle);
+      End(w, JobResult::Ok);
       break;
     default:
       job_.reset();

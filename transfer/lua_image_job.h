@@ -15,6 +15,8 @@ class LuaImageJob : public JobMachine {
   void Step(Worker& worker) override;
 
  private:
+  void End(Worker& w, JobResult result);
+
   std::shared_ptr<const LuaImagePayload> job_;
   uint32_t offset_ = 0;
   uint32_t chunk_ = 0;

@@ -40,15 +40,14 @@ struct ReadbackPayload : JobPayload {
 
 inline constexpr uint64_t kMaxReadback = 16u * 1024 * 1024;
 
-// Empty when a read-back of `total` bytes may start, else the message that
-// refuses it (a size of 0 or over 16 MB).
-std::string ReadbackSizeRefusal(uint64_t total);
+// A read-back of `total` bytes may start: 1 byte to 16 MB.
+bool ReadbackSizeAllowed(uint64_t total);
 
 // The starts the windows call, from any thread: each posts its command with
 // its payload (a later post before the worker took the slot replaces it).
-void PostLuaImage(Mailbox& mailbox, Bytes image, uint16_t kind);
-void PostFileTransfer(Mailbox& mailbox, std::vector<FileEntry> entries, std::string appDir);
-// Posts nothing and returns the refusal message when the size is refused.
-std::string PostReadback(Mailbox& mailbox, uint32_t base, uint64_t total, std::string appDir);
+void PostLuaImage(Mailbox& mailbox, Bytes image, uint16_t kind, RequestId id = 0);
+void PostFileTransfer(Mailbox& mailbox, std::vector<FileEntry> entries, std::string appDir, RequestId id = 0);
+// Posts nothing and returns false when the size is refused.
+bool PostReadback(Mailbox& mailbox, uint32_t base, uint64_t total, std::string appDir, RequestId id = 0);
 
 }  // namespace korvato

@@ -46,19 +46,27 @@ void ReadbackJob::Miss(Worker& w) {
     w.SetState(kReadSend);
     return;
   }
-  w.sink().SetLabel(kTransFileLabel, "通信超时 ");
-  w.sink().Log(LogBox::MemoLuaOut, "通信超时 ");
-  Finish(w);
+  End(w, JobResult::TimedOut);
 }
 
+// The data is the job's result: a file that cannot be written fails it.
 void ReadbackJob::Save(Worker& w) {
   std::string dir = job_->appDir;
   while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
   const std::string path = dir + "/" + ReadbackFileName(job_->base, job_->total);
-  if (files_.WriteFileAtomic(path, data_.data(), job_->total))
-    w.sink().Log(LogBox::MemoLuaOut, "保存到文件: " + path);
-  else
-    w.sink().Log(LogBox::MemoLuaOut, "保存文件失败: " + path);
+  const bool saved = files_.WriteFileAtomic(path, data_.data(), job_->total);
+  End(w, saved ? JobResult::Ok : JobResult::SaveFailed, path);
+}
+
+void ReadbackJob::End(Worker& w, JobResult result, const std::string& path) {
+  JobFinished f;
+  f.kind = JobKind::Readback;
+  f.result = result;
+  f.elapsedMs = w.Now() - startMs_;
+  f.bytes = job_->total;
+  f.path = path;
+  w.FinishJob(f);
+  Finish(w);
 }
 
 void ReadbackJob::Finish(Worker& w) {
@@ -73,17 +81,16 @@ void ReadbackJob::Step(Worker& w) {
     case kReadStart: {
       // The window refuses these before posting; a job that got here anyway
       // must not divide by a total of 0 or read past the buffer.
-      const std::string refusal = ReadbackSizeRefusal(job_->total);
-      if (!refusal.empty()) {
-        w.sink().Log(LogBox::MemoLuaOut, refusal);
-        Finish(w);
+      if (!ReadbackSizeAllowed(job_->total)) {
+        startMs_ = w.Now();
+        End(w, JobResult::Refused);
         return;
       }
       w.instrument().blockResult = 0;
       offset_ = 0;
       data_.assign((job_->total + kReadChunk - 1) / kReadChunk * kReadChunk, 0);
-      w.sink().Progress(0);
       startMs_ = w.Now();
+      w.sink().Progress({JobKind::Readback, 0, job_->total, 0});
       w.SetState(kReadPrepare);
       break;
     }
@@ -106,20 +113,15 @@ void ReadbackJob::Step(Worker& w) {
         const auto& scratch = w.instrument().transfer;
         std::copy_n(scratch.begin(), kReadChunk, data_.begin() + offset_);
         offset_ += kReadChunk;
-        w.sink().Progress(int(uint64_t(std::min(offset_, job_->total)) * 100 / job_->total));
+        w.sink().Progress({JobKind::Readback, std::min(offset_, job_->total), job_->total, w.Now() - startMs_});
         w.SetState(offset_ < job_->total ? kReadSend : kReadDone);
       } else if (w.SinceStamp() >= kReadTimeoutMs) {
         Miss(w);
       }
       break;
-    case kReadDone: {
-      const std::string text =
-          "传输成功 (" + Seconds(w.Now() - startMs_) + " s) " + std::to_string(job_->total / 1024) + "KB";
-      ReportTransferDone(w, text);
+    case kReadDone:
       Save(w);
-      Finish(w);
       break;
-    }
     default:
       Finish(w);
       break;

@@ -32,6 +32,7 @@ class ReadbackJob : public JobMachine {
   bool ChunkStored(Worker& w) const;
   void Miss(Worker& w);
   void Save(Worker& w);
+  void End(Worker& w, JobResult result, const std::string& path = {});
   void Finish(Worker& w);
 
   FileAccess& files_;

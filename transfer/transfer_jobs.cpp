@@ -9,15 +9,8 @@ void TransferJobs::Attach(Worker& w) {
   w.SetUpgradeJob(&upgrade);
 }
 
-void StopTransfer(Worker& w) {
-  w.mailbox().Clear();
-  w.SetState(kIdle);
-  w.sink().Log(LogBox::MemoLuaOut, "传输已终止.");
-}
+void StopTransfer(Worker& w) { w.CancelJob(true); }
 
-void StopUpgrade(Worker& w) {
-  w.SetState(kIdle);
-  w.sink().Log(LogBox::MainMemo1, "升级已终止");
-}
+void StopUpgrade(Worker& w) { w.CancelJob(false); }
 
 }  // namespace korvato

@@ -30,16 +30,16 @@ bool UpgradeJob::SetImage(Bytes image, std::string fileName) {
   return true;
 }
 
-void UpgradeJob::Say(Worker& w, const std::string& text) {
-  w.sink().SetLabel("LabelUpgrade", text);
-  Log(w, text);
+void UpgradeJob::Stage(Worker& w, JobStep step, uint64_t number) {
+  JobStage s;
+  s.kind = JobKind::Upgrade;
+  s.step = step;
+  s.number = number;
+  if (step == JobStep::UpgradeFileName) s.subject = fileName_;
+  w.sink().Stage(s);
 }
 
-void UpgradeJob::Log(Worker& w, const std::string& text) { w.sink().Log(LogBox::MainMemo1, text); }
-
-uint32_t UpgradeJob::TimerSeconds(Worker& w) const {
-  return (timerEnabled_ ? w.Now() - timerStartMs_ : timerFrozenMs_) / 1000;
-}
+uint32_t UpgradeJob::TimerMs(Worker& w) const { return timerEnabled_ ? w.Now() - timerStartMs_ : timerFrozenMs_; }
 
 // Blocks 0 … S / 512: the last one holds S mod 512 bytes, so an image of a
 // multiple of 512 ends with a record of length 0.
@@ -59,8 +59,7 @@ void UpgradeJob::RecordReply(Worker& w) {
       timerEnabled_ = true;
       timerStartMs_ = w.Now() - timerFrozenMs_;
     }
-    w.sink().SetLabel("LabelUpgrade", "进度：" + std::to_string(uint64_t(block_) * 51200 / size) + "%");
-    w.sink().SetLabel("LabelUPDTime", "耗时：" + std::to_string(TimerSeconds(w)) + "秒");
+    w.sink().Progress({JobKind::Upgrade, uint64_t(block_) * kRecord, size, TimerMs(w)});
     retries_ = 0;
     w.SetState(kUpgRecord);
   } else {
@@ -96,15 +95,19 @@ bool UpgradeJob::Awaited(Worker& w, uint32_t timeoutMs, int maxRetries, uint32_t
   return w.Reply();
 }
 
-void UpgradeJob::Fail(Worker& w, const std::string& text, bool label) {
-  if (label)
-    Say(w, text);
-  else
-    Log(w, text);
+void UpgradeJob::Fail(Worker& w, JobStep step) {
+  Stage(w, step);
   w.SetState(kUpgFailed);
 }
 
 void UpgradeJob::EndOrLoop(Worker& w) {
+  JobFinished f;
+  f.kind = JobKind::Upgrade;
+  f.result = w.state() == kUpgDone ? JobResult::Ok : JobResult::Failed;
+  f.elapsedMs = TimerMs(w);
+  f.bytes = image_.size();
+  f.path = fileName_;
+  w.FinishJob(f);
   if (w.settings().autoUpgrade.load()) {
     w.SetState(kUpgAwaitRemoval);
   } else {
@@ -120,28 +123,28 @@ void UpgradeJob::Step(Worker& w) {
       block_ = 0;
       const uint32_t size = uint32_t(image_.size());
       if (size == 0) {
-        if (!askedForFile_) w.sink().SetLabel("LabelUpgrade", "请打开文件！");
+        if (!askedForFile_) Stage(w, JobStep::UpgradeNeedsFile);
         askedForFile_ = true;
         return;
       }
-      Log(w, "程序文件名:" + fileName_);
+      Stage(w, JobStep::UpgradeFileName);
       const uint16_t info[5] = {0x0000, 0x0802, 0x0000, uint16_t(size >> 16), uint16_t(size & 0xFFFF)};
       w.sender().SendWriteRegisters(UPG_FILE_INFO, 5, info);
       timerStartMs_ = w.Now();
       timerFrozenMs_ = 0;
-      Say(w, "1.传送文件信息");
+      Stage(w, JobStep::UpgradeSendingInfo);
       w.Stamp();
       w.SetState(kUpgInfoWait);
       break;
     }
     case kUpgInfoWait:
       if (w.SinceStamp() > kInfoTimeoutMs) {
-        Say(w, "设备无应答");
+        Stage(w, JobStep::UpgradeNoAnswer);
         w.SetState(kUpgFailed);
       } else if (w.Reply()) {
-        Say(w, " -- 文件信息传送OK");
+        Stage(w, JobStep::UpgradeInfoSent);
         sector_ = 0;
-        Log(w, "2.开始擦除Flash");
+        Stage(w, JobStep::UpgradeErasing);
         retries_ = 0;
         w.SetState(kUpgErase);
       }
@@ -152,12 +155,12 @@ void UpgradeJob::Step(Worker& w) {
     case kUpgEraseWait:
       if (Awaited(
               w, kEraseTimeoutMs, kMaxRetries, kUpgErase, [&] { w.SetState(kUpgFailed); },
-              [&] { Log(w, " --擦除失败, " + std::to_string(sector_)); })) {
-        Log(w, " --擦除扇区成功, " + std::to_string(sector_));
+              [&] { Stage(w, JobStep::UpgradeEraseRetry, sector_); })) {
+        Stage(w, JobStep::UpgradeSectorErased, sector_);
         ++sector_;
         if (sector_ >= (image_.size() + kSector - 1) / kSector) {
           retries_ = 0;
-          Log(w, "3.开始传输程序文件...");
+          Stage(w, JobStep::UpgradeSendingImage);
           w.SetState(kUpgRecord);
         } else {
           w.SetState(kUpgErase);
@@ -169,16 +172,16 @@ void UpgradeJob::Step(Worker& w) {
       break;
     case kUpgRecordWait:
       if (Awaited(
-              w, kRecordTimeoutMs, kMaxRetries, kUpgRecord, [&] { Fail(w, " --程序写入异常", true); },
-              [&] { Say(w, " --应答超时"); }))
+              w, kRecordTimeoutMs, kMaxRetries, kUpgRecord, [&] { Fail(w, JobStep::UpgradeRecordFailed); },
+              [&] { Stage(w, JobStep::UpgradeRecordTimeout); }))
         RecordReply(w);
       break;
     case kUpgCommit:
       WriteAndWait(w, UPG_COMMIT, 1);
       break;
     case kUpgCommitWait:
-      if (Awaited(w, kCommitTimeoutMs, kMaxRetries, kUpgCommit, [&] { Fail(w, "程序写入异常", false); })) {
-        Log(w, "4.程序传输完成");
+      if (Awaited(w, kCommitTimeoutMs, kMaxRetries, kUpgCommit, [&] { Fail(w, JobStep::UpgradeCommitFailed); })) {
+        Stage(w, JobStep::UpgradeImageSent);
         retries_ = 0;
         w.SetState(w.settings().autoUpgrade.load() ? kUpgAwaitRemoval : kUpgReset);
       }
@@ -187,13 +190,13 @@ void UpgradeJob::Step(Worker& w) {
       WriteAndWait(w, SYS_CMD, kSysCmdReset);
       break;
     case kUpgResetWait:
-      if (Awaited(w, kResetTimeoutMs, kMaxRetries, kUpgReset, [&] { Fail(w, "复位失败", true); })) {
-        Say(w, "5.升级成功，已复位");
+      if (Awaited(w, kResetTimeoutMs, kMaxRetries, kUpgReset, [&] { Fail(w, JobStep::UpgradeResetFailed); })) {
+        Stage(w, JobStep::UpgradeDone);
         w.SetState(kUpgDone);
       }
       break;
     case kUpgAwaitRemoval:
-      Say(w, "6.等待USB线移除");
+      Stage(w, JobStep::UpgradeAwaitRemoval);
       retries_ = 0;
       w.SetState(kUpgRemovalProbe);
       break;
@@ -205,13 +208,13 @@ void UpgradeJob::Step(Worker& w) {
       break;
     case kUpgRemovalWait:
       if (Awaited(w, kProbeTimeoutMs, kMaxRetries, kUpgRemovalProbe, [&] {
-            Say(w, "-USB线已经移除");
+            Stage(w, JobStep::UpgradeCableRemoved);
             w.SetState(kUpgAwaitInsertion);
           }))
         w.SetState(kUpgRemovalProbe);
       break;
     case kUpgAwaitInsertion:
-      Say(w, "7.等待USB线插上");
+      Stage(w, JobStep::UpgradeAwaitInsertion);
       retries_ = 0;
       w.SetState(kUpgReopen);
       break;

@@ -47,16 +47,15 @@ class UpgradeJob : public JobMachine {
   void Step(Worker& worker) override;
 
  private:
-  void Say(Worker& w, const std::string& text);
-  void Log(Worker& w, const std::string& text);
+  void Stage(Worker& w, JobStep step, uint64_t number = 0);
   void SendRecord(Worker& w);
   void RecordReply(Worker& w);
   void EndOrLoop(Worker& w);
   void WriteAndWait(Worker& w, uint16_t reg, uint16_t value);
   bool Awaited(Worker& w, uint32_t timeoutMs, int maxRetries, uint32_t resend, const std::function<void()>& giveUp,
                const std::function<void()>& onTimeout = {});
-  void Fail(Worker& w, const std::string& text, bool label);
-  uint32_t TimerSeconds(Worker& w) const;
+  void Fail(Worker& w, JobStep step);
+  uint32_t TimerMs(Worker& w) const;
 
   SerialControl& serial_;
   Bytes image_;

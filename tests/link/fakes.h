@@ -1,8 +1,8 @@
 #pragma once
 // Fakes that drive the protocol core: a settable clock, a transport that
 // records every frame, and a sink that records every visible effect.
-#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "link/bytes.h"
@@ -25,27 +25,44 @@ struct FakeTransport : Transport {
 };
 
 struct RecordingSink : LinkSink {
-  std::map<std::string, std::string> labels;
-  std::vector<std::pair<LogBox, std::string>> logs;
+  std::vector<Measurements> measurements;
+  std::vector<RawAdc> rawAdc;
   std::vector<std::string> printLines;
-  std::vector<std::string> foundLines;
+  std::vector<FoundDevice> found;
+  std::vector<std::tuple<uint8_t, uint16_t, uint16_t>> writes;  // function, register, value
+  std::vector<std::pair<uint8_t, uint8_t>> exceptions;          // function, code
+  std::vector<JobProgress> progress;
+  std::vector<JobStage> stages;
+  std::vector<JobFinished> finished;
+  std::vector<Completion> completions;
   int captures = 0;
+  uint32_t captureDepth = 0;
+  int calibrations = 0;
   uint16_t gpioLive = 0xFFFF, gpioOut = 0xFFFF;
 
-  void SetLabel(std::string_view l, const std::string& t) override { labels[std::string(l)] = t; }
-  void Log(LogBox b, const std::string& t) override { logs.emplace_back(b, t); }
+  void MeasurementsDecoded(const Measurements& m) override { measurements.push_back(m); }
+  void RawAdcDecoded(const RawAdc& r) override { rawAdc.push_back(r); }
   void PrintLine(const std::string& t) override { printLines.push_back(t); }
-  void GpioIndicators(uint16_t live, uint16_t out) override {
+  void GpioWords(uint16_t live, uint16_t out) override {
     gpioLive = live;
     gpioOut = out;
   }
-  void FoundDeviceAdded(int, const FoundDevice&, const std::string& line) override { foundLines.push_back(line); }
-  void CaptureComplete() override { ++captures; }
+  void DeviceFound(int, const FoundDevice& d) override { found.push_back(d); }
+  void CalibrationReceived(const CalibrationCopy&) override { ++calibrations; }
+  void WriteConfirmed(uint8_t f, uint16_t r, uint16_t v) override { writes.emplace_back(f, r, v); }
+  void ExceptionReply(uint8_t f, uint8_t c) override { exceptions.emplace_back(f, c); }
+  void CaptureComplete(const InstrumentState&, uint32_t depth) override {
+    ++captures;
+    captureDepth = depth;
+  }
+  void Progress(const JobProgress& p) override { progress.push_back(p); }
+  void Stage(const JobStage& s) override { stages.push_back(s); }
+  void Finished(const JobFinished& f) override { finished.push_back(f); }
+  void Completed(const Completion& c) override { completions.push_back(c); }
 
-  std::vector<std::string> LogsOf(LogBox box) const {
-    std::vector<std::string> out;
-    for (const auto& [b, t] : logs)
-      if (b == box) out.push_back(t);
+  std::vector<JobStep> Steps() const {
+    std::vector<JobStep> out;
+    for (const auto& s : stages) out.push_back(s.step);
     return out;
   }
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fakes.h"
+#include "link/calibration_block.h"
 #include "link/crc.h"
 #include "link/frame.h"
 #include "link/link_core.h"
@@ -47,15 +48,6 @@ Bytes SearchRecord(uint8_t n) {
 }
 
 struct Core : ::testing::Test, FakeLink {
-  Core() {
-    core.decoder.localTime = [] {
-      std::tm tm{};
-      tm.tm_hour = 9;
-      tm.tm_min = 5;
-      tm.tm_sec = 7;
-      return tm;
-    };
-  }
   void Receive(const Bytes& b) { core.receive.OnReceived(b.data(), b.size()); }
   void Expect(uint16_t start, uint16_t count) {
     core.record.start = start;
@@ -64,7 +56,7 @@ struct Core : ::testing::Test, FakeLink {
   }
 };
 
-TEST_F(Core, MeasurementBlockPaintsLabelsAndGpio) {
+TEST_F(Core, MeasurementBlockGivesReadingsAndGpio) {
   Expect(0x0008, 24);
   Bytes data;
   AppendU16(data, 0x0201);
@@ -77,28 +69,27 @@ TEST_F(Core, MeasurementBlockPaintsLabelsAndGpio) {
   EXPECT_EQ(core.record.replyFlag, 1);
   EXPECT_EQ(sink.gpioLive, 0x0201);
   EXPECT_EQ(sink.gpioOut, 0x0003);
-  EXPECT_EQ(sink.labels["LabelCH1_Volt"], "   1.234V");
-  EXPECT_EQ(sink.labels["LabelCH2_Volt"], "  -2.500V");
-  EXPECT_EQ(sink.labels["LabelLoad_Curr"], "  150.25mA");
-  EXPECT_EQ(sink.labels["LabelNTC_Res"], "  10.000KΩ");
-  EXPECT_EQ(sink.labels["LabelNTC_Temp"], "   25.50℃");
+  ASSERT_EQ(sink.measurements.size(), 1u);
+  EXPECT_EQ(sink.measurements[0].words[0], 0x0201);
+  EXPECT_FLOAT_EQ(sink.measurements[0].values[0], 1.2344f);
+  EXPECT_FLOAT_EQ(sink.measurements[0].values[3], 150.25f);
+  EXPECT_FLOAT_EQ(sink.measurements[0].values[9], 0.25f);
   EXPECT_FLOAT_EQ(core.state.measFloats[9], 0.25f);
 
   // A reply with the wrong byte count changes nothing but still ends the wait.
-  RecordingSink before = sink;
   Expect(0x0008, 24);
   Receive(ReadReply(46, Bytes(46, 0x11)));
   EXPECT_EQ(core.record.replyFlag, 1);
-  EXPECT_EQ(sink.labels, before.labels);
+  EXPECT_EQ(sink.measurements.size(), 1u);
   EXPECT_EQ(sink.gpioLive, 0x0201);
 }
 
 TEST_F(Core, RawAdcBlock) {
   Expect(0x0040, 18);
-  Receive(ReadReply(36, Floats({1, -0.0f, 3, 4, 5, 6, 7, 8, 9})));
-  EXPECT_EQ(sink.labels["LabelCH1_Adc"], "     1.0");
-  EXPECT_EQ(sink.labels["LabelCH2_Adc"], "     0.0");  // a negative zero
-  EXPECT_EQ(sink.labels["LabelNTC_Adc"], "     7.0");
+  Receive(ReadReply(36, Floats({1, 2, 3, 4, 5, 6, 7, 8, 9})));
+  ASSERT_EQ(sink.rawAdc.size(), 1u);
+  EXPECT_FLOAT_EQ(sink.rawAdc[0].values[0], 1.0f);
+  EXPECT_FLOAT_EQ(sink.rawAdc[0].values[6], 7.0f);
   EXPECT_FLOAT_EQ(core.state.rawAdc[8], 9.0f);
 }
 
@@ -135,8 +126,8 @@ TEST_F(Core, ReceivePathCutsSplitsAndDiscards) {
   Bytes both = a;
   both.insert(both.end(), b.begin(), b.end());
   Receive(both);
-  EXPECT_EQ(sink.LogsOf(LogBox::CalibMemo1), (std::vector<std::string>{"写入成功. 06H指令, 寄存器0xC000 = 0x0001",
-                                                                       "写入成功. 06H指令, 寄存器0xC001 = 0x0002"}));
+  using Write = std::tuple<uint8_t, uint16_t, uint16_t>;
+  EXPECT_EQ(sink.writes, (std::vector<Write>{{0x06, 0xC000, 1}, {0x06, 0xC001, 2}}));
   EXPECT_EQ(core.receive.buffered(), 0u);
 
   // Garbage that does not start with the slave address is emptied.
@@ -168,9 +159,9 @@ TEST_F(Core, ReceivePathCutsSplitsAndDiscards) {
     Receive(unknown);
     Receive(Bytes(kAccumulationBuffer / 2, 0x00));
     EXPECT_EQ(core.receive.buffered(), 0u) << int(fn);
-    sink.logs.clear();
+    sink.writes.clear();
     Receive(a);
-    EXPECT_EQ(sink.LogsOf(LogBox::CalibMemo1), (std::vector<std::string>{"写入成功. 06H指令, 寄存器0xC000 = 0x0001"}));
+    EXPECT_EQ(sink.writes, (std::vector<Write>{{0x06, 0xC000, 1}}));
   }
 }
 
@@ -194,17 +185,30 @@ TEST_F(Core, LongReadReplySplitOverReadsIsKept) {
   EXPECT_EQ(core.record.replyFlag, 1);
 }
 
-TEST_F(Core, WriteConfirmationsOnlyInTheCalibrationRange) {
+TEST_F(Core, WriteConfirmationsAndExceptionReplies) {
+  core.sender.SendWriteRegister(0xC0E0, 5);
   Receive(frame::WriteRegister(0xC0E0, 5));
-  Receive(frame::WriteRegister(0x0081, 5));
   Bytes echo10{0x01, 0x10, 0xBF, 0xFF, 0x00, 0x01};
   AppendCrc(echo10);
   Receive(echo10);
-  EXPECT_EQ(sink.LogsOf(LogBox::CalibMemo1), std::vector<std::string>{"写入成功. 10H指令, 寄存器0xBFFF"});
+  using Write = std::tuple<uint8_t, uint16_t, uint16_t>;
+  EXPECT_EQ(sink.writes, (std::vector<Write>{{0x06, 0xC0E0, 5}, {0x10, 0xBFFF, 1}}));
+  // An exception reply names the function and its code; it answers the
+  // request in flight only when the function is the one sent.
+  core.sender.SendWriteRegister(0x0081, 5);
   Bytes exc{0x01, 0x86, 0x02};
   AppendCrc(exc);
   Receive(exc);
-  EXPECT_EQ(sink.LogsOf(LogBox::CalibMemo1).back(), "执行异常 0x86");
+  EXPECT_EQ(sink.exceptions, (std::vector<std::pair<uint8_t, uint8_t>>{{0x06, 0x02}}));
+  EXPECT_TRUE(core.record.exception);
+  EXPECT_EQ(core.record.exceptionCode, 0x02);
+  EXPECT_EQ(core.record.replyFlag, 0);
+  core.sender.SendReadRegisters(0x0008, 24);
+  Bytes other{0x01, 0x90, 0x01};
+  AppendCrc(other);
+  Receive(other);
+  EXPECT_FALSE(core.record.exception);
+  EXPECT_EQ(sink.exceptions.size(), 2u);
 }
 
 TEST_F(Core, SearchRepliesFillTheTableUpTo200) {
@@ -216,15 +220,16 @@ TEST_F(Core, SearchRepliesFillTheTableUpTo200) {
   }
   Receive(three);
   ASSERT_EQ(core.state.foundCount, 3);
-  EXPECT_EQ(sink.foundLines[0], "09:05:07, MAC = 02-00-00-00-00-01,IP = 127.0.0.1,HardVer = 0102,SoftVer = 0304");
-  EXPECT_EQ(sink.labels["LabelResult"], "已扫描到: 3");
+  ASSERT_EQ(sink.found.size(), 3u);
+  EXPECT_EQ(sink.found[0].mac[5], 0x01);
+  EXPECT_EQ(sink.found[0].hardVer, 0x0102);
   EXPECT_EQ(core.state.found[2].localPort, 30010);
   EXPECT_EQ(core.state.found[2].sysPort, 8080);
   EXPECT_EQ(core.record.replyFlag, 1);
 
   for (int i = 3; i < 205; ++i) Receive(SearchRecord(uint8_t(i)));
   EXPECT_EQ(core.state.foundCount, 200);
-  EXPECT_EQ(sink.foundLines.size(), 200u);
+  EXPECT_EQ(sink.found.size(), 200u);
 }
 
 TEST_F(Core, SampleRunAndMemoryReplyStoreOnlyWhatFits) {
@@ -274,17 +279,17 @@ TEST_F(Core, CalibrationBlockIsDecodedAndReported) {
   Receive(ReadReply(208, data));
   EXPECT_FLOAT_EQ(core.state.calibration.ch1[0][0], 100.0f);
   EXPECT_EQ(core.state.calibration.dac10V[0], -12);
-  const auto log = sink.LogsOf(LogBox::CalibMemo1);
+  EXPECT_EQ(sink.calibrations, 1);
+  const auto log = CalibrationReport(core.state.calibration);
   ASSERT_EQ(log.size(), 38u);
   EXPECT_EQ(log[1], "读校准参数成功");
   EXPECT_EQ(log[3], "CH1_R1    =      100.000,       0.000,       0.000,       0.000");
   EXPECT_EQ(log[12], "CH2_R1    =        0.000,       0.000,       0.000,       0.000");
   EXPECT_EQ(log[32], "Dac10V  =    -12,     0,     0,     0,     0,     0,     0,     0");
 
-  sink.logs.clear();
   Expect(0xC000, 232);
   Receive(ReadReply(0xE8, data));  // wrong byte count: ignored
-  EXPECT_TRUE(sink.logs.empty());
+  EXPECT_EQ(sink.calibrations, 1);
 }
 
 TEST_F(Core, PrintTextLeavesLineByLineAndKeepsAnUnfinishedLine) {

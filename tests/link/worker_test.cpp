@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fakes.h"
 #include "link/crc.h"
 #include "link/frame.h"
@@ -25,7 +27,7 @@ Bytes AnswerTo(const Bytes& req) {
   return r;
 }
 
-struct WorkerFixture : ::testing::Test, FakeLink {
+struct Rig : FakeLink {
   void Step(int n = 1) {
     for (int i = 0; i < n; ++i) core.worker.WorkerStateStep();
   }
@@ -41,6 +43,8 @@ struct WorkerFixture : ::testing::Test, FakeLink {
   }
   uint32_t State() const { return core.worker.state(); }
 };
+
+struct WorkerFixture : ::testing::Test, Rig {};
 
 TEST_F(WorkerFixture, OneKTwoChannelCycleSendsExactlyTheseFrames) {
   settings.autoReadWave = true;
@@ -170,16 +174,163 @@ TEST_F(WorkerFixture, SearchBroadcastsAndListensForAWindow) {
   EXPECT_EQ(State(), 0u);
 }
 
-TEST_F(WorkerFixture, ClockSyncNoteAfterBlockWrite) {
-  settings.clockSyncArmed = true;
-  const uint16_t rtc[6] = {2026, 12, 30, 4, 5, 6};
-  mailbox.PostWriteBlock(RTC_SET, 6, rtc);
+// Every request ends in exactly one completion; each outcome from its cause.
+TEST(Completions, EachOutcomeFromItsCause) {
+  struct Case {
+    const char* name;
+    std::function<void(Rig&)> act;
+    Outcome outcome;
+  };
+  auto exception = [](Rig& f) {
+    Bytes e{0x01, 0x86, 0x02};
+    AppendCrc(e);
+    f.core.receive.OnReceived(e.data(), e.size());
+  };
+  const Case cases[] = {
+      {"answered",
+       [](Rig& f) {
+         f.mailbox.PostRead(0x0100, 3, 7);
+         f.Step(2);
+         f.AnswerLast();
+         f.Step();
+       },
+       Outcome::Answered},
+      {"exception",
+       [&](Rig& f) {
+         f.mailbox.PostWrite(DAC_VOLT_MV, 1, 7);
+         f.Step(2);
+         exception(f);
+         f.Step();
+       },
+       Outcome::Exception},
+      {"timed out",
+       [](Rig& f) {
+         f.mailbox.PostWrite(DAC_VOLT_MV, 1, 7);
+         f.Step(2);
+         f.clock.now += 1000;
+         f.Step();
+         EXPECT_TRUE(f.sink.completions.empty()) << "ended before its time";
+         f.clock.now += 1;
+         f.Step();
+       },
+       Outcome::TimedOut},
+      {"replaced",
+       [](Rig& f) {
+         f.mailbox.PostWrite(DAC_VOLT_MV, 1, 7);
+         f.mailbox.PostWrite(DAC_VOLT_MV, 2, 8);
+         f.Step();
+       },
+       Outcome::Replaced},
+      {"cancelled",
+       [](Rig& f) {
+         f.mailbox.PostWrite(DAC_VOLT_MV, 1, 7);
+         f.mailbox.Clear();
+         f.Step();
+       },
+       Outcome::Cancelled},
+      {"link down while waiting",
+       [](Rig& f) {
+         f.mailbox.PostRead(0x0100, 3, 7);
+         f.Step(2);
+         f.core.worker.AbandonWait();
+       },
+       Outcome::LinkDown},
+      {"immediate answered",
+       [](Rig& f) {
+         f.core.worker.QueueImmediate([](RequestSender& s) { s.SendWriteRegister(DSO_RUN, 0); }, 7);
+         f.Step();
+         f.AnswerLast();
+         f.Step();
+       },
+       Outcome::Answered},
+      {"immediate exception",
+       [&](Rig& f) {
+         f.core.worker.QueueImmediate([](RequestSender& s) { s.SendWriteRegister(DSO_RUN, 0); }, 7);
+         f.Step();
+         exception(f);
+         f.Step();
+       },
+       Outcome::Exception},
+      {"immediate timed out",
+       [](Rig& f) {
+         f.core.worker.QueueImmediate([](RequestSender& s) { s.SendWriteRegister(DSO_RUN, 0); }, 7, 300);
+         f.Step();
+         f.clock.now += 300;
+         f.Step();
+         EXPECT_TRUE(f.sink.completions.empty()) << "its own time-out was not used";
+         f.clock.now += 1;
+         f.Step();
+       },
+       Outcome::TimedOut},
+      {"immediate dropped on a closed port",
+       [](Rig& f) {
+         f.core.worker.QueueImmediate([](RequestSender& s) { s.SendWriteRegister(DSO_RUN, 0); }, 7);
+         f.core.worker.DropImmediate();
+       },
+       Outcome::LinkDown},
+  };
+  for (const Case& c : cases) {
+    Rig f;
+    c.act(f);
+    ASSERT_FALSE(f.sink.completions.empty()) << c.name;
+    EXPECT_EQ(f.sink.completions[0].id, 7u) << c.name;
+    EXPECT_EQ(f.sink.completions[0].outcome, c.outcome) << c.name;
+    // Exactly one for request 7, and the worker is free again.
+    for (int round = 0; round < 3; ++round) {
+      f.clock.now += 5000;
+      f.Step(4);
+    }
+    int seven = 0;
+    for (const auto& done : f.sink.completions) seven += done.id == 7;
+    EXPECT_EQ(seven, 1) << c.name;
+    EXPECT_EQ(f.State(), 0u) << c.name;
+  }
+}
+
+TEST_F(WorkerFixture, CompletionsCarryTheAnswer) {
+  mailbox.PostRead(0x0100, 3, 1);
   Step(2);
-  EXPECT_EQ(transport.sent.back(), frame::WriteRegisters(RTC_SET, rtc));
   AnswerLast();
   Step();
-  EXPECT_EQ(sink.LogsOf(LogBox::MemoLuaOut), std::vector<std::string>{"写寄存器成功"});
-  EXPECT_FALSE(settings.clockSyncArmed.load());
+  ASSERT_EQ(sink.completions.size(), 1u);
+  EXPECT_EQ(sink.completions[0].registers, (std::vector<uint16_t>{0, 1, 2}));
+  EXPECT_EQ(sink.completions[0].reply, AnswerTo(frame::ReadRegisters(0x0100, 3)));
+  EXPECT_TRUE(sink.completions[0].ok());
+
+  // An exception ends the wait at once instead of after its time-out.
+  mailbox.PostWrite(DAC_VOLT_MV, 1, 2);
+  Step(2);
+  Bytes e{0x01, 0x86, 0x03};
+  AppendCrc(e);
+  core.receive.OnReceived(e.data(), e.size());
+  Step();
+  ASSERT_EQ(sink.completions.size(), 2u);
+  EXPECT_EQ(sink.completions[1].exceptionCode, 0x03);
+  EXPECT_EQ(sink.completions[1].function, 0x06);
+  EXPECT_EQ(State(), 0u);
+
+  // The search completes after its reply window with the number listed.
+  MailboxCommand c;
+  c.command = kCmdSearch;
+  c.id = 3;
+  mailbox.Post(c);
+  Step(2);
+  clock.now += 101;
+  Step();
+  ASSERT_EQ(sink.completions.size(), 3u);
+  EXPECT_EQ(sink.completions[2].id, 3u);
+  EXPECT_EQ(sink.completions[2].found, 0);
+
+  // A job's completion comes when it leaves its states.
+  core.worker.BeginJob(4, JobKind::Upgrade);
+  core.worker.SetState(2000);
+  core.worker.CancelJob(false);
+  ASSERT_EQ(sink.completions.size(), 4u);
+  EXPECT_EQ(sink.completions[3].id, 4u);
+  EXPECT_TRUE(sink.completions[3].isJob);
+  EXPECT_EQ(sink.completions[3].job, JobResult::Cancelled);
+  EXPECT_EQ(sink.completions[3].outcome, Outcome::Cancelled);
+  EXPECT_EQ(core.worker.activity(), LinkActivity::Idle);
 }
 
 TEST_F(WorkerFixture, ImmediateSendWaitsForTheWorkersReplyAndHoldsItsNextSend) {

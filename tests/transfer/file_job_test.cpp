@@ -96,8 +96,8 @@ TEST_F(FileJobTest, CopiesFoldersAndFilesInTheirBlocks) {
   EXPECT_TRUE(log.back().starts_with("传输成功 (")) << log.back();
   EXPECT_TRUE(log.back().ends_with(" s) 共5个文件")) << log.back();
   EXPECT_EQ(sink.labels["LabelTransFile"], log.back());
-  EXPECT_EQ(sink.progress.front(), 0);
-  EXPECT_EQ(sink.progress.back(), 100);
+  EXPECT_EQ(sink.percent.front(), 0);
+  EXPECT_EQ(sink.percent.back(), 100);
 
   // Again: every file is the same, so only its first block goes out.
   transport.sent.clear();
@@ -133,7 +133,7 @@ TEST_F(FileJobTest, EntriesThatCannotBeReadAreReportedAndSkipped) {
     EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
   EXPECT_TRUE(log.back().starts_with("传输部分失败 (")) << log.back();
   EXPECT_TRUE(log.back().ends_with(" s) 共6个文件，失败4个")) << log.back();
-  EXPECT_EQ(sink.progress.back(), 100);
+  EXPECT_EQ(sink.percent.back(), 100);
 }
 
 TEST_F(FileJobTest, LostRepliesAreResentUpToThreeTimesAnEntry) {
@@ -177,7 +177,7 @@ TEST_F(FileJobTest, AWriteFailureEndsTheJob) {
 }
 
 TEST_F(FileJobTest, WithTheFileLogOffOnlyFailuresAndTheSummaryAreLogged) {
-  jobs.file.logEntries = false;
+  sink.fileLog = false;
   AddFolder("/app/F");
   AddFile("/app", "gone.lua", {});
   files.files.erase("/app/gone.lua");
@@ -205,7 +205,11 @@ TEST_F(FileJobTest, StopTransferEndsTheJobAtOnce) {
   StopTransfer(core.worker);
   EXPECT_EQ(core.worker.state(), kIdle);
   EXPECT_FALSE(mailbox.Posted());
-  EXPECT_EQ(Log().back(), "传输已终止.");
+  ASSERT_FALSE(sink.finished.empty());
+  EXPECT_EQ(sink.finished.back().result, JobResult::Cancelled);
+  // The job and the read it replaced each end cancelled.
+  ASSERT_GE(sink.completions.size(), 2u);
+  EXPECT_EQ(sink.completions.back().outcome, Outcome::Cancelled);
   const size_t sent = transport.sent.size();
   Step();
   EXPECT_EQ(transport.sent.size(), sent);

@@ -10,7 +10,7 @@ namespace {
 struct ReadbackJobTest : JobFixture {
   ReadbackJobTest() { peer.target = Pattern(64 * 1024, 7); }
   void Read(uint32_t base, uint32_t total) {
-    ASSERT_EQ(PostReadback(mailbox, base, total, "/app"), "");
+    ASSERT_TRUE(PostReadback(mailbox, base, total, "/app"));
     RunJob();
   }
   // A payload that skipped the check at posting.
@@ -26,10 +26,10 @@ struct ReadbackJobTest : JobFixture {
 };
 
 TEST(ReadbackSizeTest, RefusesZeroAndMoreThan16MB) {
-  EXPECT_FALSE(ReadbackSizeRefusal(0).empty());
-  EXPECT_TRUE(ReadbackSizeRefusal(1024).empty());
-  EXPECT_TRUE(ReadbackSizeRefusal(16u * 1024 * 1024).empty());
-  EXPECT_FALSE(ReadbackSizeRefusal(16u * 1024 * 1024 + 1).empty());
+  EXPECT_FALSE(ReadbackSizeAllowed(0));
+  EXPECT_TRUE(ReadbackSizeAllowed(1024));
+  EXPECT_TRUE(ReadbackSizeAllowed(16u * 1024 * 1024));
+  EXPECT_FALSE(ReadbackSizeAllowed(16u * 1024 * 1024 + 1));
   EXPECT_EQ(ReadbackFileName(0x08000000, 64 * 1024), "read_0x08000000_64kB");
   EXPECT_EQ(ReadbackFileName(0x1FFF7800, 1024), "read_0x1FFF7800_1kB");
 }
@@ -50,7 +50,7 @@ TEST_F(ReadbackJobTest, ReadsInChunksOf1024IntoTheNamedFile) {
   EXPECT_TRUE(log[0].starts_with("传输成功 (") && log[0].ends_with(" s) 3KB")) << log[0];
   EXPECT_EQ(sink.labels["LabelTransFile"], log[0]);
   EXPECT_EQ(log[1], "保存到文件: " + path);
-  EXPECT_EQ(sink.progress, (std::vector<int>{0, 33, 66, 100, 100}));
+  EXPECT_EQ(sink.percent, (std::vector<int>{0, 33, 66, 100, 100}));
 }
 
 // A reply the decoder does not store is no reply: it is read again, and the
@@ -110,11 +110,12 @@ TEST_F(ReadbackJobTest, ASizeOf1KBNamesThe1kBFileAndBadSizesAreRefused) {
     transport.sent.clear();
     answered = 0;
     sink.logs.clear();
-    EXPECT_EQ(PostReadback(mailbox, 0x08000000, total, "/app"), ReadbackSizeRefusal(total));
+    EXPECT_FALSE(PostReadback(mailbox, 0x08000000, total, "/app"));
     EXPECT_FALSE(mailbox.Posted());
     ReadUnchecked(uint32_t(total));
     EXPECT_TRUE(transport.sent.empty());
-    EXPECT_EQ(Log(), std::vector<std::string>{ReadbackSizeRefusal(total)});
+    EXPECT_EQ(Log(), std::vector<std::string>{"读取大小须在1KB到16384KB之间"});
+    EXPECT_EQ(sink.finished.back().result, JobResult::Refused);
   }
 }
 

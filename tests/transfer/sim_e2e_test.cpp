@@ -254,7 +254,7 @@ TEST_F(SimUpgradeTest, TheBatchLoopUpgradesTwoInstrumentsInTurn) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "6.等待USB线移除"), 2);
   for (const char* line : {"-USB线已经移除", "7.等待USB线插上"})
     EXPECT_EQ(std::count(log.begin(), log.end(), line), 1) << line;
-  EXPECT_EQ(log.back(), "升级已终止");
+  EXPECT_EQ(link.sink.finished.back().result, JobResult::Cancelled);
 }
 
 }  // namespace

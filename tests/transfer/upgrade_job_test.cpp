@@ -97,7 +97,10 @@ TEST_F(UpgradeJobTest, NoImageAsksForAFile) {
   EXPECT_TRUE(transport.sent.empty());
   StopUpgrade(core.worker);
   EXPECT_EQ(core.worker.state(), kIdle);
-  EXPECT_EQ(Log().back(), "升级已终止");
+  ASSERT_FALSE(sink.finished.empty());
+  EXPECT_EQ(sink.finished.back().result, JobResult::Cancelled);
+  ASSERT_FALSE(sink.completions.empty());
+  EXPECT_EQ(sink.completions.back().outcome, Outcome::Cancelled);
   EXPECT_FALSE(jobs.upgrade.SetImage(Bytes(kMaxUpgradeImage + 1), "big.bin"));
   EXPECT_TRUE(jobs.upgrade.SetImage(Bytes(kMaxUpgradeImage), "max.bin"));
 }
