@@ -24,7 +24,6 @@
 #include "calibration/tformcalib.h"
 #include "comm/tformtcp.h"
 #include "desktop_lua_host.h"
-#include "link/sink.h"
 #include "panels/gpio_panel.h"
 #include "panels/logic_panel.h"
 #include "panels/lua_page.h"
@@ -215,46 +214,14 @@ void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {
   prog_ = &prog;
   tcp.SetBroadcastAddress(settings_.broadcastAddr);
   settingsPage_->SetLink(&tcp);
+  measurements_->SetLink(&tcp);
   scope_->SetLink(&tcp);
   mode_->SetLink(&tcp);
   gpio_->SetLink(&tcp);
   outputs_->SetLink(&tcp);
   lua_->SetLink(&tcp);
   calib.SetLink(&tcp);
-  connect(&tcp, &TFormTcp::labelText, this, &TForm1::SetLabelText);
-  connect(&tcp, &TFormTcp::logLine, this, &TForm1::AddLogLine);
-  connect(&tcp, &TFormTcp::printLine, lua_, &LuaPage::AddOutputLine);
-  connect(&tcp, &TFormTcp::gpioIndicators, gpio_, &GpioPanel::SetIndicators);
   connect(&tcp, &TFormTcp::captureReady, scope_, &ScopePanel::OfferCapture);
-}
-
-void TForm1::SetLabelText(const QString& objectName, const QString& text) {
-  // The decoder names labels of every window ("LabelTransFile" is the
-  // programmer's).
-  for (const QObject* window :
-       {static_cast<const QObject*>(this), static_cast<const QObject*>(calib_), static_cast<const QObject*>(prog_)})
-    if (window)
-      if (auto* label = Find<QLabel>(window, objectName)) {
-        label->setText(text);
-        return;
-      }
-}
-
-void TForm1::AddLogLine(int box, const QString& text) {
-  switch (LogBox(box)) {
-    case LogBox::MainMemo1:
-      settingsPage_->AddLogLine(text);
-      break;
-    case LogBox::MemoLuaOut:
-      lua_->AddOutputLine(text);
-      break;
-    case LogBox::CalibMemo1:
-      if (calib_) calib_->AppendLog(text);
-      break;
-    case LogBox::ProgLog:
-      if (prog_) prog_->AppendLog(text);
-      break;
-  }
 }
 
 void TForm1::N9Click() { OpenHelpPage(settings_.helpUrl); }
@@ -288,10 +255,7 @@ void TForm1::TimerPowerOnTimer() {
 
 bool TForm1::UsbSelected() const { return settingsPage_->interfaceIndex() == int(Interface::Usb); }
 
-bool TForm1::UpgradeRunning() const {
-  const uint32_t s = tcp_->workerState();
-  return s >= 2001 && s <= 2099;
-}
+bool TForm1::UpgradeRunning() const { return tcp_->runningJob() == JobKind::Upgrade; }
 
 bool TForm1::ReopenSerial() {
   tcp_->CloseSerial();

@@ -61,9 +61,6 @@ class TForm1 : public QMainWindow, private WatchdogLink {
   void TimerPowerOnTimer();
   void TimerUpgradeTimer() { ++upgradeSeconds_; }
   void TimerTCPTimer();
-  // The decoder's label texts, by objectName.
-  void SetLabelText(const QString& objectName, const QString& text);
-  void AddLogLine(int box, const QString& text);
 
  protected:
   void closeEvent(QCloseEvent* e) override;

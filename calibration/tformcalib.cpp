@@ -3,6 +3,10 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "calibration_log.h"
+#include "comm/core_texts.h"
+#include "comm/instrument_link.h"
+
 namespace korvato {
 
 TFormCalib::TFormCalib(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
@@ -18,5 +22,17 @@ TFormCalib::TFormCalib(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
 }
 
 void TFormCalib::AppendLog(const QString& text) { memo_->appendPlainText(text); }
+
+void TFormCalib::SetLink(InstrumentLink* tcp) {
+  tcp_ = tcp;
+  connect(tcp_, &InstrumentLink::writeConfirmed, this, [this](quint8 function, quint16 reg, quint16 value) {
+    if (auto line = WriteConfirmedLine(function, reg, value)) AppendLog(*line);
+  });
+  connect(tcp_, &InstrumentLink::exceptionReply, this,
+          [this](quint8 function, quint8) { AppendLog(CoreTexts::Exception(function)); });
+  connect(tcp_, &InstrumentLink::calibrationReceived, this, [this](const CalibrationCopy& copy) {
+    for (const QString& line : CalibrationReportLines(copy)) AppendLog(line);
+  });
+}
 
 }  // namespace korvato

@@ -6,19 +6,19 @@ class QPlainTextEdit;
 
 namespace korvato {
 
-class TFormTcp;
+class InstrumentLink;
 
 class TFormCalib : public QWidget {
   Q_OBJECT
  public:
   explicit TFormCalib(QWidget* parent = nullptr);
-  void SetLink(TFormTcp* tcp) { tcp_ = tcp; }
+  void SetLink(InstrumentLink* tcp);
 
  public slots:
   void AppendLog(const QString& text);
 
  private:
-  TFormTcp* tcp_ = nullptr;
+  InstrumentLink* tcp_ = nullptr;
   QPlainTextEdit* memo_ = nullptr;
 };
 

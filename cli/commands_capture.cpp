@@ -1,6 +1,7 @@
 // capture: the acquisition block, one automatic cycle of page reads, and the
 // samples as CSV.
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -19,26 +20,16 @@ struct CaptureArgs {
   std::string rate = "1M", depth = "1K", channels = "1,2", trigger, range1 = "0", range2 = "0", out;
 };
 
-// A coarse bar from the worker's place in the cycle: the CH1 pages are the
-// first half, the CH2 pages the second.
-int cyclePercent(uint32_t state) {
-  if (state >= 103 && state <= 104) return 25;
-  if (state >= 105 && state <= 107) return 75;
-  if (state == 108 || state >= 400) return 100;
-  return 0;
-}
-
-void writeCsv(const std::string& path, const CaptureSetup& s, const std::vector<float>& samples) {
-  const std::span<const float> all(samples);
-  const auto channel = [&](bool on, size_t first) {
+void writeCsv(const std::string& path, const CaptureSetup& s, const Capture& capture) {
+  const auto channel = [&](bool on, const std::vector<float>& samples) {
     if (!on) return std::span<const float>();
-    if (first + s.samples() > all.size())
-      throw Failure("the capture holds " + std::to_string(all.size()) + " samples, fewer than the depth asked");
-    return all.subspan(first, s.samples());
+    if (s.samples() > samples.size())
+      throw Failure("the capture holds " + std::to_string(samples.size()) + " samples, fewer than the depth asked");
+    return std::span<const float>(samples).first(s.samples());
   };
   QString error;
-  if (!WriteCaptureCsv(QString::fromStdString(path), s.rateHz(), channel(s.ch1, 0), channel(s.ch2, kChannelSamples),
-                       &error))
+  if (!WriteCaptureCsv(QString::fromStdString(path), s.rateHz(), channel(s.ch1, capture.ch1),
+                       channel(s.ch2, capture.ch2), &error))
     throw Failure("cannot write " + path + ": " + error.toStdString());
 }
 
@@ -59,15 +50,19 @@ void runCapture(const CommandSet& set, const CaptureArgs& a, Output& out) {
   // The start must be acknowledged before the cycle begins: a late echo
   // could pass for the reply to the capture request and shift every page.
   const auto block = s.acquisitionBlock();
-  if (!session.sendNowAndWait([block](RequestSender& r) { r.SendWriteRegisters(DSO_MODE, 16, block.data()); },
-                              c.timeoutMs))
-    throw Failure(session.noReply(c.timeoutMs));
+  const auto started = session.sendNowAndWait(
+      [block](RequestSender& r) { r.SendWriteRegisters(DSO_MODE, 16, block.data()); }, c.timeoutMs);
+  session.throwIfLinkLost();
+  if (!started) throw Failure("interrupted");
+  if (started->outcome != Outcome::Answered) throw Failure("the capture start: " + session.failure(*started));
 
-  std::shared_ptr<const std::vector<float>> samples;
+  std::shared_ptr<const Capture> samples;
   QObject ctx;
-  QObject::connect(&tcp, &TFormTcp::captureReady, &ctx, [&samples](std::shared_ptr<const std::vector<float>> s) {
+  QObject::connect(&tcp, &InstrumentLink::captureReady, &ctx, [&samples](std::shared_ptr<const Capture> s) {
     if (!samples) samples = std::move(s);
   });
+  QObject::connect(&tcp, &InstrumentLink::captureProgress, &ctx,
+                   [&out](int percent) { out.progress("capture", percent); });
   const int failuresBefore = tcp.failureCount();
   tcp.SetDepthIndex(s.depthIndex);
   tcp.SetAutoReadWave(true);
@@ -76,14 +71,11 @@ void runCapture(const CommandSet& set, const CaptureArgs& a, Output& out) {
   const int pages = int(s.samples() / 256) * 2;
   const int limitMs = 10000 + pages * c.timeoutMs;
   const bool done = session.waitFor(
-      [&] {
-        out.progress("capture", cyclePercent(tcp.workerState()));
-        return samples || tcp.failureCount() > failuresBefore || interrupted() || session.linkLost();
-      },
-      limitMs);
+      [&] { return samples || tcp.failureCount() > failuresBefore || interrupted() || session.linkLost(); }, limitMs);
   tcp.SetAutoReadWave(false);
   tcp.CaptureTaken();
-  session.waitFor([&] { return tcp.workerState() == 0 || tcp.workerState() == 100; }, 2000);
+  // The cycle ends with the readings; the link then parks before the next.
+  session.waitFor([&] { return tcp.activity() == LinkActivity::Idle; }, 2000);
   if (!samples) {
     session.throwIfLinkLost();
     if (interrupted()) throw Failure("interrupted");
@@ -100,8 +92,10 @@ void runCapture(const CommandSet& set, const CaptureArgs& a, Output& out) {
                      " ms into " + a.out;
   for (int ch = 0; ch < 2; ++ch) {
     if (!(ch == 0 ? s.ch1 : s.ch2)) continue;
-    const float* first = samples->data() + ch * kChannelSamples;
-    const auto [lo, hi] = std::minmax_element(first, first + s.samples());
+    const auto& channel = ch == 0 ? samples->ch1 : samples->ch2;
+    if (channel.empty()) continue;
+    const auto [lo, hi] =
+        std::minmax_element(channel.begin(), channel.begin() + std::min<size_t>(channel.size(), s.samples()));
     char buf[96];
     std::snprintf(buf, sizeof buf, "; CH%d %.3f … %.3f V", ch + 1, double(*lo), double(*hi));
     line += buf;

@@ -23,30 +23,23 @@ struct Reading {
 // before it was decoded (a later post would replace a waiting one).
 Reading readOnce(Session& s) {
   Reading r;
-  bool gotBlock = false, gotAdc = false;
   auto& tcp = s.tcp();
   QObject ctx;
-  QObject::connect(&tcp, &TFormTcp::measurements, &ctx, [&](const QVector<quint16>& w, const QVector<float>& v) {
-    r.words = w;
-    r.values = v;
-    gotBlock = true;
+  QObject::connect(&tcp, &InstrumentLink::measurements, &ctx, [&](const Measurements& m) {
+    r.words = QVector<quint16>(m.words.begin(), m.words.end());
+    r.values = QVector<float>(m.values.begin(), m.values.end());
   });
-  QObject::connect(&tcp, &TFormTcp::rawAdc, &ctx, [&](const QVector<float>& v) {
-    r.adc = v;
-    gotAdc = true;
-  });
-  const int ms = s.connection().timeoutMs;
-  tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);
-  if (!s.waitFor([&] { return gotBlock || interrupted() || s.linkLost(); }, ms)) throw Failure(s.noReply(ms));
-  s.throwIfLinkLost();
-  if (interrupted()) return r;
-  // The worker is idle again once the reply is in; wait for that so the
-  // next post is taken and not overwritten.
-  s.waitIdle(ms);
-  tcp.PostRead(kRawAdcBlock.start, kRawAdcBlock.count);
-  if (!s.waitFor([&] { return gotAdc || interrupted() || s.linkLost(); }, ms)) throw Failure(s.noReply(ms));
-  s.throwIfLinkLost();
-  s.waitIdle(ms);
+  QObject::connect(&tcp, &InstrumentLink::rawAdc, &ctx,
+                   [&](const RawAdc& a) { r.adc = QVector<float>(a.values.begin(), a.values.end()); });
+  for (const auto& block : {kMeasurementBlock, kRawAdcBlock}) {
+    const auto done =
+        s.await([&](InstrumentLink::Done d) { return tcp.PostRead(block.start, block.count, std::move(d)); });
+    s.throwIfLinkLost();
+    if (!done) return r;  // interrupted
+    if (done->outcome != Outcome::Answered) throw Failure("the live readings: " + s.failure(*done));
+  }
+  // A reply of the wrong size answers the request but holds no readings.
+  if (r.values.isEmpty() || r.adc.isEmpty()) throw Failure("the instrument's readings came back malformed");
   return r;
 }
 
@@ -121,8 +114,9 @@ void runSearch(const CommandSet& set, const SearchArgs&, Output& out) {
   Session s(c);
   nlohmann::json found = nlohmann::json::array();
   QObject ctx;
-  QObject::connect(&s.tcp(), &TFormTcp::foundDevice, &ctx, [&](int, const QString&, const QByteArray& block) {
-    const Identity id = parseIdentity(block);
+  QObject::connect(&s.tcp(), &InstrumentLink::deviceFound, &ctx, [&](int, const FoundDevice& device) {
+    const Identity id =
+        parseIdentity(QByteArray(reinterpret_cast<const char*>(device.raw.data()), qsizetype(device.raw.size())));
     out.line(identityLine(id));
     found.push_back(identityJson(id));
   });

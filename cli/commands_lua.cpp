@@ -86,25 +86,22 @@ void runLua(const CommandSet& set, const LuaArgs& a, Output& out) {
   else if (!a.store)
     std::fprintf(stderr, "korvato-cli: the instrument prints over the network only; over --serial nothing is shown\n");
 
-  std::string jobFailure;
-  QObject ctx;
-  QObject::connect(&s.tcp(), &TFormTcp::logLine, &ctx, [&](int box, const QString& text) {
-    // The Lua image job reports its time-out in the Lua output box.
-    if (box == int(LogBox::MemoLuaOut) && text.contains(QStringLiteral("失败"))) jobFailure = text.toStdString();
-  });
   if (a.file.empty()) {
-    if (!s.sendNowAndWait(
-            [image](RequestSender& r) {
-              r.SendLuaCommand(reinterpret_cast<const uint8_t*>(image.constData()), uint32_t(image.size()));
-            },
-            c.timeoutMs))
-      throw Failure(s.noReply(c.timeoutMs));
-  } else {
-    s.tcp().PostLuaImage(image, a.store ? 0 : 1);
-    // The job's own waits end it: 501 ms a chunk.
-    s.waitIdle(60000);
+    const auto done = s.sendNowAndWait(
+        [image](RequestSender& r) {
+          r.SendLuaCommand(reinterpret_cast<const uint8_t*>(image.constData()), uint32_t(image.size()));
+        },
+        c.timeoutMs);
     s.throwIfLinkLost();
-    if (!jobFailure.empty()) throw Failure("Lua transfer (" + jobFailure + "): " + s.noReply(501));
+    if (!done) throw Failure("interrupted");
+    if (done->outcome != Outcome::Answered) throw Failure("the Lua command: " + s.failure(*done));
+  } else {
+    // The job's own waits end it: 501 ms a chunk.
+    const auto done =
+        s.await([&](InstrumentLink::Done d) { return s.tcp().PostLuaImage(image, a.store ? 0 : 1, std::move(d)); });
+    s.throwIfLinkLost();
+    if (!done) throw Failure("interrupted");
+    if (!done->ok()) throw Failure("Lua transfer: " + s.failure(*done));
   }
   if (a.store) {
     out.line("stored " + a.file + " on the instrument (" + std::to_string(image.size()) + " bytes)");

@@ -6,10 +6,11 @@
 #include "base/numbers.h"
 #include "commands.h"
 #include "errors.h"
+#include "exception_text.h"
 #include "link/frame.h"
 #include "link/limits.h"
-#include "raw_client.h"
 #include "register_names.h"
+#include "session.h"
 
 namespace korvato::cli {
 namespace {
@@ -33,8 +34,15 @@ std::string label(uint16_t reg) {
   return info.name.empty() ? hex4(reg) : info.name + " (" + hex4(reg) + ")";
 }
 
-void refused(const RawReply& r, const std::string& what) {
-  if (r.exception) throw Failure("the instrument refused " + what + ": " + exceptionText(r.exception));
+// The one request and its completion; anything but an answer ends the command.
+Completion transact(Session& s, const Session::Submit& submit, const std::string& what) {
+  const auto done = s.await(submit);
+  s.throwIfLinkLost();
+  if (!done) throw Failure("interrupted");
+  if (done->outcome == Outcome::Exception)
+    throw Failure("the instrument refused " + what + ": " + exceptionText(done->exceptionCode));
+  if (done->outcome != Outcome::Answered) throw Failure(what + ": " + s.failure(*done));
+  return *done;
 }
 
 struct ReadArgs {
@@ -48,23 +56,25 @@ void runRead(const CommandSet& set, const ReadArgs& a, Output& out) {
     throw UsageError("COUNT must lie in 1 … " + std::to_string(kMaxReadRegisters));
   if (uint32_t(start) + uint32_t(a.count) > 0x10000) throw UsageError("the range passes register 0xFFFF");
   const Connection c = resolveConnection(set.connection);
-  auto client = RawClient::open(c);
+  Session s(c);
   const uint16_t count = uint16_t(a.count);
-  const RawReply r = client->transact(frame::ReadRegisters(start, count), kFnReadRegisters, 5 + 2 * size_t(count));
-  refused(r, "the read of " + label(start));
+  const Completion r = transact(
+      s, [&](InstrumentLink::Done d) { return s.tcp().PostRead(start, count, std::move(d)); },
+      "the read of " + label(start));
+  if (r.registers.size() != count) throw Failure("the reply to the read of " + label(start) + " is short");
 
   nlohmann::json values = nlohmann::json::array();
   nlohmann::json floats = nlohmann::json::object();
   for (uint16_t i = 0; i < count; ++i) {
     const uint16_t reg = uint16_t(start + i);
-    const uint16_t v = GetU16(&r.frame[3 + 2 * i]);
+    const uint16_t v = r.registers[i];
     values.push_back(v);
     const RegisterInfo info = registerInfo(reg);
     char line[96];
     std::snprintf(line, sizeof line, "%s %-18s = 0x%04X %6u", hex4(reg).c_str(), info.name.c_str(), v, v);
     std::string text = line;
     if (info.kind == RegisterKind::Float && i + 1 < count) {
-      const float f = GetFloat(&r.frame[3 + 2 * i]);
+      const float f = std::bit_cast<float>(uint32_t(r.registers[i]) << 16 | r.registers[i + 1]);
       std::snprintf(line, sizeof line, "   float %g", double(f));
       text += line;
       floats[info.name] = jsonNumber(f);
@@ -91,14 +101,14 @@ void runWrite(const CommandSet& set, const WriteArgs& a, Output& out) {
     throw UsageError("at most " + std::to_string(kMaxWriteRegisters) + " values in one write");
   if (uint32_t(start) + words.size() > 0x10000) throw UsageError("the range passes register 0xFFFF");
   const Connection c = resolveConnection(set.connection);
-  auto client = RawClient::open(c);
-  RawReply r;
-  if (words.size() == 1) {
-    r = client->transact(frame::WriteRegister(start, words[0]), kFnWriteRegister, 8);
-  } else {
-    r = client->transact(frame::WriteRegisters(start, words), kFnWriteRegisters, 8);
-  }
-  refused(r, "the write of " + label(start));
+  Session s(c);
+  transact(
+      s,
+      [&](InstrumentLink::Done d) {
+        return words.size() == 1 ? s.tcp().PostWrite(start, words[0], std::move(d))
+                                 : s.tcp().PostWriteBlock(start, words, std::move(d));
+      },
+      "the write of " + label(start));
   std::string text = "wrote";
   for (uint16_t w : words) text += " " + std::to_string(w);
   out.line(text + " to " + label(start));
@@ -115,10 +125,11 @@ void runCoil(const CommandSet& set, const CoilArgs& a, Output& out) {
   if (!coil) throw UsageError("unknown coil '" + a.coil + "': give 0 … 9, D0 … D9 or GPIO_OUT_D0 …");
   if (a.level != 0 && a.level != 1) throw UsageError("the coil level is 0 or 1");
   const Connection c = resolveConnection(set.connection);
-  auto client = RawClient::open(c);
+  Session s(c);
   const uint8_t bits[1] = {uint8_t(a.level)};
-  const RawReply r = client->transact(frame::WriteCoils(*coil, 1, bits), kFnWriteCoils, 8);
-  refused(r, "coil " + std::to_string(*coil));
+  transact(
+      s, [&](InstrumentLink::Done d) { return s.tcp().PostWriteCoils(*coil, 1, bits, std::move(d)); },
+      "coil " + std::to_string(*coil));
   out.line("coil " + std::to_string(*coil) + " = " + std::to_string(a.level));
   out.document({{"ok", true}, {"coil", *coil}, {"level", a.level}});
 }

@@ -1,5 +1,5 @@
-// upload, readback, upgrade: the worker's long jobs, followed through the
-// host's labels, log lines and progress until the worker is idle again.
+// upload, readback, upgrade: the worker's long jobs, followed through their
+// stage, progress and end events until their completion.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "base/numbers.h"
+#include "comm/core_texts.h"
 #include "commands.h"
 #include "errors.h"
 #include "link/registers.h"
-#include "link/sink.h"
 #include "session.h"
 #include "transfer/payloads.h"
 #include "transfer/readback_job.h"
@@ -23,37 +23,44 @@ namespace {
 
 constexpr qint64 kMaxUpgradeImage = 2097152;
 
-// What a job said while it ran: the log lines of one box and the last text
-// of one label.
+// What a job said while it ran: its stages and its end in the words of
+// the windows' log (file log included), and its progress as a bar.
 struct JobWatch {
-  JobWatch(Session& s, Output& out, LogBox box, const QString& label, const std::string& bar) {
-    QObject::connect(&s.tcp(), &TFormTcp::logLine, &ctx, [this, box, &out](int b, const QString& text) {
-      if (b != int(box)) return;
-      lines.push_back(text.toStdString());
-      if (!hide || !hide(lines.back())) out.line(lines.back());
+  JobWatch(Session& s, Output& out, const std::string& bar) {
+    QObject::connect(&s.tcp(), &InstrumentLink::jobStage, &ctx,
+                     [this, &out](const JobStage& st) { Show(out, CoreTexts::Show(st)); });
+    QObject::connect(&s.tcp(), &InstrumentLink::jobFinished, &ctx, [this, &out](const JobFinished& f) {
+      finished = f;
+      if (showFinished) Show(out, CoreTexts::Show(f));
     });
-    QObject::connect(&s.tcp(), &TFormTcp::labelText, &ctx, [this, label](const QString& name, const QString& text) {
-      if (name == label) lastLabel = text.toStdString();
-    });
-    QObject::connect(&s.tcp(), &TFormTcp::progress, &ctx, [&out, bar](int p) { out.progress(bar, p); });
+    QObject::connect(&s.tcp(), &InstrumentLink::jobProgress, &ctx,
+                     [&out, bar](const JobProgress& p) { out.progress(bar, CoreTexts::Percent(p)); });
+  }
+  void Show(Output& out, const QList<ShownText>& texts) {
+    for (const ShownText& t : texts) {
+      if (!t.log && !t.detail && !t.status) continue;
+      lines.push_back(t.text.toStdString());
+      out.line(lines.back());
+    }
   }
   QObject ctx;
   std::vector<std::string> lines;
-  std::string lastLabel;
-  std::function<bool(const std::string&)> hide;  // lines kept but not shown
+  std::optional<JobFinished> finished;
+  bool showFinished = true;
 };
 
-// Waits for the posted job to end; the jobs time out on their own.
-void waitJob(Session& s) {
-  s.drain();
-  s.waitFor([&] { return s.tcp().workerState() == 0 || interrupted() || s.linkLost(); }, INT32_MAX);
+// Runs the job to its completion; the jobs time out on their own.
+Completion runJob(Session& s, const Session::Submit& submit) {
+  auto done = std::make_shared<std::optional<Completion>>();
+  submit([done](const Completion& c) { *done = c; });
+  s.waitFor([&] { return done->has_value() || interrupted() || s.linkLost(); }, INT32_MAX);
   s.throwIfLinkLost();
-  if (interrupted()) {
+  if (!done->has_value()) {
     s.tcp().StopTransfer();
-    s.waitIdle(2000);
+    s.waitFor([&] { return done->has_value(); }, 2000);
     throw Failure("interrupted; the transfer was stopped");
   }
-  s.drain();
+  return **done;
 }
 
 std::vector<FileEntry> folderEntries(const QString& dir) {
@@ -89,13 +96,13 @@ void runUpload(const CommandSet& set, const UploadArgs& a, Output& out) {
   const auto entries = folderEntries(dir);
   const Connection c = resolveConnection(set.connection);
   Session s(c);
-  JobWatch watch(s, out, LogBox::MemoLuaOut, QStringLiteral("LabelTransFile"), "upload");
-  s.tcp().SetFileLog(true);
-  s.tcp().PostFileTransfer(entries, root);
-  waitJob(s);
+  JobWatch watch(s, out, "upload");
+  const Completion done =
+      runJob(s, [&](InstrumentLink::Done d) { return s.tcp().PostFileTransfer(entries, root, std::move(d)); });
   out.endProgress();
-  const bool ok = watch.lastLabel.rfind("传输成功", 0) == 0;
-  if (!ok) throw Failure("the upload did not complete: " + watch.lastLabel);
+  if (!done.ok())
+    throw Failure("the upload did not complete: " +
+                  (done.outcome == Outcome::Answered && !watch.lines.empty() ? watch.lines.back() : s.failure(done)));
   out.document({{"ok", true}, {"entries", entries.size()}, {"log", watch.lines}});
 }
 
@@ -110,8 +117,7 @@ void runReadback(const CommandSet& set, const ReadbackArgs& a, Output& out) {
   if (!size) throw UsageError("SIZE '" + a.size + "' is no size (bytes, or with K or M)");
   if (*size % 1024 != 0)
     throw UsageError("SIZE must be a whole number of kB (1024 bytes): the instrument reads 1 kB at a time");
-  const std::string refusal = ReadbackSizeRefusal(*size);
-  if (!refusal.empty()) throw UsageError("SIZE refused: " + refusal);
+  if (!ReadbackSizeAllowed(*size)) throw UsageError("SIZE must lie in 1 kB … 16 MB");
 
   // The job writes its own file name into a folder; with --out it is a
   // scratch folder beside the target, so the final rename stays atomic.
@@ -126,17 +132,21 @@ void runReadback(const CommandSet& set, const ReadbackArgs& a, Output& out) {
   }
   const Connection c = resolveConnection(set.connection);
   Session s(c);
-  JobWatch watch(s, out, LogBox::MemoLuaOut, QStringLiteral("LabelTransFile"), "readback");
-  // The scratch folder is no place the user should look for the file.
-  if (scratch) watch.hide = [](const std::string& l) { return l.rfind("保存到文件: ", 0) == 0; };
-  s.tcp().PostReadback(uint32_t(*base), uint32_t(*size), folder);
-  waitJob(s);
+  JobWatch watch(s, out, "readback");
+  // The command says where the file went; the scratch folder is no place
+  // the user should look for it.
+  watch.showFinished = false;
+  const Completion done = runJob(s, [&](InstrumentLink::Done d) {
+    return s.tcp().PostReadback(uint32_t(*base), uint32_t(*size), folder, std::move(d));
+  });
   out.endProgress();
-  const std::string made = (folder + "/").toStdString() + ReadbackFileName(uint32_t(*base), uint32_t(*size));
-  const bool saved = std::any_of(watch.lines.begin(), watch.lines.end(),
-                                 [&](const std::string& l) { return l == "保存到文件: " + made; });
-  if (!saved)
-    throw Failure("the read-back did not complete: " + (watch.lines.empty() ? watch.lastLabel : watch.lines.back()));
+  if (!done.ok()) {
+    if (done.job == JobResult::SaveFailed && watch.finished) throw Failure("cannot write " + watch.finished->path);
+    throw Failure("the read-back did not complete: " + s.failure(done));
+  }
+  const std::string made = watch.finished
+                               ? watch.finished->path
+                               : (folder + "/").toStdString() + ReadbackFileName(uint32_t(*base), uint32_t(*size));
   std::string path = made;
   if (!a.out.empty()) {
     std::error_code ec;
@@ -154,13 +164,6 @@ struct UpgradeArgs {
   bool inBoot = false;
 };
 
-int percentIn(const std::string& label) {
-  // "进度：N%"
-  const size_t colon = label.find("：");
-  if (colon == std::string::npos) return -1;
-  return std::atoi(label.c_str() + colon + std::string("：").size());
-}
-
 void runUpgrade(const CommandSet& set, const UpgradeArgs& a, Output& out) {
   QFile f(QString::fromStdString(a.image));
   if (!f.open(QIODevice::ReadOnly)) throw UsageError("cannot open " + a.image + ": " + f.errorString().toStdString());
@@ -173,45 +176,35 @@ void runUpgrade(const CommandSet& set, const UpgradeArgs& a, Output& out) {
   auto& tcp = s.tcp();
   if (!a.inBoot) {
     // The boot loader takes over after the write; its echo may not come.
-    tcp.PostWrite(SYS_CMD, kSysCmdEnterBoot);
-    s.waitIdle(c.timeoutMs + 1500);
+    s.await([&](InstrumentLink::Done d) { return tcp.PostWrite(SYS_CMD, kSysCmdEnterBoot, std::move(d)); });
     if (!tcp.serialOpen()) {
       tcp.ReopenSerial();
       s.waitFor([&] { return tcp.serialOpen(); }, 10000);
       s.throwIfLinkLost();
     }
   }
-  std::string lastLine;
-  int completed = 0;
-  QObject ctx;
-  QObject::connect(&tcp, &TFormTcp::logLine, &ctx, [&](int box, const QString& text) {
-    if (box != int(LogBox::MainMemo1)) return;
-    lastLine = text.toStdString();
-    if (lastLine == "4.程序传输完成") ++completed;
-    out.line(lastLine);
-  });
-  QObject::connect(&tcp, &TFormTcp::labelText, &ctx, [&](const QString& name, const QString& text) {
-    if (name != QStringLiteral("LabelUpgrade")) return;
-    const int p = percentIn(text.toStdString());
-    if (p >= 0) out.progress("upgrade", p);
+  JobWatch watch(s, out, "upgrade");
+  int upgraded = 0;
+  QObject::connect(&tcp, &InstrumentLink::jobFinished, &watch.ctx, [&](const JobFinished& f) {
+    if (f.kind == JobKind::Upgrade && f.result == JobResult::Ok) ++upgraded;
   });
   tcp.SetAutoUpgrade(a.batch);
-  tcp.StartUpgrade(image, QFileInfo(f).fileName());
-  s.drain();
+  auto done = std::make_shared<std::optional<Completion>>();
+  tcp.StartUpgrade(image, QFileInfo(f).fileName(), [done](const Completion& c) { *done = c; });
   // In batch mode the cable comes out between instruments; the job reopens.
-  s.waitFor([&] { return tcp.workerState() == 0 || interrupted() || (!a.batch && s.linkLost()); }, INT32_MAX);
+  s.waitFor([&] { return done->has_value() || interrupted() || (!a.batch && s.linkLost()); }, INT32_MAX);
   if (!a.batch) s.throwIfLinkLost();
-  if (interrupted()) {
+  if (!done->has_value()) {
     tcp.StopUpgrade();
-    s.waitIdle(2000);
+    s.waitFor([&] { return done->has_value(); }, 2000);
     out.endProgress();
     if (!a.batch) throw Failure("interrupted; the upgrade was stopped");
-    out.document({{"ok", true}, {"upgraded", completed}});
+    out.document({{"ok", true}, {"upgraded", upgraded}});
     return;
   }
-  s.drain();
   out.endProgress();
-  if (lastLine != "5.升级成功，已复位") throw Failure("the upgrade failed: " + lastLine);
+  if (!(*done)->ok())
+    throw Failure("the upgrade failed: " + (watch.lines.empty() ? s.failure(**done) : watch.lines.back()));
   out.document({{"ok", true}, {"upgraded", 1}, {"bytes", image.size()}});
 }
 

@@ -5,19 +5,18 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 
 #include "commands.h"
 #include "errors.h"
+#include "exception_text.h"
 
 namespace korvato::cli {
 
-namespace {
-bool interruptedWait(const QElapsedTimer& t, int ms) { return t.elapsed() >= ms || interrupted(); }
-}  // namespace
-
 Session::Session(const Connection& c) : connection_(c), tcp_(std::make_unique<TFormTcp>()) {
   tcp_->SetScanPort(c.port);
+  tcp_->SetPostTimeout(uint32_t(std::max(c.timeoutMs, 1)));
   tcp_->SetBroadcastAddress(QString::fromStdString(c.broadcast));
   if (!c.serial) {
     tcp_->SetInterface(Interface::Ethernet);
@@ -62,32 +61,35 @@ void Session::drain() {
   waitFor([&] { return arrived->load(); }, 5000);
 }
 
-bool Session::waitIdle(int ms) {
-  drain();  // the post has reached the worker
-  const bool idle = waitFor([&] { return tcp_->workerState() == 0 || linkLost(); }, ms);
-  drain();
-  return idle;
+std::optional<Completion> Session::await(const Submit& submit) {
+  // Shared: a completion that comes after an interrupted wait lands here,
+  // not in a stack frame that is gone.
+  auto done = std::make_shared<std::optional<Completion>>();
+  submit([done](const Completion& c) { *done = c; });
+  waitFor([&] { return done->has_value() || interrupted() || linkLost(); }, INT32_MAX);
+  return *done;
 }
 
-bool Session::sendNowAndWait(std::function<void(RequestSender&)> send, int ms) {
-  tcp_->SendNow(std::move(send));
-  QObject* app = QCoreApplication::instance();
-  QElapsedTimer t;
-  t.start();
-  while (!interruptedWait(t, ms)) {
-    // The probe runs on the link thread behind the send, so it sees the
-    // reply flag the send cleared; the posted call wakes this loop at once.
-    auto flag = std::make_shared<std::atomic<int>>(-1);
-    tcp_->SendNow([flag, app](RequestSender& s) {
-      *flag = s.record().replyFlag;
-      QMetaObject::invokeMethod(
-          app, [] {}, Qt::QueuedConnection);
-    });
-    waitFor([&] { return flag->load() >= 0; }, 1000);
-    if (flag->load() == 1) return true;
-    QThread::usleep(250);
+std::optional<Completion> Session::sendNowAndWait(std::function<void(RequestSender&)> send, int ms) {
+  return await([&](InstrumentLink::Done d) { return tcp_->SendNow(std::move(send), std::move(d), uint32_t(ms)); });
+}
+
+std::string Session::failure(const Completion& c) const {
+  switch (c.outcome) {
+    case Outcome::Exception:
+      return "the instrument refused it: " + exceptionText(c.exceptionCode);
+    case Outcome::TimedOut:
+      return noReply(connection_.timeoutMs);
+    case Outcome::Replaced:
+      return "a later request took its place";
+    case Outcome::Cancelled:
+      return "it was cancelled";
+    case Outcome::LinkDown:
+      return "the connection went away";
+    case Outcome::Answered:
+      break;
   }
-  return false;
+  return "it did not complete";
 }
 
 void Session::throwIfLinkLost() const {

@@ -3,6 +3,8 @@
 // a sequential command line needs on top of its signals.
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "comm/tformtcp.h"
 #include "connection.h"
@@ -23,12 +25,18 @@ class Session {
   bool waitFor(const std::function<bool()>& done, int ms);
   // Every signal the link thread emitted before this call has been handled.
   void drain();
-  // After a post or a job start: the worker took it and is idle again.
-  bool waitIdle(int ms);
+  // Submits a request (`submit` passes the Done it is given to the link)
+  // and runs the event loop until its completion. Without one (interrupted,
+  // the serial port gone) the result is empty.
+  using Submit = std::function<RequestId(InstrumentLink::Done)>;
+  std::optional<Completion> await(const Submit& submit);
 
   // An immediate send (it goes out before the worker's next step), then
-  // the wait for its reply; false after `ms` without one.
-  bool sendNowAndWait(std::function<void(RequestSender&)> send, int ms);
+  // the wait of `ms` for its reply.
+  std::optional<Completion> sendNowAndWait(std::function<void(RequestSender&)> send, int ms);
+
+  // What a completion that is no success tells the user.
+  std::string failure(const Completion& c) const;
 
   // The serial port went away (cable pulled, pty gone): the worker does not
   // step without it, so a wait for the worker would never end.

@@ -33,13 +33,14 @@ void TFormTcp::Pump() {
 }
 
 void TFormTcp::CompleteLater(Completion c) {
-  QMetaObject::invokeMethod(this, [this, c = std::move(c)] { Deliver(c); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, c = std::move(c)] { Deliver(c); }, Qt::QueuedConnection);
 }
 
 RequestId TFormTcp::PostRead(uint16_t reg, uint16_t count, Done done) {
   const RequestId id = NextId();
   Track(id, std::move(done));
-  engine_->mailbox.PostRead(reg, count, id);
+  engine_->mailbox.PostRead(reg, count, id, postTimeoutMs_);
   Pump();
   return id;
 }
@@ -47,7 +48,7 @@ RequestId TFormTcp::PostRead(uint16_t reg, uint16_t count, Done done) {
 RequestId TFormTcp::PostWrite(uint16_t reg, uint16_t value, Done done) {
   const RequestId id = NextId();
   Track(id, std::move(done));
-  engine_->mailbox.PostWrite(reg, value, id);
+  engine_->mailbox.PostWrite(reg, value, id, postTimeoutMs_);
   Pump();
   return id;
 }
@@ -55,7 +56,8 @@ RequestId TFormTcp::PostWrite(uint16_t reg, uint16_t value, Done done) {
 RequestId TFormTcp::PostWriteBlock(uint16_t reg, std::span<const uint16_t> values, Done done) {
   const RequestId id = NextId();
   Track(id, std::move(done));
-  engine_->mailbox.PostWriteBlock(reg, uint16_t(std::min<size_t>(values.size(), kMailboxValues)), values.data(), id);
+  engine_->mailbox.PostWriteBlock(reg, uint16_t(std::min<size_t>(values.size(), kMailboxValues)), values.data(), id,
+                                  postTimeoutMs_);
   Pump();
   return id;
 }
@@ -65,7 +67,7 @@ RequestId TFormTcp::PostWriteCoils(uint16_t reg, uint16_t count, std::span<const
   Track(id, std::move(done));
   // Never more coils than the bytes given hold.
   const uint16_t n = uint16_t(std::min<size_t>(count, coilBytes.size() * 8));
-  engine_->mailbox.PostWriteCoils(reg, n, coilBytes.data(), id);
+  engine_->mailbox.PostWriteCoils(reg, n, coilBytes.data(), id, postTimeoutMs_);
   Pump();
   return id;
 }
@@ -119,7 +121,8 @@ RequestId TFormTcp::PostReadback(uint32_t base, uint32_t total, const QString& a
   f.kind = JobKind::Readback;
   f.result = JobResult::Refused;
   f.bytes = total;
-  QMetaObject::invokeMethod(this, [this, f] { emit jobFinished(f); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, f] { emit jobFinished(f); }, Qt::QueuedConnection);
   Completion c;
   c.id = id;
   c.outcome = Outcome::Cancelled;

@@ -33,8 +33,7 @@ class TFormTcp : public InstrumentLink {
   RequestId PostRead(uint16_t reg, uint16_t count, Done done = {}) override;
   RequestId PostWrite(uint16_t reg, uint16_t value, Done done = {}) override;
   RequestId PostWriteBlock(uint16_t reg, std::span<const uint16_t> values, Done done = {}) override;
-  RequestId PostWriteCoils(uint16_t reg, uint16_t count, std::span<const uint8_t> coilBytes,
-                           Done done = {}) override;
+  RequestId PostWriteCoils(uint16_t reg, uint16_t count, std::span<const uint8_t> coilBytes, Done done = {}) override;
   RequestId PostSearch(Done done = {}) override;
   RequestId SendNow(ImmediateSend send, Done done = {}, uint32_t timeoutMs = 0) override;
 
@@ -64,6 +63,10 @@ class TFormTcp : public InstrumentLink {
   std::optional<JobKind> runningJob() const override;
   int failureCount() const override;
 
+  // The wait for the reply of a posted read or write (0: the worker's own
+  // second); the command line sets its --timeout.
+  void SetPostTimeout(uint32_t ms) { postTimeoutMs_ = ms; }
+
   // Runs `fn` on the link thread with the decoded state (for readers that
   // need a consistent copy).
   void RunOnLink(std::function<void(InstrumentState&)> fn);
@@ -92,6 +95,7 @@ class TFormTcp : public InstrumentLink {
 
   QThread* thread_;
   LinkEngine* engine_;
+  uint32_t postTimeoutMs_ = 0;
 };
 
 }  // namespace korvato

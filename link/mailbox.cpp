@@ -41,27 +41,30 @@ void Mailbox::Clear() {
   posted_.store(false, std::memory_order_release);
 }
 
-void Mailbox::PostRead(uint16_t reg, uint16_t count, RequestId id) {
+void Mailbox::PostRead(uint16_t reg, uint16_t count, RequestId id, uint32_t timeoutMs) {
   MailboxCommand c;
   c.id = id;
+  c.timeoutMs = timeoutMs;
   c.command = kCmdRead;
   c.reg = reg;
   c.count = count;
   Post(c);
 }
 
-void Mailbox::PostWrite(uint16_t reg, uint16_t value, RequestId id) {
+void Mailbox::PostWrite(uint16_t reg, uint16_t value, RequestId id, uint32_t timeoutMs) {
   MailboxCommand c;
   c.id = id;
+  c.timeoutMs = timeoutMs;
   c.command = kCmdWrite;
   c.reg = reg;
   c.value = value;
   Post(c);
 }
 
-void Mailbox::PostWriteBlock(uint16_t reg, uint16_t count, const uint16_t* values, RequestId id) {
+void Mailbox::PostWriteBlock(uint16_t reg, uint16_t count, const uint16_t* values, RequestId id, uint32_t timeoutMs) {
   MailboxCommand c;
   c.id = id;
+  c.timeoutMs = timeoutMs;
   c.command = kCmdWriteBlock;
   c.reg = reg;
   c.count = uint16_t(std::min<size_t>(count, kMailboxValues));
@@ -69,9 +72,10 @@ void Mailbox::PostWriteBlock(uint16_t reg, uint16_t count, const uint16_t* value
   Post(c);
 }
 
-void Mailbox::PostWriteCoils(uint16_t reg, uint16_t count, const uint8_t* coilBytes, RequestId id) {
+void Mailbox::PostWriteCoils(uint16_t reg, uint16_t count, const uint8_t* coilBytes, RequestId id, uint32_t timeoutMs) {
   MailboxCommand c;
   c.id = id;
+  c.timeoutMs = timeoutMs;
   c.command = kCmdWriteCoils;
   c.reg = reg;
   c.count = uint16_t(std::min<size_t>(count, kMailboxValues * 8));

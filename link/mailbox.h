@@ -65,10 +65,11 @@ class Mailbox {
   std::vector<DroppedCommand> TakeDropped();
   bool HasDropped() const { return hasDropped_.load(std::memory_order_acquire); }
 
-  void PostRead(uint16_t reg, uint16_t count, RequestId id = 0);
-  void PostWrite(uint16_t reg, uint16_t value, RequestId id = 0);
-  void PostWriteBlock(uint16_t reg, uint16_t count, const uint16_t* values, RequestId id = 0);
-  void PostWriteCoils(uint16_t reg, uint16_t count, const uint8_t* coilBytes, RequestId id = 0);
+  // `timeoutMs` 0: the command's own wait for its reply.
+  void PostRead(uint16_t reg, uint16_t count, RequestId id = 0, uint32_t timeoutMs = 0);
+  void PostWrite(uint16_t reg, uint16_t value, RequestId id = 0, uint32_t timeoutMs = 0);
+  void PostWriteBlock(uint16_t reg, uint16_t count, const uint16_t* values, RequestId id = 0, uint32_t timeoutMs = 0);
+  void PostWriteCoils(uint16_t reg, uint16_t count, const uint8_t* coilBytes, RequestId id = 0, uint32_t timeoutMs = 0);
 
  private:
   void DropSlot(bool cleared);

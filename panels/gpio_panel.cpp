@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "comm/tformtcp.h"
+#include "comm/instrument_link.h"
 #include "indicator.h"
 #include "link/registers.h"
 
@@ -59,6 +59,11 @@ GpioPanel::GpioPanel(QWidget* parent) : QGroupBox(tr("GPIO控制面板"), parent
   }
 }
 
+void GpioPanel::SetLink(InstrumentLink* tcp) {
+  tcp_ = tcp;
+  connect(tcp_, &InstrumentLink::gpioWords, this, &GpioPanel::SetIndicators);
+}
+
 void GpioPanel::SetIndicators(quint16 live, quint16 out) {
   for (int n = 0; n < kGpioLines; ++n) {
     live_[n]->SetLit(live >> n & 1);
@@ -77,7 +82,7 @@ void GpioPanel::SpeedButtonY7Click() {
   if (n < 0 || !tcp_) return;
   toggle_[n] = toggle_[n] ? 0 : 1;
   const uint8_t level = uint8_t(toggle_[n]);
-  tcp_->PostWriteCoils(uint16_t(GPIO_OUT_D0 + n), 1, &level);
+  tcp_->PostWriteCoils(uint16_t(GPIO_OUT_D0 + n), 1, {&level, 1});
 }
 
 }  // namespace korvato

@@ -10,13 +10,13 @@ class QToolButton;
 namespace korvato {
 
 class Indicator;
-class TFormTcp;
+class InstrumentLink;
 
 class GpioPanel : public QGroupBox {
   Q_OBJECT
  public:
   explicit GpioPanel(QWidget* parent = nullptr);
-  void SetLink(TFormTcp* tcp) { tcp_ = tcp; }
+  void SetLink(InstrumentLink* tcp);
 
  public slots:
   // Bit n of `live` paints ShapeXn, of `out` ShapeYn.
@@ -27,7 +27,7 @@ class GpioPanel : public QGroupBox {
   void SpeedButtonY7Click();
 
  private:
-  TFormTcp* tcp_ = nullptr;
+  InstrumentLink* tcp_ = nullptr;
   std::array<Indicator*, 10> live_{};
   std::array<Indicator*, 10> out_{};
   std::array<QCheckBox*, 10> dir_{};

@@ -10,7 +10,8 @@
 #include <QVBoxLayout>
 
 #include "base/cp936.h"
-#include "comm/tformtcp.h"
+#include "comm/core_texts.h"
+#include "comm/instrument_link.h"
 #include "link/limits.h"
 
 namespace korvato {
@@ -87,6 +88,25 @@ LuaPage::LuaPage(QWidget* parent) : QWidget(parent) {
 }
 
 void LuaPage::AddOutputLine(const QString& text) { out_->appendPlainText(text); }
+
+void LuaPage::SetLink(InstrumentLink* tcp) {
+  tcp_ = tcp;
+  connect(tcp_, &InstrumentLink::printLine, this, &LuaPage::AddOutputLine);
+  connect(tcp_, &InstrumentLink::jobStage, this, &LuaPage::ShowJobStage);
+  connect(tcp_, &InstrumentLink::jobFinished, this, &LuaPage::ShowJobFinished);
+}
+
+void LuaPage::ShowJobStage(const JobStage& stage) {
+  if (stage.kind == JobKind::Upgrade) return;
+  for (const ShownText& t : CoreTexts::Show(stage))
+    if (t.log || (t.detail && fileLog_)) AddOutputLine(t.text);
+}
+
+void LuaPage::ShowJobFinished(const JobFinished& finished) {
+  if (finished.kind == JobKind::Upgrade) return;
+  for (const ShownText& t : CoreTexts::Show(finished))
+    if (t.log || (t.detail && fileLog_)) AddOutputLine(t.text);
+}
 
 void LuaPage::Button27Click() { out_->clear(); }
 

@@ -6,35 +6,43 @@
 #include <QWidget>
 #include <array>
 
+#include "link/events.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 
 namespace korvato {
 
-class TFormTcp;
+class InstrumentLink;
 
 class LuaPage : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kRows = 16;
   explicit LuaPage(QWidget* parent = nullptr);
-  void SetLink(TFormTcp* tcp) { tcp_ = tcp; }
+  void SetLink(InstrumentLink* tcp);
   void AddOutputLine(const QString& text);
+  // The programmer window's file log: each entry's lines in the output box.
+  void SetFileLog(bool on) { fileLog_ = on; }
 
  public slots:
   void Button27Click();  // "清屏"
   void CheckBoxLuaWordWrapClick();
   // Shared by the sixteen "执行" buttons of the command rows.
   void RunCommandLine();
+  // The transfer jobs report into the output box.
+  void ShowJobStage(const korvato::JobStage& stage);
+  void ShowJobFinished(const korvato::JobFinished& finished);
 
  private:
-  TFormTcp* tcp_ = nullptr;
+  InstrumentLink* tcp_ = nullptr;
   std::array<QLineEdit*, kRows> notes_{};
   std::array<QLineEdit*, kRows> commands_{};
   QPlainTextEdit* out_ = nullptr;
   QCheckBox* wrap_ = nullptr;
   QCheckBox* clearFirst_ = nullptr;
+  bool fileLog_ = true;
 };
 
 }  // namespace korvato

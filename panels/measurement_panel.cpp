@@ -4,6 +4,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "comm/instrument_link.h"
+
 namespace korvato {
 namespace {
 
@@ -47,6 +49,23 @@ MeasurementPanel::MeasurementPanel(QWidget* parent) : QFrame(parent) {
       v->addWidget(MakeLabel(this, QStringLiteral("LabelNTC_Temp"), QStringLiteral("color: blue; font-size: 12pt;")));
   }
   v->addStretch(1);
+  for (int i = 0; i < kShownReadings; ++i) readings_[i] = findChild<QLabel*>(QString::fromLatin1(ReadingLabel(i)));
+  for (int i = 0; i < kShownRawValues; ++i) raw_[i] = findChild<QLabel*>(QString::fromLatin1(RawLabel(i)));
+}
+
+void MeasurementPanel::SetLink(InstrumentLink* link) {
+  connect(link, &InstrumentLink::measurements, this, &MeasurementPanel::ShowMeasurements);
+  connect(link, &InstrumentLink::rawAdc, this, &MeasurementPanel::ShowRawAdc);
+}
+
+void MeasurementPanel::ShowMeasurements(const Measurements& m) {
+  for (int i = 0; i < kShownReadings; ++i)
+    if (readings_[i]) readings_[i]->setText(ReadingText(i, m.values[i]));
+}
+
+void MeasurementPanel::ShowRawAdc(const RawAdc& r) {
+  for (int i = 0; i < kShownRawValues; ++i)
+    if (raw_[i]) raw_[i]->setText(RawText(r.values[i]));
 }
 
 QSize MeasurementPanel::minimumSizeHint() const {

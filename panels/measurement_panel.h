@@ -1,13 +1,20 @@
 #pragma once
 // The read-only column of analog readings: a caption, a large red value and a
-// small grey raw converter value per reading. The decoder sets the labels by
-// their objectNames ("LabelCH1_Volt", "LabelCH1_Adc" …).
+// small grey raw converter value per reading, redrawn on the link's decoded
+// blocks.
 #include <QFrame>
 #include <QList>
+#include <array>
+
+#include "measurement_text.h"
 
 class QLabel;
 
 namespace korvato {
+
+class InstrumentLink;
+struct Measurements;
+struct RawAdc;
 
 class MeasurementPanel : public QFrame {
   Q_OBJECT
@@ -21,8 +28,17 @@ class MeasurementPanel : public QFrame {
   QSize minimumSizeHint() const override;
   QSize sizeHint() const override { return minimumSizeHint(); }
 
+  void SetLink(InstrumentLink* link);
+
+ public slots:
+  void ShowMeasurements(const korvato::Measurements& m);
+  void ShowRawAdc(const korvato::RawAdc& r);
+
  private:
   QList<QLabel*> values_;
+
+  std::array<QLabel*, kShownReadings> readings_{};
+  std::array<QLabel*, kShownRawValues> raw_{};
 };
 
 }  // namespace korvato

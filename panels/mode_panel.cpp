@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "comm/tformtcp.h"
+#include "comm/instrument_link.h"
 #include "link/registers.h"
 
 namespace korvato {

@@ -8,13 +8,13 @@ class QComboBox;
 
 namespace korvato {
 
-class TFormTcp;
+class InstrumentLink;
 
 class ModePanel : public QWidget {
   Q_OBJECT
  public:
   explicit ModePanel(QWidget* parent = nullptr);
-  void SetLink(TFormTcp* tcp) { tcp_ = tcp; }
+  void SetLink(InstrumentLink* tcp) { tcp_ = tcp; }
   int mode() const;
   int currentRange() const;
 
@@ -28,7 +28,7 @@ class ModePanel : public QWidget {
   void ComboBoxCurrGainChange();
 
  private:
-  TFormTcp* tcp_ = nullptr;
+  InstrumentLink* tcp_ = nullptr;
   QComboBox* mode_ = nullptr;
   QComboBox* gain_ = nullptr;
 };

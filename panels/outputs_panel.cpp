@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "base/numbers.h"
-#include "comm/tformtcp.h"
+#include "comm/instrument_link.h"
 #include "link/registers.h"
 #include "message_hook.h"
 #include "number_messages.h"

@@ -12,13 +12,13 @@ class QTabWidget;
 
 namespace korvato {
 
-class TFormTcp;
+class InstrumentLink;
 
 class OutputsPanel : public QWidget {
   Q_OBJECT
  public:
   explicit OutputsPanel(QWidget* parent = nullptr);
-  void SetLink(TFormTcp* tcp) { tcp_ = tcp; }
+  void SetLink(InstrumentLink* tcp) { tcp_ = tcp; }
   // Start-up: the waveform boxes get their voltage-mode items.
   void FillWaveformBoxes();
   bool outputOn() const { return dacOn_ != 0; }
@@ -44,7 +44,7 @@ class OutputsPanel : public QWidget {
   void DcOutput(uint16_t reg, QLineEdit* edit);
   std::optional<int> ReadBox(QComboBox* box, int lo, int hi);
 
-  TFormTcp* tcp_ = nullptr;
+  InstrumentLink* tcp_ = nullptr;
   QComboBox* type_ = nullptr;
   QComboBox* vpp_ = nullptr;
   QComboBox* offset_ = nullptr;

@@ -18,7 +18,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "comm/tformtcp.h"
+#include "comm/instrument_link.h"
 #include "link/limits.h"
 #include "link/registers.h"
 
@@ -375,32 +375,32 @@ void ScopePanel::ApplyCurrentRange(int currGain) {
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void ScopePanel::OfferCapture(std::shared_ptr<const std::vector<float>> samples) {
-  pending_ = std::move(samples);
+void ScopePanel::OfferCapture(std::shared_ptr<const Capture> capture) {
+  pending_ = std::move(capture);
   emit capturePendingChanged(true);
 }
 
 bool ScopePanel::TimerTCPTimer() {
   if (!pending_) return false;
-  const auto samples = std::move(pending_);
+  const auto capture = std::move(pending_);
   pending_.reset();
   for (int ch = 0; ch < 2; ++ch)
-    if (enable_[ch]->isChecked()) Refresh(ch, *samples);
+    if (enable_[ch]->isChecked()) Refresh(ch, ch == 0 ? capture->ch1 : capture->ch2);
   chart_->replot(QCustomPlot::rpQueuedReplot);
   if (tcp_) tcp_->CaptureTaken();
   emit capturePendingChanged(false);
   return true;
 }
 
+// `samples` holds one channel of the capture.
 void ScopePanel::Refresh(int channel, const std::vector<float>& samples) {
   const size_t n = std::min<size_t>(size_t(1024) << depth_->currentIndex(), kChannelSamples);
-  const size_t base = channel == 0 ? 0 : kChannelSamples;
-  if (samples.size() < base + n) return;
+  if (samples.size() < n) return;
   const double dt = 1e6 / SampleRateHz(freq_->currentIndex());
   QVector<double> x(static_cast<qsizetype>(n)), y(static_cast<qsizetype>(n));
-  float lo = samples[base], hi = samples[base];
+  float lo = samples[0], hi = samples[0];
   for (size_t i = 0; i < n; ++i) {
-    const float s = samples[base + i];
+    const float s = samples[i];
     lo = std::min(lo, s);
     hi = std::max(hi, s);
     x[qsizetype(i)] = double(i) * dt;

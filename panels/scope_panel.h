@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "link/events.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -20,13 +22,13 @@ class QScrollBar;
 
 namespace korvato {
 
-class TFormTcp;
+class InstrumentLink;
 
 class ScopePanel : public QWidget {
   Q_OBJECT
  public:
   explicit ScopePanel(QWidget* parent = nullptr);
-  void SetLink(TFormTcp* tcp) { tcp_ = tcp; }
+  void SetLink(InstrumentLink* tcp) { tcp_ = tcp; }
 
   // Start-up: view centre 0, half-range 10, range item 0 in both groups.
   void ResetView();
@@ -44,7 +46,7 @@ class ScopePanel : public QWidget {
 
   // A finished capture waits here until the 10 ms timer draws it; then the
   // link may start the next one. Returns true when it drew one.
-  void OfferCapture(std::shared_ptr<const std::vector<float>> samples);
+  void OfferCapture(std::shared_ptr<const korvato::Capture> capture);
   bool TimerTCPTimer();
   bool capturePending() const { return pending_ != nullptr; }
 
@@ -74,7 +76,7 @@ class ScopePanel : public QWidget {
   QCPAxis* AxisOf(int channel) const;
   void Post(uint16_t reg, uint16_t value);
 
-  TFormTcp* tcp_ = nullptr;
+  InstrumentLink* tcp_ = nullptr;
   QCustomPlot* chart_ = nullptr;
   std::array<QCPGraph*, 2> wave_{};
   std::array<QGroupBox*, 2> rangeBox_{};
@@ -95,7 +97,7 @@ class ScopePanel : public QWidget {
   int mode_ = 0;
   float viewCentre_ = 0;
   float viewHalf_ = 10;
-  std::shared_ptr<const std::vector<float>> pending_;
+  std::shared_ptr<const Capture> pending_;
 };
 
 }  // namespace korvato

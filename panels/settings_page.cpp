@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 
 #include "base/numbers.h"
-#include "comm/tformtcp.h"
+#include "comm/core_texts.h"
+#include "comm/instrument_link.h"
+#include "found_device_text.h"
 
 namespace korvato {
 
@@ -37,10 +39,10 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
   auto* sform = new QFormLayout(search);
   scanPort_ = new QLineEdit(QStringLiteral("30010"), search);
   scanPort_->setObjectName(QStringLiteral("EditScanPort"));
-  auto* result = new QLabel(tr("扫描结果"), search);
-  result->setObjectName(QStringLiteral("LabelResult"));
+  result_ = new QLabel(tr("扫描结果"), search);
+  result_->setObjectName(QStringLiteral("LabelResult"));
   sform->addRow(tr("UDP扫描端口："), scanPort_);
-  sform->addRow(result);
+  sform->addRow(result_);
   left->addWidget(search);
 
   auto* serial = new QGroupBox(tr("设置串口"), this);
@@ -62,13 +64,13 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
   auto* uv = new QVBoxLayout(upgrade);
   auto* autoUpgrade = new QCheckBox(tr("批量自动升级"), upgrade);
   autoUpgrade->setObjectName(QStringLiteral("CheckBoxAutoUpgrade"));
-  auto* labelUpgrade = new QLabel(upgrade);
-  labelUpgrade->setObjectName(QStringLiteral("LabelUpgrade"));
-  auto* labelTime = new QLabel(upgrade);
-  labelTime->setObjectName(QStringLiteral("LabelUPDTime"));
+  upgradeLabel_ = new QLabel(upgrade);
+  upgradeLabel_->setObjectName(QStringLiteral("LabelUpgrade"));
+  upgradeTime_ = new QLabel(upgrade);
+  upgradeTime_->setObjectName(QStringLiteral("LabelUPDTime"));
   uv->addWidget(autoUpgrade);
-  uv->addWidget(labelUpgrade);
-  uv->addWidget(labelTime);
+  uv->addWidget(upgradeLabel_);
+  uv->addWidget(upgradeTime_);
   left->addWidget(upgrade);
   left->addStretch(1);
   columns->addLayout(left, 1);
@@ -101,18 +103,45 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
   UpdatePortLabel(false);
 }
 
-void SettingsPage::SetLink(TFormTcp* tcp) {
+void SettingsPage::SetLink(InstrumentLink* tcp) {
   tcp_ = tcp;
   ComboBoxCommPortChange();
   tcp_->SetInstrumentAddress(address_->text().trimmed());
   if (auto p = StrictInt(scanPort_->text(), 0, 65535)) tcp_->SetScanPort(quint16(*p));
-  connect(tcp_, &TFormTcp::serialStateChanged, this, &SettingsPage::UpdatePortLabel);
+  connect(tcp_, &InstrumentLink::serialStateChanged, this, &SettingsPage::UpdatePortLabel);
+  connect(tcp_, &InstrumentLink::deviceFound, this, &SettingsPage::ShowFoundDevice);
+  connect(tcp_, &InstrumentLink::jobStage, this, &SettingsPage::ShowJobStage);
+  connect(tcp_, &InstrumentLink::jobProgress, this, &SettingsPage::ShowJobProgress);
+  connect(tcp_, &InstrumentLink::linkFault, this, &SettingsPage::ShowLinkFault);
 }
 
 void SettingsPage::SetSerialPortName(const QString& name) {
   portName_ = name;
   UpdatePortLabel(portOpen_);
 }
+
+void SettingsPage::ShowFoundDevice(int index, const FoundDevice& device) {
+  memo_->appendPlainText(FoundDeviceLine(device, QTime::currentTime()));
+  const QString count = FoundCountText(index + 1);
+  result_->setText(count);
+  memo_->appendPlainText(count);
+}
+
+void SettingsPage::ShowJobStage(const JobStage& stage) {
+  if (stage.kind != JobKind::Upgrade) return;
+  for (const ShownText& t : CoreTexts::Show(stage)) {
+    if (t.status) upgradeLabel_->setText(t.text);
+    if (t.log) memo_->appendPlainText(t.text);
+  }
+}
+
+void SettingsPage::ShowJobProgress(const JobProgress& p) {
+  if (p.kind != JobKind::Upgrade) return;
+  upgradeLabel_->setText(CoreTexts::UpgradeProgress(p));
+  upgradeTime_->setText(CoreTexts::UpgradeTime(p));
+}
+
+void SettingsPage::ShowLinkFault(LinkFault fault) { memo_->appendPlainText(CoreTexts::Fault(fault)); }
 
 int SettingsPage::interfaceIndex() const { return comm_->currentIndex(); }
 

@@ -5,6 +5,8 @@
 // firmware upgrade buttons come with their own pages' work.
 #include <QWidget>
 
+#include "link/events.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -13,14 +15,15 @@ class QPlainTextEdit;
 
 namespace korvato {
 
-class TFormTcp;
+class InstrumentLink;
+struct FoundDevice;
 
 class SettingsPage : public QWidget {
   Q_OBJECT
  public:
   explicit SettingsPage(QWidget* parent = nullptr);
   // Pushes the current interface, address and scan port to the link.
-  void SetLink(TFormTcp* tcp);
+  void SetLink(InstrumentLink* tcp);
   // The port the serial buttons open (a name or a device path); the status
   // line names it whichever interface is chosen.
   void SetSerialPortName(const QString& name);
@@ -33,13 +36,22 @@ class SettingsPage : public QWidget {
   void Button101Click();  // "打开串口"
   void Button102Click();  // "关闭串口"
   void UpdatePortLabel(bool open);
+  // The link's events this page shows: found instruments, the upgrade's
+  // stages and progress, the link's own faults.
+  void ShowFoundDevice(int index, const korvato::FoundDevice& device);
+  void ShowJobStage(const korvato::JobStage& stage);
+  void ShowJobProgress(const korvato::JobProgress& progress);
+  void ShowLinkFault(korvato::LinkFault fault);
 
  private:
-  TFormTcp* tcp_ = nullptr;
+  InstrumentLink* tcp_ = nullptr;
   QComboBox* comm_ = nullptr;
   QLineEdit* address_ = nullptr;
   QLineEdit* scanPort_ = nullptr;
   QLabel* portLabel_ = nullptr;
+  QLabel* result_ = nullptr;
+  QLabel* upgradeLabel_ = nullptr;
+  QLabel* upgradeTime_ = nullptr;
   QPlainTextEdit* memo_ = nullptr;
   QString portName_;
   bool portOpen_ = false;

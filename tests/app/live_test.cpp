@@ -39,8 +39,9 @@ TEST_F(LiveTest, MeasurementRepliesFillTheLabels) {
   QVector<float> values, raw;
   QObject ctx;
   QObject::connect(&app_->tcp, &TFormTcp::measurements, &ctx,
-                   [&](const QVector<quint16>&, const QVector<float>& v) { values = v; });
-  QObject::connect(&app_->tcp, &TFormTcp::rawAdc, &ctx, [&](const QVector<float>& v) { raw = v; });
+                   [&](const Measurements& m) { values = QVector<float>(m.values.begin(), m.values.end()); });
+  QObject::connect(&app_->tcp, &TFormTcp::rawAdc, &ctx,
+                   [&](const RawAdc& r) { raw = QVector<float>(r.values.begin(), r.values.end()); });
   // TVCC at 3.3 V so that the readings are not all zero.
   ASSERT_TRUE(probe_->WriteRegister(TVCC_SET_MV, 3300));
   // Without automatic refresh nothing is polled: the design text stays.

@@ -232,7 +232,7 @@ TEST_F(CliJobs, JobsWithoutAnInstrumentFail) {
   ASSERT_TRUE(sim.ok());
   CliResult r = RunCli(Udp(sim) + QStringList{"readback", "0x08000000", "1K", "--out", Path("m.bin")});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("the read-back did not complete: 通信超时"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the read-back did not complete: no reply from the instrument"), std::string::npos) << r.err;
   EXPECT_FALSE(QFile::exists(Path("m.bin")));
   Write(Path("fw.bin"), Pattern(2000, 3));
   r = RunCli(Pty(sim) + QStringList{"--timeout", "300", "upgrade", Path("fw.bin")});

@@ -4,7 +4,7 @@
 
 #include "cli/connection.h"
 #include "cli/errors.h"
-#include "cli/raw_client.h"
+#include "cli/exception_text.h"
 #include "cli/register_names.h"
 #include "link/crc.h"
 #include "link/frame.h"
@@ -77,27 +77,9 @@ TEST(Connection, RefusesWhatCannotBeReached) {
   }
 }
 
-TEST(ReplyCutter, SkipsNoiseAndFindsTheReplyOrItsException) {
-  Bytes echo = frame::WriteRegister(0x0081, 1500);  // a write's reply is its echo
-  Bytes buffer{'h', 'i', '\r', '\n', 0x01};         // print text and a stray address byte
-  buffer.insert(buffer.end(), echo.begin(), echo.end());
-  RawReply r;
-  ASSERT_TRUE(cutReply(buffer, kFnWriteRegister, 8, r));
-  EXPECT_EQ(r.frame, echo);
-  EXPECT_EQ(r.exception, 0);
-  EXPECT_TRUE(buffer.empty());
-
-  Bytes ex{0x01, 0x83, 0x02};
-  AppendCrc(ex);
-  Bytes partial(ex.begin(), ex.begin() + 3);
-  EXPECT_FALSE(cutReply(partial, kFnReadRegisters, 7, r));
-  EXPECT_EQ(partial.size(), 3u);  // kept until the rest arrives
-  ASSERT_TRUE(cutReply(ex, kFnReadRegisters, 7, r));
-  EXPECT_EQ(r.exception, 2);
-
-  Bytes bad = echo;
-  bad[4] ^= 1;  // a corrupted reply is no reply
-  EXPECT_FALSE(cutReply(bad, kFnWriteRegister, 8, r));
+TEST(ExceptionText, NamesTheKnownCodes) {
+  EXPECT_EQ(exceptionText(2), "exception 2 (illegal data address)");
+  EXPECT_EQ(exceptionText(9), "exception 9");
 }
 
 }  // namespace

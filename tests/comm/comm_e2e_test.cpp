@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUdpSocket>
+#include <atomic>
 #include <cmath>
 #include <functional>
 
@@ -61,7 +63,7 @@ TEST_F(LinkE2E, AutoRefreshFillsReadingsAndA16KCaptureOverUdp) {
   ASSERT_TRUE(sim.ok()) << sim.output().toStdString();
   TFormTcp tcp;
   PointAt(tcp, sim);
-  QSignalSpy labels(&tcp, &TFormTcp::labelText);
+  QSignalSpy meas(&tcp, &TFormTcp::measurements);
   QSignalSpy captures(&tcp, &TFormTcp::captureReady);
   // 16K depth is index 4: 64 pages a channel.
   tcp.SetDepthIndex(4);
@@ -70,25 +72,29 @@ TEST_F(LinkE2E, AutoRefreshFillsReadingsAndA16KCaptureOverUdp) {
   tcp.SetAutoReadWave(false);
   // Idle, or parked before the next capture until this one is taken: either
   // way the instrument's capture stays as it is.
-  ASSERT_TRUE(WaitFor([&] { return tcp.workerState() == 0 || tcp.workerState() == 100; }, 5000));
-  auto samples = captures.first().at(0).value<std::shared_ptr<const std::vector<float>>>();
-  ASSERT_TRUE(samples);
+  ASSERT_TRUE(
+      WaitFor([&] { return tcp.activity() == LinkActivity::Idle || tcp.activity() == LinkActivity::Capturing; }, 5000));
+  WaitFor([] { return false; }, 300);  // a cycle under way ends before the check below
+  auto capture = captures.first().at(0).value<std::shared_ptr<const Capture>>();
+  ASSERT_TRUE(capture);
+  // Only the samples of the depth captured come over.
+  ASSERT_EQ(capture->depth, 16384u);
+  ASSERT_EQ(capture->ch1.size(), 16384u);
+  ASSERT_EQ(capture->ch2.size(), 16384u);
   tcp.CaptureTaken();
 
   // The instrument keeps the last capture: read pages again with an independent client.
   for (uint16_t page : {uint16_t(0x2000), uint16_t(0x2000 + 63), uint16_t(0x4000), uint16_t(0x4000 + 63)}) {
     auto reply = RawRequest(sim.udpPort(), frame::ReadRegisters(page, 512));
     ASSERT_TRUE(reply && reply->size() == 1029) << page;
-    const size_t base = (page >= 0x4000 ? kChannelSamples + size_t(page - 0x4000) * 256 : size_t(page - 0x2000) * 256);
+    const auto& channel = page >= 0x4000 ? capture->ch2 : capture->ch1;
+    const size_t base = size_t(page - (page >= 0x4000 ? 0x4000 : 0x2000)) * 256;
     for (int i = 0; i < 256; i += 37)
-      EXPECT_EQ((*samples)[base + i], GetFloat(reinterpret_cast<const uint8_t*>(reply->constData()) + 3 + 4 * i))
+      EXPECT_EQ(channel[base + i], GetFloat(reinterpret_cast<const uint8_t*>(reply->constData()) + 3 + 4 * i))
           << page << " " << i;
   }
-  // And the measurement labels were painted with their formats.
-  bool ch1 = false;
-  for (const auto& args : labels)
-    if (args.at(0).toString() == QStringLiteral("LabelCH1_Volt") && args.at(1).toString().endsWith('V')) ch1 = true;
-  EXPECT_TRUE(ch1);
+  // And the readings came with the capture cycle.
+  EXPECT_GE(meas.count(), 1);
 }
 
 // Reads registers from the simulator with the independent client.
@@ -122,8 +128,9 @@ TEST_F(LinkE2E, PostedWritesTakeEffect) {
   QSignalSpy meas(&tcp, &TFormTcp::measurements);
   tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);
   ASSERT_TRUE(WaitFor([&] { return meas.count() >= 1; }, 3000));
-  EXPECT_NEAR(meas.last().at(1).value<QVector<float>>()[4], 3.3f, 0.2f);
-  EXPECT_EQ(meas.last().at(0).value<QVector<quint16>>()[2] & 0x3FF, 0x0008);
+  const auto m = meas.last().at(0).value<Measurements>();
+  EXPECT_NEAR(m.values[4], 3.3f, 0.2f);
+  EXPECT_EQ(m.words[2] & 0x3FF, 0x0008);
 }
 
 TEST_F(LinkE2E, CyclesRecoverFromDropsSplitsAndCorruption) {
@@ -145,12 +152,48 @@ TEST_F(LinkE2E, AMergedLateReplyIsDecodedWithTheNextOne) {
   TFormTcp tcp;
   PointAt(tcp, sim);
   QSignalSpy meas(&tcp, &TFormTcp::measurements);
-  tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);
-  ASSERT_TRUE(WaitFor([&] { return tcp.workerState() == 1001; }, 1000));
-  ASSERT_TRUE(WaitFor([&] { return tcp.workerState() == 0; }, 3000));  // held back: time-out
+  std::optional<Outcome> first;
+  tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count, [&](const Completion& c) { first = c.outcome; });
+  ASSERT_TRUE(WaitFor([&] { return first.has_value(); }, 3000));  // held back: time-out
+  EXPECT_EQ(*first, Outcome::TimedOut);
   EXPECT_EQ(meas.count(), 0);
   tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);
   EXPECT_TRUE(WaitFor([&] { return meas.count() == 2; }, 3000)) << meas.count();
+}
+
+// Against the simulator: a post replaced before the worker took it, and the
+// one that took its place answered with the registers asked for.
+TEST_F(LinkE2E, CompletionsSayWhatBecameOfEachPost) {
+  SimProcess sim{QStringList{}};
+  ASSERT_TRUE(sim.ok());
+  TFormTcp tcp;
+  PointAt(tcp, sim);
+  std::vector<Completion> done;
+  auto keep = [&](const Completion& c) { done.push_back(c); };
+  // Both posted while the link thread is held, so the first is still in the
+  // slot when the second comes.
+  std::atomic<bool> held{false}, release{false};
+  tcp.RunOnLink([&](InstrumentState&) {
+    held = true;
+    while (!release) QThread::usleep(100);
+  });
+  ASSERT_TRUE(WaitFor([&] { return held.load(); }, 2000));
+  const RequestId first = tcp.PostWrite(TVCC_SET_MV, 1800, keep);
+  const RequestId second = tcp.PostRead(TVCC_SET_MV, 1, keep);
+  release = true;
+  ASSERT_TRUE(WaitFor([&] { return done.size() >= 2; }, 3000));
+  EXPECT_EQ(done[0].id, first);
+  EXPECT_EQ(done[0].outcome, Outcome::Replaced);
+  EXPECT_EQ(done[1].id, second);
+  EXPECT_EQ(done[1].outcome, Outcome::Answered);
+  ASSERT_EQ(done[1].registers.size(), 1u);
+  EXPECT_NE(done[1].registers[0], 1800) << "the replaced write went out";
+  // An exception reply reaches the caller with its code.
+  done.clear();
+  tcp.PostRead(0x7000, 2, keep);
+  ASSERT_TRUE(WaitFor([&] { return !done.empty(); }, 3000));
+  EXPECT_EQ(done[0].outcome, Outcome::Exception);
+  EXPECT_EQ(done[0].exceptionCode, 2);
 }
 
 TEST_F(LinkE2E, SearchFindsThreeInstruments) {
@@ -158,13 +201,17 @@ TEST_F(LinkE2E, SearchFindsThreeInstruments) {
   ASSERT_TRUE(sim.ok());
   TFormTcp tcp;
   PointAt(tcp, sim);
-  QSignalSpy found(&tcp, &TFormTcp::foundDevice);
-  tcp.PostSearch();
-  ASSERT_TRUE(WaitFor([&] { return found.count() >= 3; }, 3000));
-  WaitFor([] { return false; }, 200);
+  QSignalSpy found(&tcp, &TFormTcp::deviceFound);
+  int listed = -1;
+  tcp.PostSearch([&](const Completion& c) { listed = c.found; });
+  ASSERT_TRUE(WaitFor([&] { return listed >= 0; }, 3000));
+  EXPECT_EQ(listed, 3);
   EXPECT_EQ(found.count(), 3);
-  QSet<QString> macs;
-  for (const auto& a : found) macs.insert(a.at(1).toString().mid(10, 23));
+  QSet<QByteArray> macs;
+  for (const auto& a : found) {
+    const auto d = a.at(1).value<FoundDevice>();
+    macs.insert(QByteArray(reinterpret_cast<const char*>(d.mac.data()), 6));
+  }
   EXPECT_EQ(macs.size(), 3);
 }
 
@@ -177,7 +224,7 @@ TEST_F(LinkE2E, DatagramsFromOtherAddressesAreDropped) {
   tcp.SetScanPort(silent.localPort());
   QSignalSpy meas(&tcp, &TFormTcp::measurements);
   tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);
-  ASSERT_TRUE(silent.waitForReadyRead(2000)) << "state " << tcp.workerState();
+  ASSERT_TRUE(silent.waitForReadyRead(2000));
 
   Bytes reply{0x01, 0x03, 48};
   reply.resize(3 + 48, 0);
@@ -204,11 +251,17 @@ TEST_F(LinkE2E, ReadBackThroughTheHostLandsInAFile) {
   ASSERT_TRUE(sim.ok()) << sim.output().toStdString();
   TFormTcp tcp;
   PointAt(tcp, sim);
-  EXPECT_FALSE(tcp.PostReadback(0x08000000, 0, dir.path()).isEmpty());  // refused
-  QSignalSpy logs(&tcp, &TFormTcp::logLine);
-  ASSERT_TRUE(tcp.PostReadback(0x08000000, 2048, dir.path()).isEmpty());
+  std::optional<Completion> refused, done;
+  tcp.PostReadback(0x08000000, 0, dir.path(), [&](const Completion& c) { refused = c; });
+  ASSERT_TRUE(WaitFor([&] { return refused.has_value(); }, 1000));
+  EXPECT_EQ(refused->job, JobResult::Refused);
+  QSignalSpy finished(&tcp, &TFormTcp::jobFinished);
+  tcp.PostReadback(0x08000000, 2048, dir.path(), [&](const Completion& c) { done = c; });
   const QString out = dir.filePath("read_0x08000000_2kB");
-  ASSERT_TRUE(WaitFor([&] { return QFile::exists(out) && tcp.workerState() == 0; }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return done.has_value(); }, 5000));
+  EXPECT_TRUE(done->ok());
+  ASSERT_EQ(finished.count(), 1);
+  EXPECT_EQ(finished.first().at(0).value<JobFinished>().path, out.toStdString());
   QFile f(out);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), image.left(2048));

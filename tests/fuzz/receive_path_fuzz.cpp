@@ -23,25 +23,18 @@
 namespace {
 
 using namespace korvato;
-using korvato::fuzz::ValidUtf8;
 
-// Every effect the core shows must be well-formed text for the windows.
+// Every effect the core reports must stay inside its tables and buffers.
 class CheckingSink : public LinkSink {
  public:
   explicit CheckingSink(const InstrumentState& state) : state_(state) {}
-  void SetLabel(std::string_view label, const std::string& text) override {
-    FUZZ_CHECK(ValidUtf8(label) && ValidUtf8(text));
-  }
-  void Log(LogBox, const std::string& text) override { FUZZ_CHECK(ValidUtf8(text)); }
   void PrintLine(const std::string& cp936) override {
     FUZZ_CHECK(cp936.size() <= kPrintBuffer);
     FUZZ_CHECK(cp936.find('\n') == std::string::npos);
   }
-  void FoundDeviceAdded(int index, const FoundDevice&, const std::string& line) override {
+  void DeviceFound(int index, const FoundDevice&) override {
     FUZZ_CHECK(index >= 0 && index < int(kMaxFoundDevices) && index < state_.foundCount);
-    FUZZ_CHECK(ValidUtf8(line));
   }
-  void SelectFoundDevice(int index) override { FUZZ_CHECK(index >= 0 && index < state_.foundCount); }
 
  private:
   const InstrumentState& state_;
@@ -94,7 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   state.readbackBase = in.U32();
   CheckingSink sink(state);
   Decoder decoder(record, state, sink);
-  decoder.localTime = [] { return std::tm{}; };
   auto receive = std::make_unique<ReceivePath>(decoder, record, sink);
 
   Bytes chunk;

@@ -30,7 +30,8 @@ class OutputsTest : public ::testing::Test {
   }
   // Frames of one function code after the link had time to send them.
   std::vector<QByteArray> Sent(uint8_t fn, size_t atLeast) {
-    QTest::qWaitFor([&] { return peer.WithFunction(fn).size() >= atLeast; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.WithFunction(fn).size() >= atLeast; }, 2000))
+        << "fewer than " << atLeast << " frames of function " << int(fn);
     QTest::qWait(50);
     return peer.WithFunction(fn);
   }

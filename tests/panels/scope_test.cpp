@@ -33,7 +33,8 @@ class ScopeTest : public ::testing::Test {
   }
   QCustomPlot* chart() { return Find<QCustomPlot>("Chart1"); }
   QByteArray LastCaptureStart(size_t count) {
-    QTest::qWaitFor([&] { return peer.WithFunction(0x10).size() >= count; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.WithFunction(0x10).size() >= count; }, 2000))
+        << "fewer than " << count << " capture starts";
     const auto frames = peer.WithFunction(0x10);
     return frames.size() >= count ? frames.back() : QByteArray();
   }
@@ -164,9 +165,12 @@ TEST(LogicPanelTest, LevelAxisHasWholeNumberTicks) {
 TEST_F(ScopeTest, ACaptureIsDrawnWithItsTimeBaseAndStatistics) {
   Find<QComboBox>("ComboBoxFreq")->setCurrentIndex(14);       // 5M
   Find<QComboBox>("ComboBoxSampleSize")->setCurrentIndex(4);  // 16K
-  auto samples = std::make_shared<std::vector<float>>(kSampleBuffer, 0.0f);
-  for (size_t i = 0; i < 16384; ++i) (*samples)[i] = -1.0f - float(i % 7);  // wholly below 0 V
-  scope.OfferCapture(samples);
+  auto capture = std::make_shared<Capture>();
+  capture->depth = 16384;
+  capture->ch1.resize(16384);
+  capture->ch2.assign(16384, 0.0f);
+  for (size_t i = 0; i < 16384; ++i) capture->ch1[i] = -1.0f - float(i % 7);  // wholly below 0 V
+  scope.OfferCapture(capture);
   EXPECT_TRUE(scope.capturePending());
   EXPECT_TRUE(scope.TimerTCPTimer());
   EXPECT_FALSE(scope.capturePending());
