@@ -55,7 +55,7 @@ TEST_F(WindowTest, FrameAsDesigned) {
                                     {"LabelLoad_Curr", " 1200.00mA"},
                                     {"LabelNTC_Res", "1000.000KΩ"},
                                     {"LabelCH1_Adc", "-32768.0"}})
-    w.SetLabelText(QString::fromLatin1(label), QString::fromUtf8(text));
+    Find<QLabel>(label)->setText(QString::fromUtf8(text));
   QTest::qWait(50);
   EXPECT_EQ(column->width(), columnWidth);
   EXPECT_EQ(w.width(), 1097);
