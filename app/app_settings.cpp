@@ -26,6 +26,11 @@ int GetInt(const IniFile& ini, const char* section, const char* key, int def) {
   return v && *v >= INT_MIN && *v <= INT_MAX ? int(*v) : def;
 }
 
+int GetIntIn(const IniFile& ini, const char* section, const char* key, int def, int low, int high) {
+  const int n = GetInt(ini, section, key, def);
+  return n >= low && n <= high ? n : def;
+}
+
 void Set(IniFile& ini, const char* section, const std::string& key, const QString& value) {
   ini.SetText(section, key, value.toStdString());
 }
@@ -114,6 +119,8 @@ AppSettings LoadAppSettings(const QString& iniPath) {
   s.luaUser1 = UnescapeLines(Get(ini, kLua, "LuaUser1", QString()));
   s.luaUser2 = UnescapeLines(Get(ini, kLua, "LuaUser2", QString()));
   s.wordwrap = GetInt(ini, kLua, "Wordwrap", 1);
+  s.desktopLuaTimeMs = GetIntIn(ini, kLua, "DesktopLuaTimeMs", s.desktopLuaTimeMs, 100, 600000);
+  s.desktopLuaMemoryMB = GetIntIn(ini, kLua, "DesktopLuaMemoryMB", s.desktopLuaMemoryMB, 4, 4096);
   m.loaded = 1;
   return s;
 }
@@ -142,6 +149,8 @@ bool SaveAppSettings(const QString& iniPath, const AppSettings& s) {
   Set(ini, kLua, "LuaUser1", EscapeLines(s.luaUser1));
   Set(ini, kLua, "LuaUser2", EscapeLines(s.luaUser2));
   ini.SetInteger(kLua, "Wordwrap", s.wordwrap);
+  ini.SetInteger(kLua, "DesktopLuaTimeMs", s.desktopLuaTimeMs);
+  ini.SetInteger(kLua, "DesktopLuaMemoryMB", s.desktopLuaMemoryMB);
   // The Windows version reads the same file.
   return ini.Save(iniPath, IniFile::Encoding::kCp936);
 }

@@ -33,6 +33,10 @@ struct AppSettings {
   std::array<QString, kLuaRows> luaNote;
   QString luaUser1, luaUser2;
   int wordwrap = 1;
+  // Bounds of the desktop Lua state, for device files from elsewhere; a
+  // value outside the range below gives the default.
+  int desktopLuaTimeMs = 2000;  // one chunk, 100 … 600000
+  int desktopLuaMemoryMB = 64;  // the state, 4 … 4096
 
   AppSettings();
   // The port the serial link opens.

@@ -9,9 +9,15 @@ class QWidget;
 
 namespace korvato {
 
+struct DesktopLuaSettings {
+  QString appDir;           // its Programmer/ folder is all that dofile may read
+  int timeBudgetMs = 2000;  // one chunk
+  int memoryLimitMB = 64;   // the state
+};
+
 class DesktopLuaHost {
  public:
-  DesktopLuaHost(std::function<void(const QString&)> output, QWidget* window);
+  DesktopLuaHost(std::function<void(const QString&)> output, QWidget* window, const DesktopLuaSettings& settings);
   ~DesktopLuaHost();
   // Closes any earlier state, creates a new one and greets in it.
   void Restart();

@@ -175,7 +175,9 @@ void TForm1::FormCreate() {
     const double base = out->fontMetrics().averageCharWidth();
     out->setTabStopDistance(2 * base * base / 4);
   }
-  desktopLua_ = std::make_unique<DesktopLuaHost>([this](const QString& line) { lua_->AddOutputLine(line); }, this);
+  const DesktopLuaSettings luaSettings{configDir_, settings_.desktopLuaTimeMs, settings_.desktopLuaMemoryMB};
+  desktopLua_ =
+      std::make_unique<DesktopLuaHost>([this](const QString& line) { lua_->AddOutputLine(line); }, this, luaSettings);
   desktopLua_->Restart();
 }
 

@@ -2,16 +2,29 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <lua.hpp>
 #include <thread>
 
 #include "base/cp936.h"
+#include "lua/desktop_lua_base.h"
 
 namespace korvato {
 namespace {
+
+// The hook runs every this many instructions: often enough to end a loop
+// within a millisecond, rare enough to cost nothing measurable.
+constexpr int kHookEvery = 1000;
+// How often the windows get to repaint while a chunk runs or sleeps.
+constexpr auto kResponsiveEvery = std::chrono::milliseconds(50);
+constexpr uint32_t kSleepSliceMs = 50;
+
+constexpr char kTimeStop[] = "time limit of the chunk reached";
+constexpr char kMemoryStop[] = "memory limit of the state reached";
 
 class SystemClock final : public LuaClock {
  public:
@@ -24,8 +37,6 @@ class SystemClock final : public LuaClock {
   void sleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
-DesktopLua& self(lua_State* L) { return *static_cast<DesktopLua*>(lua_touserdata(L, lua_upvalueindex(1))); }
-
 // Fraction dropped; negative and NaN count as 0, huge values saturate.
 uint32_t toTicks(double v) {
   if (!(v > 0)) return 0;
@@ -33,20 +44,31 @@ uint32_t toTicks(double v) {
   return uint32_t(v);
 }
 
+// Sleeps in slices so that the windows repaint; never past the chunk's time.
 int l_delayms(lua_State* L) {
+  DesktopLua& lua = DesktopLua::of(L);
   const double ms = lua_isnumber(L, 1) ? lua_tonumber(L, 1) : 0;
-  self(L).clock().sleepMs(toTicks(ms));
+  const uint32_t wanted = toTicks(ms);
+  const uint32_t remaining = lua.remainingMs();
+  uint32_t left = std::min(wanted, remaining);
+  do {
+    const uint32_t step = std::min(left, kSleepSliceMs);
+    lua.clock().sleepMs(step);
+    left -= step;
+    lua.keepResponsiveIfDue();
+  } while (left > 0);
+  if (wanted > remaining) lua.stopForTime(L);
   return 0;
 }
 
 int l_get_runtime(lua_State* L) {
-  lua_pushnumber(L, double(self(L).clock().tickCount()));
+  lua_pushnumber(L, double(DesktopLua::of(L).clock().tickCount()));
   return 1;
 }
 
 int l_check_runtime(lua_State* L) {
   const uint32_t start = lua_type(L, 1) == LUA_TNUMBER ? toTicks(lua_tonumber(L, 1)) : 0;
-  const uint32_t now = self(L).clock().tickCount();
+  const uint32_t now = DesktopLua::of(L).clock().tickCount();
   // The instrument's library counts the wrap this way; kept for the same results.
   const uint32_t elapsed = now >= start ? now - start : now + (0xFFFFFFFFu - start);
   lua_pushnumber(L, double(elapsed));
@@ -60,10 +82,14 @@ std::string textOf(lua_State* L, int index) {
 }
 
 int l_ShowMessage(lua_State* L) {
+  DesktopLua& lua = DesktopLua::of(L);
   const int last = lua_gettop(L);
   std::string text;
   if (last > 0 && (lua_type(L, last) == LUA_TSTRING || lua_type(L, last) == LUA_TNUMBER)) text = textOf(L, last);
-  self(L).ui().showMessage(Cp936ToUtf8(text));
+  // The user's reading time is no time of the chunk's.
+  const auto shown = std::chrono::steady_clock::now();
+  lua.ui().showMessage(Cp936ToUtf8(text));
+  lua.excludeFromBudget(std::chrono::steady_clock::now() - shown);
   lua_pushnumber(L, 0);
   return 1;
 }
@@ -84,7 +110,7 @@ int l_print(lua_State* L) {
     }
     line += "    ";
   }
-  self(L).output().addLine(Cp936ToUtf8(line));
+  DesktopLua::of(L).output().addLine(Cp936ToUtf8(line));
   return 0;
 }
 
@@ -111,6 +137,19 @@ constexpr std::array<Stub, 25> kStubs{{
     {"pg_read_c_var", 1, 0},
 }};
 
+// Of os, the clock and the calendar; nothing that runs programs, touches
+// files, reads the environment, changes the locale or exits.
+void keepOnlyClockOfOs(lua_State* L) {
+  lua_getglobal(L, LUA_OSLIBNAME);
+  lua_createtable(L, 0, 3);
+  for (const char* name : {"time", "clock", "date"}) {
+    lua_getfield(L, -2, name);
+    lua_setfield(L, -2, name);
+  }
+  lua_setglobal(L, LUA_OSLIBNAME);
+  lua_pop(L, 1);
+}
+
 }  // namespace
 
 LuaClock& systemLuaClock() {
@@ -124,14 +163,103 @@ DesktopLua::~DesktopLua() {
   if (L_) lua_close(L_);
 }
 
-bool DesktopLua::create() {
-  if (!close()) return false;
-  L_ = luaL_newstate();
-  if (!L_) return false;
-  luaL_openlibs(L_);
+DesktopLua& DesktopLua::of(lua_State* L) { return **static_cast<DesktopLua**>(lua_getextraspace(L)); }
+
+void* DesktopLua::allocate(void* ud, void* ptr, std::size_t oldSize, std::size_t newSize) {
+  DesktopLua& self = *static_cast<DesktopLua*>(ud);
+  const std::size_t old = ptr ? oldSize : 0;
+  if (newSize == 0) {
+    std::free(ptr);
+    self.used_ -= old;
+    return nullptr;
+  }
+  if (newSize > old) {
+    const bool over = self.guard_ && self.used_ - old + newSize > self.limits_.memoryLimitBytes;
+    // Lua collects its garbage after a refusal and asks at once for the same
+    // block again; a refusal not retried so, or refused again, is the chunk
+    // going over the limit.
+    if (self.refused_) {
+      self.refused_ = false;
+      const bool retry = ptr == self.refusedBlock_ && newSize == self.refusedSize_;
+      if ((!retry || over) && self.stop_ == Stop::None) self.stop_ = Stop::Memory;
+    }
+    if (over) {
+      if (self.stop_ == Stop::None) {
+        self.refused_ = true;
+        self.refusedBlock_ = ptr;
+        self.refusedSize_ = newSize;
+      }
+      return nullptr;
+    }
+  }
+  void* p = std::realloc(ptr, newSize);
+  if (!p) return newSize < old ? ptr : nullptr;  // Lua requires shrinking to succeed
+  self.used_ = self.used_ - old + newSize;
+  return p;
+}
+
+void DesktopLua::countHook(lua_State* L, lua_Debug*) {
+  DesktopLua& self = of(L);
+  if (!self.guard_) return;  // no Lua code runs between chunks
+  // A refusal still pending here was not retried (a buffer of the string
+  // library, say): the chunk went over.
+  if (self.refused_ && self.stop_ == Stop::None) self.stop_ = Stop::Memory;
+  if (self.stop_ == Stop::None && Clock::now() >= self.deadline_) self.stop_ = Stop::Time;
+  if (self.stop_ != Stop::None) {
+    // From now on every instruction fails, so pcall cannot keep the chunk going.
+    lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
+    luaL_error(L, "%s", self.stop_ == Stop::Time ? kTimeStop : kMemoryStop);
+  }
+  if (lua_gethookcount(L) != kHookEvery) lua_sethook(L, countHook, LUA_MASKCOUNT, kHookEvery);
+  self.keepResponsiveIfDue();
+}
+
+uint32_t DesktopLua::remainingMs() const {
+  if (!guard_ || stop_ != Stop::None) return 0;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+  return left > 0 ? uint32_t(left) : 0;
+}
+
+void DesktopLua::stopForTime(lua_State* L) {
+  if (stop_ == Stop::None) stop_ = Stop::Time;
+  lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
+  luaL_error(L, "%s", kTimeStop);
+  std::abort();  // luaL_error does not return
+}
+
+void DesktopLua::excludeFromBudget(std::chrono::steady_clock::duration waited) { deadline_ += waited; }
+
+void DesktopLua::keepResponsiveIfDue() {
+  const auto now = Clock::now();
+  if (now - lastKeepResponsive_ < kResponsiveEvery) return;
+  lastKeepResponsive_ = now;
+  ui_.keepResponsive();
+}
+
+void DesktopLua::openLibraries() {
+  static const luaL_Reg libs[] = {
+      {"_G", luaopen_base},           {LUA_COLIBNAME, luaopen_coroutine}, {LUA_TABLIBNAME, luaopen_table},
+      {LUA_OSLIBNAME, luaopen_os},    {LUA_STRLIBNAME, luaopen_string},   {LUA_MATHLIBNAME, luaopen_math},
+      {LUA_UTF8LIBNAME, luaopen_utf8}};
+  for (const luaL_Reg& lib : libs) {
+    luaL_requiref(L_, lib.name, lib.func, 1);
+    lua_pop(L_, 1);
+  }
+  keepOnlyClockOfOs(L_);
   // Once more, so that _G and _VERSION are set again.
   luaL_requiref(L_, "_G", luaopen_base, 1);
   lua_pop(L_, 1);
+  openGuardedBase(L_);
+}
+
+bool DesktopLua::create() {
+  if (!close()) return false;
+  used_ = 0;
+  refused_ = false;
+  L_ = lua_newstate(allocate, this);
+  if (!L_) return false;
+  *static_cast<DesktopLua**>(lua_getextraspace(L_)) = this;
+  openLibraries();
 
   const struct {
     const char* name;
@@ -142,8 +270,7 @@ bool DesktopLua::create() {
                    {"ShowMessage", l_ShowMessage},
                    {"print", l_print}};
   for (const auto& f : functions) {
-    lua_pushlightuserdata(L_, this);
-    lua_pushcclosure(L_, f.fn, 1);
+    lua_pushcfunction(L_, f.fn);
     lua_setglobal(L_, f.name);
   }
   for (const Stub& s : kStubs) {
@@ -152,6 +279,8 @@ bool DesktopLua::create() {
     lua_pushcclosure(L_, l_stub, 1 + s.count);
     lua_setglobal(L_, s.name);
   }
+  // New threads copy the hook, so coroutines are bounded too.
+  lua_sethook(L_, countHook, LUA_MASKCOUNT, kHookEvery);
   return true;
 }
 
@@ -162,19 +291,48 @@ bool DesktopLua::close() {
   return true;
 }
 
-LuaRunResult DesktopLua::runChunk(std::string_view text) {
+std::string DesktopLua::limitLine(std::string_view text) const {
+  std::string name;
+  if (!chunkFile_.empty()) {
+    name = chunkFile_;
+  } else {
+    // As Lua names a chunk of text: its first line, shortened.
+    std::string_view first = text.substr(0, text.find_first_of("\r\n"));
+    const bool cut = first.size() > 40 || first.size() < text.size();
+    name = "[string \"" + Cp936ToUtf8(first.substr(0, 40)) + (cut ? "...\"]" : "\"]");
+  }
+  char limit[32];
+  if (stop_ == Stop::Time) {
+    std::snprintf(limit, sizeof limit, "%u", unsigned(limits_.timeBudgetMs));
+    return name + "  运行超时(>" + limit + "ms)，已停止";
+  }
+  std::snprintf(limit, sizeof limit, "%zu", limits_.memoryLimitBytes >> 20);
+  return name + "  内存超限(>" + limit + "M)，已停止";
+}
+
+LuaRunResult DesktopLua::runChunk(std::string_view text, std::string_view file) {
   if (guard_) return LuaRunResult::Refused;
   if (!L_) return LuaRunResult::NoState;
   guard_ = 1;
   lua_State* L = L_;
   const int base = lua_gettop(L);
+  chunkFile_ = std::string(file);
+  stop_ = Stop::None;
+  refused_ = false;
+  lastKeepResponsive_ = Clock::now();
+  deadline_ = lastKeepResponsive_ + std::chrono::milliseconds(limits_.timeBudgetMs);
+  lua_sethook(L, countHook, LUA_MASKCOUNT, kHookEvery);
   // Named by its own text, as a chunk loaded from a string is; source only:
   // precompiled chunks are not checked by Lua and could crash the program.
   const std::string name(text);
   int rc = luaL_loadbufferx(L, text.data(), text.size(), name.c_str(), "t");
   if (rc == LUA_OK) rc = lua_pcall(L, 0, LUA_MULTRET, 0);
+  if (refused_ && stop_ == Stop::None) stop_ = Stop::Memory;
   LuaRunResult result = LuaRunResult::Ok;
-  if (rc != LUA_OK) {
+  if (stop_ != Stop::None) {
+    output_.addLine(limitLine(text));
+    result = LuaRunResult::Stopped;
+  } else if (rc != LUA_OK) {
     std::string message;
     if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
       message = textOf(L, -1);
@@ -185,6 +343,8 @@ LuaRunResult DesktopLua::runChunk(std::string_view text) {
   }
   // Nobody reads a chunk's results; leaving them would grow the stack run by run.
   lua_settop(L, base);
+  lua_sethook(L, countHook, LUA_MASKCOUNT, kHookEvery);
+  chunkFile_.clear();
   guard_ = 0;
   return result;
 }

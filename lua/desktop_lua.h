@@ -2,6 +2,12 @@
 // The desktop Lua state: one Lua 5.3 state of the application's own, used to
 // run device description files written for the instrument. The instrument's
 // programming functions exist here as stubs with fixed results.
+//
+// Device files come from elsewhere and run as soon as a device is chosen, so
+// the state cannot start programs or reach files outside the Programmer/ tree,
+// loads no precompiled chunks, and every chunk is bounded in time and memory.
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,6 +15,7 @@
 #include "lua/line_sink.h"
 
 struct lua_State;
+struct lua_Debug;
 
 namespace korvato {
 
@@ -17,6 +24,9 @@ class LuaUiHook {
  public:
   virtual ~LuaUiHook() = default;
   virtual void showMessage(const std::string& utf8) = 0;
+  // Called every few tens of milliseconds while a chunk runs or sleeps, so
+  // that the windows can repaint. It must not run user input.
+  virtual void keepResponsive() {}
 };
 
 // Tick count (milliseconds since the computer started, wrapping at 32 bits)
@@ -29,9 +39,15 @@ class LuaClock {
 };
 LuaClock& systemLuaClock();
 
+struct DesktopLuaLimits {
+  uint32_t timeBudgetMs = 2000;              // one chunk, its delayms included
+  std::size_t memoryLimitBytes = 64u << 20;  // the whole state
+};
+
 enum class LuaRunResult {
   Ok,
   Failed,   // load or run error; its message went to the output sink
+  Stopped,  // ended at the time or memory limit; a line says which
   Refused,  // a chunk is already running (run guard)
   NoState,  // create() has not been called
 };
@@ -44,6 +60,14 @@ class DesktopLua {
   DesktopLua(const DesktopLua&) = delete;
   DesktopLua& operator=(const DesktopLua&) = delete;
 
+  // The folder `dofile` and `loadfile` may read from (UTF-8); empty, the
+  // default: none.
+  void setFileRoot(std::string folder) { fileRoot_ = std::move(folder); }
+  const std::string& fileRoot() const { return fileRoot_; }
+  // Takes effect with the next chunk.
+  void setLimits(const DesktopLuaLimits& limits) { limits_ = limits; }
+  const DesktopLuaLimits& limits() const { return limits_; }
+
   // Closes any earlier state first. Both refuse (return false) while a
   // chunk runs: freeing the state under the running chunk would crash.
   bool create();
@@ -52,21 +76,58 @@ class DesktopLua {
   // For readers of globals; null before create().
   lua_State* state() const { return L_; }
 
-  // `text` is code page 936 source. Never throws; a nested call while a
-  // chunk runs is refused without effect.
-  LuaRunResult runChunk(std::string_view text);
+  // `text` is code page 936 source. `file` (UTF-8) is the device file the
+  // chunk comes from: a limit line names it and relative `dofile` paths start
+  // from its folder. Never throws; a nested call while a chunk runs is
+  // refused without effect.
+  LuaRunResult runChunk(std::string_view text, std::string_view file = {});
   bool running() const { return guard_ != 0; }
 
   LineSink& output() { return output_; }
   LuaUiHook& ui() { return ui_; }
   LuaClock& clock() { return clock_; }
 
+  // For the functions of the state (desktop_lua_*.cpp).
+  static DesktopLua& of(lua_State* L);
+  const std::string& chunkFile() const { return chunkFile_; }
+  // What is left of the running chunk's time; 0 when none runs.
+  uint32_t remainingMs() const;
+  // The running chunk reached a limit and is being ended.
+  bool stopped() const { return stop_ != Stop::None; }
+  // Ends the running chunk at its time limit (raises a Lua error).
+  [[noreturn]] void stopForTime(lua_State* L);
+  // Time spent waiting for the user, not for the chunk.
+  void excludeFromBudget(std::chrono::steady_clock::duration waited);
+  // Calls keepResponsive() when it is due.
+  void keepResponsiveIfDue();
+
  private:
+  using Clock = std::chrono::steady_clock;
+  enum class Stop { None, Time, Memory };
+
+  static void* allocate(void* ud, void* ptr, std::size_t oldSize, std::size_t newSize);
+  static void countHook(lua_State* L, lua_Debug* ar);
+  void openLibraries();
+  std::string limitLine(std::string_view text) const;
+
   LineSink& output_;
   LuaUiHook& ui_;
   LuaClock& clock_;
   lua_State* L_ = nullptr;
   int guard_ = 0;
+
+  std::string fileRoot_;
+  DesktopLuaLimits limits_;
+  std::string chunkFile_;
+  Stop stop_ = Stop::None;
+  Clock::time_point deadline_{};
+  Clock::time_point lastKeepResponsive_{};
+  // Memory of the state; the limit holds while a chunk runs (the readers'
+  // few small strings afterwards must not fail outside protected mode).
+  std::size_t used_ = 0;
+  const void* refusedBlock_ = nullptr;  // Lua retries a refused block once
+  std::size_t refusedSize_ = 0;
+  bool refused_ = false;
 };
 
 }  // namespace korvato

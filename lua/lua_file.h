@@ -11,6 +11,7 @@ inline constexpr std::size_t kDeviceFileLimit = 2097152;  // device description 
 
 inline constexpr char kLuaOpenTooLarge[] = "文件过大(>32K)";
 inline constexpr char kLuaDownloadTooLarge[] = "文件过大(>64K)";
+inline constexpr char kDeviceFileTooLarge[] = "文件过大(>2M)";
 inline constexpr char kLuaFileOpenFailed[] = "文件打开失败";
 
 enum class LuaFileStatus { Ok, OpenFailed, TooLarge };

@@ -141,11 +141,13 @@ std::optional<DeviceDefaults> loadDeviceDefaults(DesktopLua& lua, const std::str
   if (file.status == LuaFileStatus::OpenFailed)
     lua.output().addLine(deviceFile + "  文件打开失败");
   else if (file.status == LuaFileStatus::TooLarge)
-    lua.output().addLine(deviceFile + "  文件过大(>2M)");
+    lua.output().addLine(deviceFile + "  " + kDeviceFileTooLarge);
   else {
-    lua.runChunk(file.bytes);
-    lua.runChunk("config_cpu()");
-    lua.runChunk("pc_default()");
+    // A file stopped at a limit is not asked for more: each chunk would take
+    // its whole time again.
+    for (const std::string_view chunk :
+         {std::string_view(file.bytes), std::string_view("config_cpu()"), std::string_view("pc_default()")})
+      if (lua.runChunk(chunk, deviceFile) == LuaRunResult::Stopped) break;
   }
   return readDeviceDefaults(lua);
 }

@@ -108,6 +108,27 @@ TEST_F(SettingsTest, SerialPortNameAndBroadcastKeys) {
   EXPECT_EQ(app_->form1.settings().broadcastAddr, QStringLiteral("127.0.0.1"));
 }
 
+TEST_F(SettingsTest, DesktopLuaBoundsOutsideTheirRangeGiveTheDefaults) {
+  const struct {
+    const char* ini;
+    int timeMs, memoryMB;
+  } cases[] = {{"", 2000, 64},
+               {"DesktopLuaTimeMs=500\nDesktopLuaMemoryMB=16\n", 500, 16},
+               {"DesktopLuaTimeMs=0\nDesktopLuaMemoryMB=1\n", 2000, 64},
+               {"DesktopLuaTimeMs=999999999\nDesktopLuaMemoryMB=x\n", 2000, 64}};
+  for (const auto& c : cases) {
+    WriteConfigFile("app.ini", QByteArray("[Lua]\n") + c.ini);
+    const AppSettings s = LoadAppSettings(ConfigPath("app.ini"));
+    EXPECT_EQ(s.desktopLuaTimeMs, c.timeMs) << c.ini;
+    EXPECT_EQ(s.desktopLuaMemoryMB, c.memoryMB) << c.ini;
+  }
+  // Written back, so that a user finds them.
+  ASSERT_TRUE(SaveAppSettings(ConfigPath("app.ini"), LoadAppSettings(ConfigPath("app.ini"))));
+  const QByteArray ini = ReadConfigFile("app.ini");
+  EXPECT_TRUE(ini.contains("DesktopLuaTimeMs = 2000")) << ini.constData();
+  EXPECT_TRUE(ini.contains("DesktopLuaMemoryMB = 64"));
+}
+
 TEST(LineEscapes, RoundTrip) {
   const QString cases[] = {QString(),
                            QStringLiteral("one"),

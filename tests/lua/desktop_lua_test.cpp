@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <lua.hpp>
+#include <thread>
 
 #include "base/cp936.h"
 #include "recording.h"
@@ -198,6 +200,129 @@ TEST_F(DesktopLuaTest, ProgrammingStubsReturnTheirFixedFloats) {
     ASSERT_EQ(lua.runChunk(code), LuaRunResult::Ok) << c.call;
     EXPECT_EQ(global("result"), c.results) << c.call;
   }
+}
+
+class DesktopLuaLimitsTest : public DesktopLuaTest {
+ protected:
+  void limit(uint32_t ms, std::size_t bytes = 64u << 20) {
+    DesktopLuaLimits l;
+    l.timeBudgetMs = ms;
+    l.memoryLimitBytes = bytes;
+    lua.setLimits(l);
+  }
+};
+
+TEST_F(DesktopLuaLimitsTest, LibrariesCalculateButRunNoProgramsAndTouchNoFiles) {
+  const char* present[] = {"string.format", "table.concat", "math.floor",  "utf8.char", "coroutine.wrap",
+                           "os.time",       "os.clock",     "os.date",     "pcall",     "load",
+                           "dofile",        "loadfile",     "setmetatable"};
+  const char* absent[] = {"io",        "package",    "require", "debug",     "os.execute",  "os.remove",
+                          "os.rename", "os.tmpname", "os.exit", "os.getenv", "os.setlocale"};
+  for (const char* name : present) {
+    lua.runChunk(std::string("kind = type(") + name + ")");
+    EXPECT_EQ(global("kind"), name[0] == 'i' ? "table" : "function") << name;
+  }
+  for (const char* name : absent) {
+    EXPECT_EQ(lua.runChunk(std::string("kind = type(") + name + ")"), LuaRunResult::Ok) << name;
+    EXPECT_EQ(global("kind"), "nil") << name;
+  }
+  EXPECT_EQ(global("_VERSION"), "Lua 5.3");
+  EXPECT_EQ(out.lines, std::vector<std::string>{});
+}
+
+TEST_F(DesktopLuaLimitsTest, LoadTakesTextOnly) {
+  lua.runChunk(
+      "local f = function() return 1 end"
+      "  fn, err = load(string.dump(f))  fn2, err2 = load(string.dump(f), 'x', 'b')"
+      "  text = load('return 7', 'x', 'b')()  env = load('return v', 'x', 't', {v = 8})()");
+  EXPECT_EQ(global("fn"), "nil");
+  EXPECT_NE(global("err").find("attempt to load a binary chunk"), std::string::npos) << global("err");
+  EXPECT_EQ(global("fn2"), "nil");
+  EXPECT_EQ(global("text"), "7 integer");
+  EXPECT_EQ(global("env"), "8 integer");
+}
+
+TEST_F(DesktopLuaLimitsTest, EndlessChunksStopAtTheTimeLimit) {
+  limit(100);
+  const char* endless[] = {
+      "while true do end",
+      // pcall, coroutines and error handlers cannot catch the stop for good.
+      "while true do pcall(function() while true do end end) end",
+      "while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
+      "xpcall(function() while true do end end, function() while true do end end) while true do end",
+      "xpcall(error, function() while true do end end)",
+      "local function f() return f() end f()",
+  };
+  for (const char* code : endless) {
+    out.lines.clear();
+    ui.keptResponsive = 0;
+    EXPECT_EQ(lua.runChunk(code), LuaRunResult::Stopped) << code;
+    ASSERT_EQ(out.lines.size(), 1u) << code;
+    EXPECT_NE(out.lines[0].find("  运行超时(>100ms)，已停止"), std::string::npos) << out.lines[0];
+    EXPECT_GE(ui.keptResponsive, 1) << code;
+  }
+  EXPECT_EQ(out.lines[0], "[string \"local function f() return f() end f()\"]  运行超时(>100ms)，已停止");
+  out.lines.clear();
+  EXPECT_EQ(lua.runChunk("x = 5", "/dev/files/a.lua"), LuaRunResult::Ok);
+  EXPECT_EQ(global("x"), "5 integer");
+  EXPECT_EQ(lua.runChunk("while true do end", "/dev/files/a.lua"), LuaRunResult::Stopped);
+  EXPECT_EQ(out.lines, std::vector<std::string>{"/dev/files/a.lua  运行超时(>100ms)，已停止"});
+}
+
+TEST_F(DesktopLuaLimitsTest, DelaymsSleepsInSlicesAndNeverPastTheTimeLimit) {
+  limit(300);
+  EXPECT_EQ(lua.runChunk("delayms(1e9) after = 1"), LuaRunResult::Stopped);
+  uint32_t total = 0;
+  for (uint32_t ms : clock.sleeps) {
+    EXPECT_LE(ms, 50u);
+    total += ms;
+  }
+  EXPECT_LE(total, 300u);
+  EXPECT_GE(total, 250u);
+  EXPECT_EQ(global("after"), "nil");
+  EXPECT_EQ(lua.runChunk("while true do pcall(delayms, 1e9) end"), LuaRunResult::Stopped);
+  clock.sleeps.clear();
+  EXPECT_EQ(lua.runChunk("delayms(120)"), LuaRunResult::Ok);
+  EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{50, 50, 20}));
+}
+
+TEST_F(DesktopLuaLimitsTest, MemoryLimitEndsTheChunkAndTheStateGoesOn) {
+  limit(10000, 8u << 20);
+  const char* greedy[] = {
+      "t = {} for i = 1, 1e8 do t[i] = i end",
+      "s = string.rep('x', 1e9)",
+      // Going over ends the chunk even when the script catches the error.
+      "local ok = pcall(string.rep, 'x', 1e9) while true do end",
+      "local t = {} for i = 1, 1e8 do t[#t + 1] = tostring(i) end",
+  };
+  for (const char* code : greedy) {
+    out.lines.clear();
+    EXPECT_EQ(lua.runChunk(code, "big.lua"), LuaRunResult::Stopped) << code;
+    EXPECT_EQ(out.lines, std::vector<std::string>{"big.lua  内存超限(>8M)，已停止"}) << code;
+  }
+  // The global table of the first case still holds most of the memory.
+  EXPECT_EQ(lua.runChunk("small = 1"), LuaRunResult::Ok);
+  ASSERT_TRUE(lua.create());
+  EXPECT_EQ(lua.runChunk("s = #string.rep('x', 2e6)"), LuaRunResult::Ok);
+  EXPECT_EQ(global("s"), "2000000 integer");
+}
+
+TEST_F(DesktopLuaLimitsTest, MessageBoxTimeIsNotTheChunks) {
+  limit(100);
+  ui.whileShown = [] { std::this_thread::sleep_for(std::chrono::milliseconds(250)); };
+  EXPECT_EQ(lua.runChunk("ShowMessage('read me') for i = 1, 1000 do end after = 1"), LuaRunResult::Ok);
+  EXPECT_EQ(global("after"), "1 integer");
+}
+
+TEST_F(DesktopLuaLimitsTest, FinalizersAreRefusedOtherMetatablesWork) {
+  // Lua runs finalizers with the hook off: one could loop for ever.
+  EXPECT_EQ(lua.runChunk("setmetatable({}, {__gc = function() while true do end end})"), LuaRunResult::Failed);
+  ASSERT_EQ(out.lines.size(), 1u);
+  EXPECT_NE(out.lines[0].find("__gc metamethods are not available here"), std::string::npos) << out.lines[0];
+  EXPECT_EQ(lua.runChunk("t = setmetatable({}, {__index = function(_, k) return k .. '!' end})  v = t.x"),
+            LuaRunResult::Ok);
+  EXPECT_EQ(global("v"), "x!");
+  EXPECT_TRUE(lua.create());
 }
 
 }  // namespace

@@ -16,10 +16,12 @@ struct RecordingSink : LineSink {
 struct RecordingUi : LuaUiHook {
   std::vector<std::string> messages;
   std::function<void()> whileShown;  // runs while the "box" is open
+  int keptResponsive = 0;
   void showMessage(const std::string& utf8) override {
     messages.push_back(utf8);
     if (whileShown) whileShown();
   }
+  void keepResponsive() override { ++keptResponsive; }
 };
 
 struct FakeClock : LuaClock {

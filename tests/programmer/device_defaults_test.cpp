@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -114,6 +115,64 @@ TEST_F(DeviceDefaultsTest, HostileDeviceFileCannotCrashTheReader) {
   const DeviceDefaults d = load(path);
   EXPECT_EQ(d.chipType, "SWD");
   EXPECT_EQ(d.verifyMode, 1);
+}
+
+TEST_F(DeviceDefaultsTest, HostileDeviceFilesLeaveALineAndNoTrace) {
+  namespace fs = std::filesystem;
+  const fs::path series = scratch.path() / "Programmer" / "Device" / "Evil" / "E1";
+  fs::create_directories(series);
+  lua.setFileRoot((scratch.path() / "Programmer").string());
+  DesktopLuaLimits limits;
+  limits.timeBudgetMs = 300;
+  limits.memoryLimitBytes = 16u << 20;
+  lua.setLimits(limits);
+  const std::string touched = scratch.file("X");
+  const std::string victim = writeTemp("victim", "keep me");
+  writeTemp("outside.lua", "CHIP_TYPE = 'OUT'\n");
+  std::ofstream(series / "sibling.lua") << "CHIP_TYPE = 'SIB'\n";
+  const std::string device = (series / "hostile.lua").string();
+
+  const struct {
+    std::string code;
+    std::string line;  // the first line holds this; empty: no error but the missing globals
+  } cases[] = {
+      {"os.execute('touch " + touched + "')", "attempt to call a nil value (field 'execute')"},
+      {"io.open('" + touched + "', 'w'):write('x')", "attempt to index a nil value (global 'io')"},
+      {"io.popen('touch " + touched + "')", "attempt to index a nil value (global 'io')"},
+      {"os.remove('" + victim + "')", "attempt to call a nil value (field 'remove')"},
+      {"require('os').execute('touch " + touched + "')", "attempt to call a nil value (global 'require')"},
+      {"dofile('/etc/passwd')", "/etc/passwd  不在 Programmer 目录内，拒绝读取"},
+      {"dofile('../../../../outside.lua')", "../../../../outside.lua  不在 Programmer 目录内，拒绝读取"},
+      {"dofile('sibling.lua')", ""},
+      {"assert(load(string.dump(function() end)))", "attempt to load a binary chunk (mode is 't')"},
+      {"while true do end", device + "  运行超时(>300ms)，已停止"},
+      {"delayms(1e9)", device + "  运行超时(>300ms)，已停止"},
+      {"t = {} for i = 1, 1e9 do t[i] = i end", device + "  内存超限(>16M)，已停止"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(device, std::ios::trunc) << c.code << "\n";
+    out.lines.clear();
+    const auto start = std::chrono::steady_clock::now();
+    const DeviceDefaults d = load(device);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(300 + 500)) << c.code;
+    ASSERT_GE(out.lines.size(), 6u) << c.code;
+    if (c.line.empty())
+      EXPECT_EQ(out.lines[0].find("脚本错误"), std::string::npos) << out.lines[0];
+    else
+      EXPECT_NE(out.lines[0].find(c.line), std::string::npos) << c.code << "\n" << out.lines[0];
+    EXPECT_EQ(d.chipType, c.code == "dofile('sibling.lua')" ? "SIB" : "") << c.code;
+    EXPECT_FALSE(fs::exists(touched)) << c.code;
+    EXPECT_TRUE(fs::exists(victim)) << c.code;
+  }
+
+  // An ordinary device file loads as ever in the same state.
+  out.lines.clear();
+  const DeviceDefaults d = load(this->device("ST/STM32F0/STM32F0XX.lua"));
+  EXPECT_EQ(out.lines, Strings{});
+  EXPECT_EQ(d.chipType, "SWD");
+  EXPECT_EQ(d.obAddress, "0x1FFFF800");
+  EXPECT_EQ(d.swdResetDelay, 50);
 }
 
 TEST_F(DeviceDefaultsTest, BusyStateIsNotRecreated) {
