@@ -144,6 +144,7 @@ TEST_F(DeviceDefaultsTest, HostileDeviceFilesLeaveALineAndNoTrace) {
       {"dofile('/etc/passwd')", "/etc/passwd  不在 Programmer 目录内，拒绝读取"},
       {"dofile('../../../../outside.lua')", "../../../../outside.lua  不在 Programmer 目录内，拒绝读取"},
       {"dofile('sibling.lua')", ""},
+      {"loadfile('sibling.lua', 'b')()", ""},  // read as text whatever the mode asks
       {"assert(load(string.dump(function() end)))", "attempt to load a binary chunk (mode is 't')"},
       {"while true do end", device + "  运行超时(>300ms)，已停止"},
       {"delayms(1e9)", device + "  运行超时(>300ms)，已停止"},
@@ -161,7 +162,7 @@ TEST_F(DeviceDefaultsTest, HostileDeviceFilesLeaveALineAndNoTrace) {
       EXPECT_EQ(out.lines[0].find("脚本错误"), std::string::npos) << out.lines[0];
     else
       EXPECT_NE(out.lines[0].find(c.line), std::string::npos) << c.code << "\n" << out.lines[0];
-    EXPECT_EQ(d.chipType, c.code == "dofile('sibling.lua')" ? "SIB" : "") << c.code;
+    EXPECT_EQ(d.chipType, c.code.find("sibling") != std::string::npos ? "SIB" : "") << c.code;
     EXPECT_FALSE(fs::exists(touched)) << c.code;
     EXPECT_TRUE(fs::exists(victim)) << c.code;
   }
