@@ -181,33 +181,15 @@ void TForm1::FormCreate() {
   desktopLua_->Restart();
 }
 
+// Each page loads and saves its own fields.
 void TForm1::ApplySettings() {
-  const AppSettings& s = settings_;
-  if (auto* e = Find<QLineEdit>(this, QStringLiteral("RichEditFileName"))) e->setText(s.fileName1);
-  for (int n = 1; n <= kLuaRows; ++n) {
-    if (auto* e = Find<QLineEdit>(this, QStringLiteral("EditLua%1").arg(n))) e->setText(s.luaCmd[n - 1]);
-    if (auto* e = Find<QLineEdit>(this, QStringLiteral("EditLuaNote%1").arg(n))) e->setText(s.luaNote[n - 1]);
-  }
-  if (auto* e = Find<QPlainTextEdit>(this, QStringLiteral("MemoLuaTemp1"))) e->setPlainText(s.luaUser1);
-  if (auto* e = Find<QPlainTextEdit>(this, QStringLiteral("MemoLuaTemp2"))) e->setPlainText(s.luaUser2);
-  if (auto* c = Find<QCheckBox>(this, QStringLiteral("CheckBoxLuaWordWrap"))) c->setChecked(s.wordwrap != 0);
-  if (auto* e = Find<QLineEdit>(this, QStringLiteral("EditIPAddr"))) e->setText(QString::fromStdString(s.main.IPAddr));
-  if (auto* c = Find<QComboBox>(this, QStringLiteral("ComboBoxCommPort"))) c->setCurrentIndex(s.main.CommInterface);
-  settingsPage_->SetSerialPortName(s.SerialPort());
+  lua_->LoadSettings(settings_);
+  settingsPage_->LoadSettings(settings_);
 }
 
 void TForm1::CollectSettings() {
-  AppSettings& s = settings_;
-  if (auto* c = Find<QComboBox>(this, QStringLiteral("ComboBoxCommPort"))) s.main.CommInterface = c->currentIndex();
-  if (auto* e = Find<QLineEdit>(this, QStringLiteral("EditIPAddr"))) s.main.IPAddr = e->text().toStdString();
-  if (auto* e = Find<QLineEdit>(this, QStringLiteral("RichEditFileName"))) s.fileName1 = e->text();
-  for (int n = 1; n <= kLuaRows; ++n) {
-    if (auto* e = Find<QLineEdit>(this, QStringLiteral("EditLua%1").arg(n))) s.luaCmd[n - 1] = e->text();
-    if (auto* e = Find<QLineEdit>(this, QStringLiteral("EditLuaNote%1").arg(n))) s.luaNote[n - 1] = e->text();
-  }
-  if (auto* e = Find<QPlainTextEdit>(this, QStringLiteral("MemoLuaTemp1"))) s.luaUser1 = e->toPlainText();
-  if (auto* e = Find<QPlainTextEdit>(this, QStringLiteral("MemoLuaTemp2"))) s.luaUser2 = e->toPlainText();
-  if (auto* c = Find<QCheckBox>(this, QStringLiteral("CheckBoxLuaWordWrap"))) s.wordwrap = c->isChecked() ? 1 : 0;
+  settingsPage_->SaveSettings(settings_);
+  lua_->SaveSettings(settings_);
 }
 
 void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app_settings.h"
+#include "base/app_settings.h"
 #include "connection_watchdog.h"
 
 class QTimer;

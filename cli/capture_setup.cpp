@@ -1,5 +1,7 @@
 #include "capture_setup.h"
 
+#include "link/instrument_blocks.h"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -59,22 +61,19 @@ int boundedNumber(const std::string& text, int high, const std::string& what) {
 double CaptureSetup::rateHz() const { return kRateHz[rateIndex]; }
 
 std::array<uint16_t, 16> CaptureSetup::acquisitionBlock() const {
-  return {0,  // oscilloscope mode
-          1,
-          1,  // both channels DC, as every capture start sets them
-          uint16_t(gain[0]),
-          uint16_t(gain[1]),
-          0,
-          0,
-          uint16_t(rateIndex),
-          uint16_t(depthIndex),
-          uint16_t(trigLevel),
-          uint16_t(trigPos),
-          uint16_t(trigMode),
-          uint16_t(trigChan),
-          uint16_t(trigEdge),
-          uint16_t((ch1 ? 1 : 0) | (ch2 ? 2 : 0)),
-          1};
+  AcquisitionSetup a;
+  a.gain[0] = gain[0];
+  a.gain[1] = gain[1];
+  a.rateIndex = rateIndex;
+  a.depthIndex = depthIndex;
+  a.trigLevel = trigLevel;
+  a.trigPos = trigPos;
+  a.trigMode = trigMode;
+  a.trigChan = trigChan;
+  a.trigEdge = trigEdge;
+  a.ch1 = ch1;
+  a.ch2 = ch2;
+  return AcquisitionBlock(a);
 }
 
 int parseRate(const std::string& text) {

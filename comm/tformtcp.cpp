@@ -209,12 +209,4 @@ quint16 TFormTcp::udpLocalPort() const { return engine_->udpLocalPort.load(); }
 double TFormTcp::lastRoundTripUs() const { return double(engine_->lastRoundTripNs.load()) / 1000.0; }
 bool TFormTcp::TakeSerialActivity() { return engine_->serialActivity.exchange(false); }
 
-QString TFormTcp::SerialPortName(int portNo) {
-#ifdef Q_OS_WIN
-  return QStringLiteral("COM%1").arg(portNo);
-#else
-  return QStringLiteral("/dev/ttyACM%1").arg(portNo > 0 ? portNo - 1 : 0);
-#endif
-}
-
 }  // namespace korvato

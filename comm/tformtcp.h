@@ -80,10 +80,6 @@ class TFormTcp : public InstrumentLink {
   // True once when serial bytes arrived since the last call.
   bool TakeSerialActivity();
 
-  // Maps the settings' port number n to a port name ("COMn" on Windows,
-  // /dev/ttyACM(n-1) on Linux).
-  static QString SerialPortName(int portNo);
-
  private:
   friend class SignalSink;
   friend class LinkEngine;

@@ -7,22 +7,11 @@
 
 #include "comm/instrument_link.h"
 #include "indicator.h"
+#include "link/instrument_blocks.h"
 #include "link/registers.h"
 
 namespace korvato {
-namespace {
-
-// The line number after the name's prefix ("SpeedButtonY7" -> 7), or -1.
-int LineOf(const QObject* o, const QString& prefix) {
-  if (!o) return -1;
-  const QString name = o->objectName();
-  if (!name.startsWith(prefix)) return -1;
-  bool ok = false;
-  const int n = name.mid(prefix.size()).toInt(&ok);
-  return ok && n >= 0 && n < kGpioLines ? n : -1;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 GpioPanel::GpioPanel(QWidget* parent) : QGroupBox(tr("GPIO控制面板"), parent) {
   setObjectName(QStringLiteral("GroupBoxGpio"));
@@ -44,7 +33,7 @@ GpioPanel::GpioPanel(QWidget* parent) : QGroupBox(tr("GPIO控制面板"), parent
 
     dir_[n] = new QCheckBox(this);
     dir_[n]->setObjectName(QStringLiteral("CheckBoxD%1").arg(n));
-    connect(dir_[n], &QCheckBox::clicked, this, &GpioPanel::CheckBoxDnClick);
+    connect(dir_[n], &QCheckBox::clicked, this, [this, n] { CheckBoxDnClick(n); });
     grid->addWidget(dir_[n], 2, col, Qt::AlignCenter);
 
     out_[n] = new Indicator(this);
@@ -54,7 +43,7 @@ GpioPanel::GpioPanel(QWidget* parent) : QGroupBox(tr("GPIO控制面板"), parent
     buttons_[n] = new QToolButton(this);
     buttons_[n]->setObjectName(QStringLiteral("SpeedButtonY%1").arg(n));
     buttons_[n]->setText(QStringLiteral("D%1").arg(n));
-    connect(buttons_[n], &QToolButton::clicked, this, &GpioPanel::SpeedButtonY7Click);
+    connect(buttons_[n], &QToolButton::clicked, this, [this, n] { SpeedButtonY7Click(n); });
     grid->addWidget(buttons_[n], 4, col, Qt::AlignCenter);
   }
 }
@@ -71,18 +60,16 @@ void GpioPanel::SetIndicators(quint16 live, quint16 out) {
   }
 }
 
-void GpioPanel::CheckBoxDnClick() {
-  const int n = LineOf(sender(), QStringLiteral("CheckBoxD"));
-  if (n < 0 || !tcp_) return;
-  tcp_->PostWrite(uint16_t(GPIO_DIR_D0 + n), dir_[n]->isChecked() ? 1 : 0);
+void GpioPanel::CheckBoxDnClick(int n) {
+  if (n < 0 || n >= kGpioLines || !tcp_) return;
+  tcp_->PostWrite(GpioDirectionRegister(n), dir_[n]->isChecked() ? 1 : 0);
 }
 
-void GpioPanel::SpeedButtonY7Click() {
-  const int n = LineOf(sender(), QStringLiteral("SpeedButtonY"));
-  if (n < 0 || !tcp_) return;
+void GpioPanel::SpeedButtonY7Click(int n) {
+  if (n < 0 || n >= kGpioLines || !tcp_) return;
   toggle_[n] = toggle_[n] ? 0 : 1;
   const uint8_t level = uint8_t(toggle_[n]);
-  tcp_->PostWriteCoils(uint16_t(GPIO_OUT_D0 + n), 1, {&level, 1});
+  tcp_->PostWriteCoils(GpioCoil(n), 1, {&level, 1});
 }
 
 }  // namespace korvato

@@ -21,10 +21,10 @@ class GpioPanel : public QGroupBox {
  public slots:
   // Bit n of `live` paints ShapeXn, of `out` ShapeYn.
   void SetIndicators(quint16 live, quint16 out);
-  // Shared by CheckBoxD0 … CheckBoxD9; the line is the number in the name.
-  void CheckBoxDnClick();
+  // Shared by CheckBoxD0 … CheckBoxD9 (line n).
+  void CheckBoxDnClick(int n);
   // Shared by SpeedButtonY0 … SpeedButtonY9; flips the button's own state.
-  void SpeedButtonY7Click();
+  void SpeedButtonY7Click(int n);
 
  private:
   InstrumentLink* tcp_ = nullptr;

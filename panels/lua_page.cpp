@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/app_settings.h"
 #include "base/cp936.h"
 #include "comm/core_texts.h"
 #include "comm/instrument_link.h"
@@ -32,12 +33,14 @@ LuaPage::LuaPage(QWidget* parent) : QWidget(parent) {
   auto* columns = new QHBoxLayout(this);
 
   auto* left = new QVBoxLayout;
-  auto* path = new QLineEdit(QStringLiteral("---"), this);
-  path->setObjectName(QStringLiteral("RichEditFileName"));
+  path_ = new QLineEdit(QStringLiteral("---"), this);
+  path_->setObjectName(QStringLiteral("RichEditFileName"));
   left->addWidget(new QLabel(tr("Lua文件路径："), this));
-  left->addWidget(path);
-  left->addWidget(Editor(this, "MemoLuaTemp1"), 1);
-  left->addWidget(Editor(this, "MemoLuaTemp2"), 1);
+  left->addWidget(path_);
+  user1_ = Editor(this, "MemoLuaTemp1");
+  user2_ = Editor(this, "MemoLuaTemp2");
+  left->addWidget(user1_, 1);
+  left->addWidget(user2_, 1);
   clearFirst_ = new QCheckBox(tr("执行前清屏"), this);
   clearFirst_->setObjectName(QStringLiteral("CheckBoxClearBeforeRun"));
   clearFirst_->setChecked(true);
@@ -88,6 +91,28 @@ LuaPage::LuaPage(QWidget* parent) : QWidget(parent) {
 }
 
 void LuaPage::AddOutputLine(const QString& text) { out_->appendPlainText(text); }
+
+void LuaPage::LoadSettings(const AppSettings& s) {
+  path_->setText(s.fileName1);
+  for (int i = 0; i < kRows; ++i) {
+    commands_[i]->setText(s.luaCmd[i]);
+    notes_[i]->setText(s.luaNote[i]);
+  }
+  user1_->setPlainText(s.luaUser1);
+  user2_->setPlainText(s.luaUser2);
+  wrap_->setChecked(s.wordwrap != 0);
+}
+
+void LuaPage::SaveSettings(AppSettings& s) const {
+  s.fileName1 = path_->text();
+  for (int i = 0; i < kRows; ++i) {
+    s.luaCmd[i] = commands_[i]->text();
+    s.luaNote[i] = notes_[i]->text();
+  }
+  s.luaUser1 = user1_->toPlainText();
+  s.luaUser2 = user2_->toPlainText();
+  s.wordwrap = wrap_->isChecked() ? 1 : 0;
+}
 
 void LuaPage::SetLink(InstrumentLink* tcp) {
   tcp_ = tcp;

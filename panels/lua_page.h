@@ -15,6 +15,7 @@ class QPlainTextEdit;
 namespace korvato {
 
 class InstrumentLink;
+struct AppSettings;
 
 class LuaPage : public QWidget {
   Q_OBJECT
@@ -22,6 +23,8 @@ class LuaPage : public QWidget {
   static constexpr int kRows = 16;
   explicit LuaPage(QWidget* parent = nullptr);
   void SetLink(InstrumentLink* tcp);
+  void LoadSettings(const AppSettings& s);
+  void SaveSettings(AppSettings& s) const;
   void AddOutputLine(const QString& text);
   // The programmer window's file log: each entry's lines in the output box.
   void SetFileLog(bool on) { fileLog_ = on; }
@@ -40,6 +43,9 @@ class LuaPage : public QWidget {
   std::array<QLineEdit*, kRows> notes_{};
   std::array<QLineEdit*, kRows> commands_{};
   QPlainTextEdit* out_ = nullptr;
+  QLineEdit* path_ = nullptr;
+  QPlainTextEdit* user1_ = nullptr;
+  QPlainTextEdit* user2_ = nullptr;
   QCheckBox* wrap_ = nullptr;
   QCheckBox* clearFirst_ = nullptr;
   bool fileLog_ = true;

@@ -14,6 +14,7 @@
 
 #include "base/numbers.h"
 #include "comm/instrument_link.h"
+#include "link/instrument_blocks.h"
 #include "link/registers.h"
 #include "message_hook.h"
 #include "number_messages.h"
@@ -200,18 +201,14 @@ bool OutputsPanel::WaveformSend(bool on) {
     return false;
   }
   const uint32_t f = uint32_t(*freq);
-  const std::array<uint16_t, 10> v = {
-      1,
-      uint16_t(std::max(0, type_->currentIndex())),
-      uint16_t(int16_t(low)),
-      uint16_t(int16_t(high)),
-      uint16_t(f >> 16),
-      uint16_t(f & 0xFFFF),
-      uint16_t(*duty),
-      0,
-      0,
-      uint16_t(on ? 1 : 0),
-  };
+  WaveformSetup w;
+  w.type = std::max(0, type_->currentIndex());
+  w.low = int16_t(low);
+  w.high = int16_t(high);
+  w.frequency = f;
+  w.duty = uint16_t(*duty);
+  w.on = on;
+  const auto v = WaveformBlock(w);
   if (tcp_) tcp_->SendNow([v](RequestSender& s) { s.SendWriteRegisters(kWaveformBlock.start, 10, v.data()); });
   dacOn_ = on ? 1 : 0;
   state_->setText(on ? tr("输出已打开") : tr("输出已关闭"));

@@ -19,6 +19,7 @@
 #include <numbers>
 
 #include "comm/instrument_link.h"
+#include "link/instrument_blocks.h"
 #include "link/limits.h"
 #include "link/registers.h"
 
@@ -313,24 +314,20 @@ void ScopePanel::OffsetShift(int channel) {
 }
 
 void ScopePanel::CaptureStart() {
-  const std::array<uint16_t, 16> v = {
-      uint16_t(mode_),
-      1,  // CH1 DC
-      1,  // CH2 DC
-      uint16_t(std::max(0, range_[0]->checkedId())),
-      uint16_t(std::max(0, range_[1]->checkedId())),
-      0,
-      0,
-      uint16_t(freq_->currentIndex()),
-      uint16_t(depth_->currentIndex()),
-      uint16_t(trigLevel_->value()),
-      uint16_t(trigPos_->value()),
-      uint16_t(trigMode_->currentIndex()),
-      uint16_t(trigChan_->currentIndex()),
-      uint16_t(trigEdge_->currentIndex()),
-      uint16_t((enable_[0]->isChecked() ? 1 : 0) | (enable_[1]->isChecked() ? 2 : 0)),
-      1,  // DSO_RUN
-  };
+  AcquisitionSetup a;
+  a.mode = mode_;
+  a.gain[0] = std::max(0, range_[0]->checkedId());
+  a.gain[1] = std::max(0, range_[1]->checkedId());
+  a.rateIndex = freq_->currentIndex();
+  a.depthIndex = depth_->currentIndex();
+  a.trigLevel = trigLevel_->value();
+  a.trigPos = trigPos_->value();
+  a.trigMode = trigMode_->currentIndex();
+  a.trigChan = trigChan_->currentIndex();
+  a.trigEdge = trigEdge_->currentIndex();
+  a.ch1 = enable_[0]->isChecked();
+  a.ch2 = enable_[1]->isChecked();
+  const auto v = AcquisitionBlock(a);
   if (tcp_) tcp_->SendNow([v](RequestSender& s) { s.SendWriteRegisters(kAcquisitionBlock.start, 16, v.data()); });
   autoRead_->setChecked(true);
 }

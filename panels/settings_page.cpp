@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/app_settings.h"
 #include "base/numbers.h"
 #include "comm/core_texts.h"
 #include "comm/instrument_link.h"
@@ -142,6 +143,17 @@ void SettingsPage::ShowJobProgress(const JobProgress& p) {
 }
 
 void SettingsPage::ShowLinkFault(LinkFault fault) { memo_->appendPlainText(CoreTexts::Fault(fault)); }
+
+void SettingsPage::LoadSettings(const AppSettings& s) {
+  address_->setText(QString::fromStdString(s.main.IPAddr));
+  comm_->setCurrentIndex(s.main.CommInterface);
+  SetSerialPortName(s.SerialPort());
+}
+
+void SettingsPage::SaveSettings(AppSettings& s) const {
+  s.main.CommInterface = comm_->currentIndex();
+  s.main.IPAddr = address_->text().toStdString();
+}
 
 int SettingsPage::interfaceIndex() const { return comm_->currentIndex(); }
 

@@ -16,6 +16,7 @@ class QPlainTextEdit;
 namespace korvato {
 
 class InstrumentLink;
+struct AppSettings;
 struct FoundDevice;
 
 class SettingsPage : public QWidget {
@@ -24,6 +25,8 @@ class SettingsPage : public QWidget {
   explicit SettingsPage(QWidget* parent = nullptr);
   // Pushes the current interface, address and scan port to the link.
   void SetLink(InstrumentLink* tcp);
+  void LoadSettings(const AppSettings& s);
+  void SaveSettings(AppSettings& s) const;
   // The port the serial buttons open (a name or a device path); the status
   // line names it whichever interface is chosen.
   void SetSerialPortName(const QString& name);

@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "app/app_settings.h"
 #include "app_harness.h"
+#include "base/app_settings.h"
 #include "base/cp936.h"
 
 namespace korvato::testing {
@@ -26,7 +26,7 @@ TEST_F(SettingsTest, NoFileShowsTheDefaults) {
   }
   EXPECT_TRUE(Find<QCheckBox>("CheckBoxLuaWordWrap")->isChecked());
   EXPECT_EQ(app_->form1.settings().main.loaded, 1);
-  EXPECT_EQ(app_->form1.settings().SerialPort(), TFormTcp::SerialPortName(1));
+  EXPECT_EQ(app_->form1.settings().SerialPort(), SerialPortNameFor(1));
 }
 
 TEST_F(SettingsTest, CommInterfaceOutsideTheBoxSelectsUsb) {
@@ -99,7 +99,7 @@ TEST_F(SettingsTest, FilesInCodePage936AreRead) {
 TEST_F(SettingsTest, SerialPortNameAndBroadcastKeys) {
   WriteConfigFile("app.ini", "[Main]\nSerialPortNo=3\n");
   StartApp();
-  EXPECT_EQ(app_->form1.settings().SerialPort(), TFormTcp::SerialPortName(3));
+  EXPECT_EQ(app_->form1.settings().SerialPort(), SerialPortNameFor(3));
   EXPECT_EQ(app_->form1.settings().broadcastAddr, QStringLiteral("255.255.255.255"));
   app_.reset();
   WriteConfigFile("app.ini", "[Main]\nSerialPortNo=3\nSerialPortName=/tmp/some-tty\nBroadcastAddr=127.0.0.1\n");

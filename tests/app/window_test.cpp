@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <csignal>
 
-#include "app/app_settings.h"
 #include "app_harness.h"
+#include "base/app_settings.h"
 #include "panels/message_hook.h"
 
 namespace korvato::testing {

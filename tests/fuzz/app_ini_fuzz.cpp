@@ -11,7 +11,7 @@
 #include "fuzz_support.h"
 #include "programmer/programmer_settings.h"
 #ifdef KORVATO_FUZZ_APP_SETTINGS
-#include "app/app_settings.h"
+#include "base/app_settings.h"
 #endif
 
 namespace {

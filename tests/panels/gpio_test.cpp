@@ -4,10 +4,11 @@
 #include <QCheckBox>
 #include <QToolButton>
 
+#include "link/frame.h"
 #include "link/registers.h"
 #include "panels/gpio_panel.h"
 #include "panels/indicator.h"
-#include "udp_peer.h"
+#include "tests/support/fake_link.h"
 
 namespace korvato::testing {
 namespace {
@@ -28,41 +29,27 @@ TEST(GpioPanel, IndicatorsFollowTheirBits) {
   }
 }
 
+// Against the synchronous fake link: each control's frame, at once.
 TEST(GpioPanel, ButtonsToggleTheirOwnStateAndBoxesWriteDirections) {
-  TFormTcp tcp;
-  UdpPeer peer;
-  peer.Attach(tcp);
+  test::FakeLink link;
   GpioPanel panel;
-  panel.SetLink(&tcp);
+  panel.SetLink(&link);
   // Whatever the output row shows, the button's own state decides.
-  panel.SetIndicators(0, 0x0008);
+  emit link.gpioWords(0, 0x0008);
   auto* d3 = panel.findChild<QToolButton*>(QStringLiteral("SpeedButtonY3"));
   auto* d7 = panel.findChild<QToolButton*>(QStringLiteral("SpeedButtonY7"));
-  const std::vector<std::pair<QToolButton*, std::pair<uint16_t, uint8_t>>> clicks = {
-      {d3, {3, 1}}, {d3, {3, 0}}, {d7, {7, 1}}, {d3, {3, 1}}};
-  size_t n = 0;
-  for (const auto& [button, want] : clicks) {
-    button->click();
-    ++n;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.WithFunction(0x0F).size() >= n; }, 3000));
-    const QByteArray f = peer.WithFunction(0x0F).back();
-    EXPECT_EQ(Word(f, 2), want.first);
-    EXPECT_EQ(Word(f, 4), 1);     // one coil
-    EXPECT_EQ(uint8_t(f[6]), 1);  // one data byte
-    EXPECT_EQ(uint8_t(f[7]), want.second);
-  }
-
+  for (QToolButton* b : {d3, d3, d7, d3}) b->click();
   auto* d9 = panel.findChild<QCheckBox*>(QStringLiteral("CheckBoxD9"));
-  for (uint16_t want : {1, 0}) {
-    d9->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          const auto w = peer.WithFunction(0x06);
-          return !w.empty() && Word(w.back(), 2) == 0x0149 && Word(w.back(), 4) == want;
-        },
-        3000))
-        << want;
-  }
+  d9->click();
+  d9->click();
+  const uint8_t on = 1, off = 0;
+  EXPECT_EQ(link.frames(), (std::vector<Bytes>{frame::WriteCoils(3, 1, {&on, 1}), frame::WriteCoils(3, 1, {&off, 1}),
+                                               frame::WriteCoils(7, 1, {&on, 1}), frame::WriteCoils(3, 1, {&on, 1}),
+                                               frame::WriteRegister(0x0149, 1), frame::WriteRegister(0x0149, 0)}));
+  // The live words of the measurement block paint the lamps.
+  emit link.gpioWords(0x0201, 0);
+  EXPECT_EQ(panel.findChild<Indicator*>(QStringLiteral("ShapeX9"))->color(), QColor(Qt::red));
+  EXPECT_EQ(panel.findChild<Indicator*>(QStringLiteral("ShapeX1"))->color(), QColor(Qt::gray));
 }
 
 }  // namespace

@@ -3,12 +3,19 @@
 #include <QFile>
 #include <climits>
 
-#include "base/atomic_file.h"
-#include "base/cp936.h"
-#include "base/ini_file.h"
-#include "comm/tformtcp.h"
+#include "atomic_file.h"
+#include "cp936.h"
+#include "ini_file.h"
 
 namespace korvato {
+
+QString SerialPortNameFor(int portNo) {
+#ifdef Q_OS_WIN
+  return QStringLiteral("COM%1").arg(portNo);
+#else
+  return QStringLiteral("/dev/ttyACM%1").arg(portNo > 0 ? portNo - 1 : 0);
+#endif
+}
 namespace {
 
 constexpr const char* kMain = "Main";
@@ -44,7 +51,7 @@ AppSettings::AppSettings() {
 }
 
 QString AppSettings::SerialPort() const {
-  return serialPortName.isEmpty() ? TFormTcp::SerialPortName(main.SerialPortNo) : serialPortName;
+  return serialPortName.isEmpty() ? SerialPortNameFor(main.SerialPortNo) : serialPortName;
 }
 
 QString EscapeLines(const QString& text) {

@@ -1,7 +1,7 @@
 #pragma once
-// app.ini: the settings of the main window, read once at start-up and written
-// once at close. Sections and keys this window does not own are kept as they
-// were found.
+// app.ini: the settings of the main window's pages, read once at start-up and
+// written once at close; each page loads and saves its own fields. Sections and keys this window does not own are kept
+// as they were found.
 #include <QString>
 #include <array>
 #include <optional>
@@ -19,6 +19,10 @@ struct INI_PARAM_T {
 };
 
 inline constexpr int kLuaRows = 16;
+
+// Maps the settings' port number n to a port name ("COMn" on Windows,
+// /dev/ttyACM(n-1) on Linux).
+QString SerialPortNameFor(int portNo);
 
 struct AppSettings {
   INI_PARAM_T main;

@@ -1,0 +1,43 @@
+#include "instrument_blocks.h"
+
+#include "registers.h"
+
+namespace korvato {
+
+std::array<uint16_t, 16> AcquisitionBlock(const AcquisitionSetup& s) {
+  return {uint16_t(s.mode),
+          1,  // CH1 DC
+          1,  // CH2 DC
+          uint16_t(s.gain[0]),
+          uint16_t(s.gain[1]),
+          0,
+          0,
+          uint16_t(s.rateIndex),
+          uint16_t(s.depthIndex),
+          uint16_t(s.trigLevel),
+          uint16_t(s.trigPos),
+          uint16_t(s.trigMode),
+          uint16_t(s.trigChan),
+          uint16_t(s.trigEdge),
+          uint16_t((s.ch1 ? 1 : 0) | (s.ch2 ? 2 : 0)),
+          1};  // DSO_RUN
+}
+
+std::array<uint16_t, 10> WaveformBlock(const WaveformSetup& s) {
+  return {1,
+          uint16_t(s.type),
+          uint16_t(s.low),
+          uint16_t(s.high),
+          uint16_t(s.frequency >> 16),
+          uint16_t(s.frequency & 0xFFFF),
+          s.duty,
+          0,
+          0,
+          uint16_t(s.on ? 1 : 0)};
+}
+
+uint16_t GpioDirectionRegister(int line) { return uint16_t(GPIO_DIR_D0 + line); }
+
+uint16_t GpioCoil(int line) { return uint16_t(GPIO_OUT_D0 + line); }
+
+}  // namespace korvato

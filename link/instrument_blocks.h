@@ -1,0 +1,39 @@
+#pragma once
+// The register blocks the windows and the command line send, built from
+// plain values in one place so both send the same words.
+#include <array>
+#include <cstdint>
+
+namespace korvato {
+
+// The oscilloscope's acquisition block (16 registers from DSO_MODE); the
+// channels' coupling is DC, as every capture start sets it.
+struct AcquisitionSetup {
+  int mode = 0;          // DSO_MODE: 0 oscilloscope
+  int gain[2] = {0, 0};  // range index 0 (±13.8V) … 7 (±100mV)
+  int rateIndex = 12;    // "1M"
+  int depthIndex = 0;    // 1024 << index samples
+  int trigLevel = 32767;
+  int trigPos = 50;
+  int trigMode = 0;  // auto, normal, single
+  int trigChan = 0;  // CH1
+  int trigEdge = 0;  // falling
+  bool ch1 = true, ch2 = true;
+};
+std::array<uint16_t, 16> AcquisitionBlock(const AcquisitionSetup& s);
+
+// The waveform output block (10 registers from DAC_CTRL).
+struct WaveformSetup {
+  int type = 0;               // 0 DC … the waveform list's index
+  int16_t low = 0, high = 0;  // mV
+  uint32_t frequency = 0;     // Hz
+  uint16_t duty = 0;
+  bool on = false;
+};
+std::array<uint16_t, 10> WaveformBlock(const WaveformSetup& s);
+
+// GPIO line n (0 … 9): its direction register and its output coil.
+uint16_t GpioDirectionRegister(int line);
+uint16_t GpioCoil(int line);
+
+}  // namespace korvato

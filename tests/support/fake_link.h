@@ -1,0 +1,101 @@
+#pragma once
+// A synchronous stand-in for the link, for page tests: no thread, no socket,
+// no wait. Every request is recorded with the frame the instrument would
+// receive and completes at once (answered, unless `answer` says otherwise,
+// or held until the test completes it). Events are raised by emitting the
+// interface's signals: `emit link.measurements(m);`.
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "comm/instrument_link.h"
+#include "link/bytes.h"
+#include "link/outstanding.h"
+#include "link/sender.h"
+#include "link/transport.h"
+
+namespace korvato::test {
+
+class FakeLink : public InstrumentLink {
+ public:
+  enum class Kind { Read, Write, WriteBlock, WriteCoils, Search, Immediate, LuaImage, FileTransfer, Readback, Upgrade };
+  struct Request {
+    RequestId id = 0;
+    Kind kind = Kind::Read;
+    uint16_t reg = 0;
+    uint16_t count = 0;
+    std::vector<uint16_t> values;  // a block write's registers, a coil write's bytes, a single write's value
+    Bytes frame;                   // what goes on the wire (empty for jobs and the search)
+    QByteArray image;              // Lua image, upgrade image
+    QString name;                  // upgrade file name, job folder
+    std::vector<FileEntry> entries;
+    uint32_t base = 0, total = 0;  // read-back
+  };
+
+  FakeLink();
+
+  // The completion each request gets; by default answered, with the
+  // registers of a read all 0. Returning nullopt holds it: Complete() later.
+  std::function<std::optional<Completion>(const Request&)> answer;
+  void Complete(RequestId id, Outcome outcome, std::vector<uint16_t> registers = {});
+
+  const std::vector<Request>& requests() const { return requests_; }
+  std::vector<Bytes> frames() const;
+  void Clear() { requests_.clear(); }
+
+  RequestId PostRead(uint16_t reg, uint16_t count, Done done = {}) override;
+  RequestId PostWrite(uint16_t reg, uint16_t value, Done done = {}) override;
+  RequestId PostWriteBlock(uint16_t reg, std::span<const uint16_t> values, Done done = {}) override;
+  RequestId PostWriteCoils(uint16_t reg, uint16_t count, std::span<const uint8_t> coilBytes, Done done = {}) override;
+  RequestId PostSearch(Done done = {}) override;
+  RequestId SendNow(ImmediateSend send, Done done = {}, uint32_t timeoutMs = 0) override;
+  RequestId PostLuaImage(const QByteArray& image, uint16_t kind, Done done = {}) override;
+  RequestId PostFileTransfer(std::vector<FileEntry> entries, const QString& appDir, Done done = {}) override;
+  RequestId PostReadback(uint32_t base, uint32_t total, const QString& appDir, Done done = {}) override;
+  RequestId StartUpgrade(const QByteArray& image, const QString& fileName, Done done = {}) override;
+  void StopTransfer() override { ++stops; }
+  void StopUpgrade() override { ++stops; }
+
+  void CaptureTaken() override { ++capturesTaken; }
+  void SetAutoReadWave(bool on) override { autoReadWave = on; }
+  void SetDepthIndex(int index) override { depthIndex = index; }
+  void SetAutoUpgrade(bool on) override { autoUpgrade = on; }
+  void SetInterface(Interface i) override { interface = i; }
+  void SetInstrumentAddress(const QString& a) override { instrumentAddress = a; }
+  void SetScanPort(quint16 port) override { scanPort = port; }
+  void SetBroadcastAddress(const QString& a) override { broadcastAddress = a; }
+  void OpenSerial(const QString& port) override;
+  void CloseSerial() override;
+  void ReopenSerial() override {}
+  bool serialOpen() const override { return serialIsOpen; }
+  LinkActivity activity() const override { return activityNow; }
+  std::optional<JobKind> runningJob() const override { return job; }
+  int failureCount() const override { return failures; }
+
+  // What the page pushed.
+  int stops = 0, capturesTaken = 0, depthIndex = 0, failures = 0;
+  bool autoReadWave = false, autoUpgrade = false, serialIsOpen = false;
+  Interface interface = Interface::Usb;
+  QString instrumentAddress, broadcastAddress, serialPort;
+  quint16 scanPort = 0;
+  LinkActivity activityNow = LinkActivity::Idle;
+  std::optional<JobKind> job;
+
+ private:
+  struct Recorder : Transport {
+    std::vector<Bytes> frames;
+    void SendFrame(const uint8_t* d, size_t n) override { frames.emplace_back(d, d + n); }
+    void BroadcastFrame(const uint8_t* d, size_t n) override { frames.emplace_back(d, d + n); }
+  };
+  RequestId Add(Request r, Done done, bool isJob);
+  Bytes Build(const std::function<void(RequestSender&)>& send);
+
+  std::vector<Request> requests_;
+  std::vector<std::pair<RequestId, bool>> held_;  // id, is a job
+  Recorder recorder_;
+  OutstandingRequest record_;
+  RequestSender sender_{record_, recorder_};
+};
+
+}  // namespace korvato::test
