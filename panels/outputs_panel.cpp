@@ -16,8 +16,8 @@
 #include "comm/instrument_link.h"
 #include "link/instrument_blocks.h"
 #include "link/registers.h"
-#include "message_hook.h"
 #include "number_messages.h"
+#include "value_box.h"
 
 namespace korvato {
 namespace {
@@ -28,11 +28,9 @@ QStringList Steps(int from, int to, int step) {
   return items;
 }
 
-QComboBox* EditableBox(QWidget* parent, const char* name) {
-  auto* box = new QComboBox(parent);
+ValueBox* EditableBox(QWidget* parent, const char* name) {
+  auto* box = new ValueBox(parent);
   box->setObjectName(QString::fromLatin1(name));
-  box->setEditable(true);
-  box->setInsertPolicy(QComboBox::NoInsert);
   return box;
 }
 
@@ -72,7 +70,7 @@ OutputsPanel::OutputsPanel(QWidget* parent) : QWidget(parent) {
   tvccRow->addWidget(tvcc_);
   tvccRow->addStretch(1);
   v->addLayout(tvccRow);
-  connect(tvcc_, &QComboBox::activated, this, &OutputsPanel::ComboBoxTVCCSelect);
+  connect(tvcc_, &ValueBox::entered, this, &OutputsPanel::ComboBoxTVCCSelect);
 }
 
 QWidget* OutputsPanel::BuildWaveTab() {
@@ -105,8 +103,8 @@ QWidget* OutputsPanel::BuildWaveTab() {
   form->addRow(buttons);
   connect(start, &QPushButton::clicked, this, &OutputsPanel::ButtonWaveStartClick);
   connect(stop, &QPushButton::clicked, this, &OutputsPanel::ButtonWaveStopClick);
-  for (QComboBox* box : {type_, vpp_, offset_, freq_, duty_, count_})
-    connect(box, &QComboBox::currentTextChanged, this, &OutputsPanel::WaveBoxChanged);
+  for (ValueBox* box : {type_, vpp_, offset_, freq_, duty_, count_})
+    connect(box, &ValueBox::entered, this, [this, box] { WaveBoxEntered(box); });
   return page;
 }
 
@@ -152,63 +150,82 @@ QWidget* OutputsPanel::BuildDcTab(bool voltage) {
 }
 
 void OutputsPanel::FillWaveformBoxes() {
-  quiet_ = true;
   type_->clear();
   type_->addItems({tr("0-无波形"), tr("1-正弦波"), tr("2-方波"), tr("3-三角波")});
   type_->setCurrentIndex(1);
   vpp_->clear();
   vpp_->addItems(Steps(0, 20000, 100));
-  vpp_->setCurrentText(QStringLiteral("10000"));
+  vpp_->setCurrentIndex(100);  // 10000
   offset_->clear();
   offset_->addItems(Steps(-10000, 10000, 100));
-  offset_->setCurrentText(QStringLiteral("0"));
+  offset_->setCurrentIndex(100);  // 0
   freq_->clear();
   freq_->addItems(Steps(0, 99, 1) + Steps(100, 900, 100) + Steps(1000, 9000, 1000) + Steps(10000, 100000, 10000));
   freq_->setCurrentIndex(110);  // 2000
   duty_->clear();
   duty_->addItems(Steps(0, 100, 1));
-  duty_->setCurrentText(QStringLiteral("50"));
+  duty_->setCurrentIndex(50);
   count_->clear();
   count_->addItem(tr("无限（循环输出）"));
   count_->addItems(Steps(1, 10, 1) + Steps(20, 90, 10));
   count_->setCurrentIndex(0);
-  quiet_ = false;
 }
 
-void OutputsPanel::WaveBoxChanged() {
-  if (!quiet_ && dacOn_) WaveformSend(true);
+void OutputsPanel::WaveBoxEntered(ValueBox* box) {
+  if (box == type_)
+    if (const auto type = ReadWaveType()) type_->setCurrentIndex(*type);  // "3" shows as "3-三角波"
+  if (dacOn_)
+    WaveformSend(true);
+  else
+    ReadWaveform(false);  // only marks or clears the boxes
 }
 
-std::optional<int> OutputsPanel::ReadBox(QComboBox* box, int lo, int hi) {
+std::optional<int> OutputsPanel::ReadBox(ValueBox* box, int lo, int hi) {
   auto v = StrictInt(box->currentText(), lo, hi);
-  if (!v) ShowMessage(this, NotAnIntegerMessage(box->currentText()));
+  box->SetRefusal(v ? QString() : NotAnIntegerMessage(box->currentText()));
   return v;
 }
 
-bool OutputsPanel::WaveformSend(bool on) {
+std::optional<int> OutputsPanel::ReadWaveType() {
+  const QString text = type_->currentText();
+  int type = type_->findText(text);
+  if (type < 0) type = StrictInt(text, 0, type_->count() - 1).value_or(-1);
+  type_->SetRefusal(type >= 0 ? QString() : tr("“%1”不是有效的波形类型").arg(text));
+  if (type < 0) return std::nullopt;
+  return type;
+}
+
+std::optional<WaveformSetup> OutputsPanel::ReadWaveform(bool on) {
+  // Every box is read, so that each shows whether it is taken.
+  const auto type = ReadWaveType();
   // Levels travel as signed 16-bit words, so every box must keep them there.
   const auto vpp = ReadBox(vpp_, 0, 65535);
-  if (!vpp) return false;
   const auto offset = ReadBox(offset_, -32768, 32767);
-  if (!offset) return false;
   const auto freq = ReadBox(freq_, 0, 2147483647);
-  if (!freq) return false;
   const auto duty = ReadBox(duty_, 0, 65535);
-  if (!duty) return false;
+  if (!type || !vpp || !offset || !freq || !duty) return std::nullopt;
   const int low = *offset + (-*vpp) / 2, high = *offset + *vpp / 2;
   if (low < -32768 || high > 32767) {
-    ShowMessage(this, tr("输出电平超出范围：%1 … %2 mV").arg(low).arg(high));
-    return false;
+    const QString reason = tr("输出电平超出范围：%1 … %2 mV").arg(low).arg(high);
+    vpp_->SetRefusal(reason);
+    offset_->SetRefusal(reason);
+    return std::nullopt;
   }
   const uint32_t f = uint32_t(*freq);
   WaveformSetup w;
-  w.type = std::max(0, type_->currentIndex());
+  w.type = *type;
   w.low = int16_t(low);
   w.high = int16_t(high);
   w.frequency = f;
   w.duty = uint16_t(*duty);
   w.on = on;
-  const auto v = WaveformBlock(w);
+  return w;
+}
+
+bool OutputsPanel::WaveformSend(bool on) {
+  const auto setup = ReadWaveform(on);
+  if (!setup) return false;
+  const auto v = WaveformBlock(*setup);
   if (tcp_) tcp_->SendNow([v](RequestSender& s) { s.SendWriteRegisters(kWaveformBlock.start, 10, v.data()); });
   dacOn_ = on ? 1 : 0;
   state_->setText(on ? tr("输出已打开") : tr("输出已关闭"));
@@ -217,10 +234,8 @@ bool OutputsPanel::WaveformSend(bool on) {
 
 void OutputsPanel::DcOutput(uint16_t reg, QLineEdit* edit) {
   // The DC value needs the waveform output on and carrying no waveform.
-  if (!dacOn_ || type_->currentIndex() != 0) {
-    quiet_ = true;
+  if (!dacOn_ || ReadWaveType() != 0) {
     type_->setCurrentIndex(0);
-    quiet_ = false;
     if (!WaveformSend(true)) return;
   }
   // A text that is no 16-bit number counts as 0: it must never reach the
@@ -237,10 +252,9 @@ void OutputsPanel::ComboBoxTVCCSelect() {
   if (text.isEmpty()) return;
   const auto volts = StrictFloat(text);
   const long mv = volts ? std::lround(*volts * 1000) : -1;
-  if (!volts || mv < 0 || mv > 65535) {
-    ShowMessage(this, NotANumberMessage(text));
-    return;
-  }
+  const bool usable = volts && mv >= 0 && mv <= 65535;
+  tvcc_->SetRefusal(usable ? QString() : NotANumberMessage(text));
+  if (!usable) return;
   if (tcp_) tcp_->PostWrite(TVCC_SET_MV, uint16_t(mv));
 }
 

@@ -3,9 +3,11 @@
 // supply box. The waveform block goes out at once; the DC values and the
 // supply voltage go through the mailbox.
 #include <QWidget>
+#include <cstdint>
 #include <optional>
 
-class QComboBox;
+#include "link/instrument_blocks.h"
+
 class QLabel;
 class QLineEdit;
 class QTabWidget;
@@ -13,6 +15,7 @@ class QTabWidget;
 namespace korvato {
 
 class InstrumentLink;
+class ValueBox;
 
 class OutputsPanel : public QWidget {
   Q_OBJECT
@@ -32,31 +35,38 @@ class OutputsPanel : public QWidget {
   void ButtonWaveStopClick() { WaveformSend(false); }
   void ButtonDacVoltClick();
   void ButtonDacCurrClick();
+  // A value entered into the TVCC box (chosen, or typed then Enter or focus
+  // loss).
   void ComboBoxTVCCSelect();
 
  private:
   QWidget* BuildWaveTab();
   QWidget* BuildDcTab(bool voltage);
-  void WaveBoxChanged();
+  void WaveBoxEntered(ValueBox* box);
   // The waveform block with DAC_WAVE_ON = on; false when a box held no
-  // usable number (the message was shown and nothing was sent).
+  // usable number (the box was marked and nothing was sent).
   bool WaveformSend(bool on);
+  // Reads every waveform box, marking the refused ones and clearing the
+  // others; the block's values only when all hold usable ones.
+  std::optional<WaveformSetup> ReadWaveform(bool on);
   void DcOutput(uint16_t reg, QLineEdit* edit);
-  std::optional<int> ReadBox(QComboBox* box, int lo, int hi);
+  std::optional<int> ReadBox(ValueBox* box, int lo, int hi);
+  // The waveform-type item the box's text names: an item's text, or its
+  // number typed alone.
+  std::optional<int> ReadWaveType();
 
   InstrumentLink* tcp_ = nullptr;
-  QComboBox* type_ = nullptr;
-  QComboBox* vpp_ = nullptr;
-  QComboBox* offset_ = nullptr;
-  QComboBox* freq_ = nullptr;
-  QComboBox* duty_ = nullptr;
-  QComboBox* count_ = nullptr;
+  ValueBox* type_ = nullptr;
+  ValueBox* vpp_ = nullptr;
+  ValueBox* offset_ = nullptr;
+  ValueBox* freq_ = nullptr;
+  ValueBox* duty_ = nullptr;
+  ValueBox* count_ = nullptr;
   QLabel* state_ = nullptr;
   QLineEdit* volt_ = nullptr;
   QLineEdit* curr_ = nullptr;
-  QComboBox* tvcc_ = nullptr;
-  int dacOn_ = 0;      // LabelDacState's tag: 1 while the waveform output is on
-  bool quiet_ = true;  // box changes made by the code itself send nothing
+  ValueBox* tvcc_ = nullptr;
+  int dacOn_ = 0;  // LabelDacState's tag: 1 while the waveform output is on
 };
 
 }  // namespace korvato

@@ -1,7 +1,8 @@
-// The outputs panel: the waveform block, the DC outputs and the supply box,
-// and the boxes whose text is no number.
+// The outputs panel: the waveform block, the DC outputs and the supply box;
+// the boxes typed into as a user does, and the texts that are no number.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include "link/registers.h"
 #include "panels/message_hook.h"
 #include "panels/outputs_panel.h"
+#include "panels/value_box.h"
 #include "udp_peer.h"
 
 namespace korvato::testing {
@@ -24,6 +26,30 @@ class OutputsTest : public ::testing::Test {
     old = SetMessageHook([this](QWidget*, const QString& text) { messages << text; });
   }
   void TearDown() override { SetMessageHook(old); }
+  enum class Finish { kNone, kEnter, kFocusOut };
+  // Types into a box as a user does: click in, select what is there, type,
+  // then Enter or move on to the next control.
+  void Type(const char* box, const QString& text, Finish finish) {
+    if (!panel.isVisible()) {
+      panel.show();
+      panel.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    }
+    auto* b = Find<ValueBox>(box);
+    ASSERT_NE(b, nullptr) << box;
+    b->setFocus();
+    b->lineEdit()->selectAll();
+    QTest::keyClicks(b, text);
+    if (finish == Finish::kEnter) QTest::keyClick(b, Qt::Key_Return);
+    if (finish == Finish::kFocusOut) Find<QPushButton>("ButtonWaveStop")->setFocus();
+  }
+  // Waveform blocks sent since `from`, after the link had time to send them.
+  std::vector<QByteArray> BlocksFrom(size_t from) {
+    QTest::qWait(100);
+    auto frames = peer.WithFunction(0x10);
+    frames.erase(frames.begin(), frames.begin() + std::ptrdiff_t(std::min(from, frames.size())));
+    return frames;
+  }
   template <typename W>
   W* Find(const char* name) {
     return panel.findChild<W*>(QString::fromLatin1(name));
@@ -74,41 +100,138 @@ TEST_F(OutputsTest, WaveformLevelsAndFrequencyTravelAsTheInstrumentReadsThem) {
   EXPECT_EQ(Find<QLabel>("LabelDacState")->text(), QStringLiteral("输出已打开"));
 }
 
-TEST_F(OutputsTest, ABoxWithNoNumberShowsItsTextAndSendsNothing) {
-  const char* boxes[] = {"ComboBoxDacVpp", "ComboBoxDacOffset", "ComboBoxSqrFreq", "ComboBoxDuty"};
-  for (const char* box : boxes) {
-    messages.clear();
-    auto* b = Find<QComboBox>(box);
-    const QString before = b->currentText();
-    b->setCurrentText(QStringLiteral("12a"));
+// A box whose text is no number (or does not fit where it goes) is marked
+// with the reason and nothing is sent; no message box takes the keys.
+TEST_F(OutputsTest, ABoxWithNoNumberIsMarkedAndSendsNothing) {
+  const struct {
+    const char* box;
+    const char* good;  // typed back afterwards
+  } boxes[] = {{"ComboBoxWaveType", "1"},
+               {"ComboBoxDacVpp", "10000"},
+               {"ComboBoxDacOffset", "0"},
+               {"ComboBoxSqrFreq", "2000"},
+               {"ComboBoxDuty", "50"}};
+  for (const auto& [box, good] : boxes) {
+    auto* b = Find<ValueBox>(box);
+    Type(box, QStringLiteral("12a"), Finish::kEnter);
+    EXPECT_TRUE(b->refused()) << box;
+    EXPECT_TRUE(b->toolTip().contains(QStringLiteral("12a"))) << box;
     panel.ButtonWaveStartClick();
-    ASSERT_EQ(messages.size(), 1) << box;
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("12a"))) << box;
-    b->setCurrentText(before);
+    EXPECT_TRUE(b->refused()) << box;
+    Type(box, QString::fromLatin1(good), Finish::kEnter);
+    EXPECT_FALSE(b->refused()) << box;
   }
-  QTest::qWait(100);
-  EXPECT_TRUE(peer.WithFunction(0x10).empty());
+  EXPECT_TRUE(BlocksFrom(0).empty());
   EXPECT_EQ(Find<QLabel>("LabelDacState")->text(), QStringLiteral("输出关闭"));
   EXPECT_FALSE(panel.outputOn());
+  EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(OutputsTest, LevelsOutsideSixteenBitsAreRefused) {
-  Find<QComboBox>("ComboBoxDacVpp")->setCurrentText(QStringLiteral("20000"));
-  Find<QComboBox>("ComboBoxDacOffset")->setCurrentText(QStringLiteral("30000"));
+  Type("ComboBoxDacVpp", QStringLiteral("20000"), Finish::kEnter);
+  Type("ComboBoxDacOffset", QStringLiteral("30000"), Finish::kEnter);
   panel.ButtonWaveStartClick();
-  EXPECT_EQ(messages.size(), 1);
-  QTest::qWait(100);
-  EXPECT_TRUE(peer.WithFunction(0x10).empty());
+  for (const char* box : {"ComboBoxDacVpp", "ComboBoxDacOffset"})
+    EXPECT_EQ(Find<ValueBox>(box)->refusal(), QStringLiteral("输出电平超出范围：20000 … 40000 mV")) << box;
+  EXPECT_TRUE(BlocksFrom(0).empty());
+  Type("ComboBoxDacOffset", QStringLiteral("0"), Finish::kEnter);
+  EXPECT_FALSE(Find<ValueBox>("ComboBoxDacVpp")->refused());
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+// With the output on, a typed value is sent once, when it is finished: on
+// Enter or when the box loses the focus, never key by key.
+TEST_F(OutputsTest, TypedValuesGoOutOnceFinished) {
+  const struct {
+    const char* box;
+    const char* text;
+    Finish finish;
+    int word;       // register of the block to check, from DAC_WAVE_MODE
+    int16_t value;  // its value in the one block sent
+  } cases[] = {
+      {"ComboBoxDacOffset", "-500", Finish::kEnter, 2, -5500},  // low = -500 - 10000 / 2
+      {"ComboBoxDacOffset", "-500", Finish::kFocusOut, 3, 4500},
+      {"ComboBoxDacOffset", "-100", Finish::kEnter, 2, -5100},
+      {"ComboBoxDacVpp", "101", Finish::kEnter, 3, 50},
+      {"ComboBoxSqrFreq", "7", Finish::kEnter, 5, 7},
+      {"ComboBoxDuty", "33", Finish::kFocusOut, 6, 33},
+      {"ComboBoxWaveType", "3", Finish::kEnter, 1, 3},
+      {"ComboBoxWaveType", "0", Finish::kFocusOut, 1, 0},
+  };
+  for (const auto& c : cases) {
+    panel.FillWaveformBoxes();
+    panel.ButtonWaveStartClick();
+    const size_t before = peer.WithFunction(0x10).size() + 1;
+    ASSERT_EQ(BlocksFrom(before - 1).size(), 1u);
+    Type(c.box, QString::fromUtf8(c.text), Finish::kNone);
+    EXPECT_TRUE(BlocksFrom(before).empty()) << c.box << " " << c.text;
+    EXPECT_FALSE(Find<ValueBox>(c.box)->refused()) << c.box;
+    Type(c.box, QString(), c.finish);  // the finishing key or focus change alone
+    auto blocks = BlocksFrom(before);
+    ASSERT_EQ(blocks.size(), 1u) << c.box << " " << c.text;
+    EXPECT_EQ(int16_t(Word(blocks[0], 7 + 2 * c.word)), c.value) << c.box << " " << c.text;
+    EXPECT_EQ(Word(blocks[0], 7 + 18), 1);
+    // Enter again, or leaving the box, finds nothing new to send.
+    Type(c.box, QString(), Finish::kEnter);
+    Type(c.box, QString(), Finish::kFocusOut);
+    EXPECT_EQ(BlocksFrom(before).size(), 1u) << c.box << " " << c.text;
+  }
+  EXPECT_EQ(Find<QComboBox>("ComboBoxWaveType")->currentText(), QStringLiteral("0-无波形"));
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+// A negative offset typed key by key with the output on: nothing goes out
+// and no message box opens until it is finished.
+TEST_F(OutputsTest, UnfinishedTextsSendNothing) {
+  panel.ButtonWaveStartClick();
+  const size_t before = peer.WithFunction(0x10).size() + 1;
+  auto* offset = Find<ValueBox>("ComboBoxDacOffset");
+  Type("ComboBoxDacOffset", QString(), Finish::kNone);
+  for (const char* key : {"-", "5", "0", "0"}) {
+    QTest::keyClicks(offset, QString::fromLatin1(key));
+    EXPECT_TRUE(BlocksFrom(before).empty()) << key;
+    EXPECT_FALSE(offset->refused()) << key;
+  }
+  EXPECT_EQ(offset->currentText(), QStringLiteral("-500"));
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  QTest::keyClick(offset, Qt::Key_Return);
+  const auto blocks = BlocksFrom(before);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(int16_t(Word(blocks[0], 7 + 4)), -5500);
+  // At start-up Enter on the offset's "0" keeps it and sends nothing.
+  panel.ButtonWaveStopClick();
+  panel.FillWaveformBoxes();
+  const size_t stopped = peer.WithFunction(0x10).size() + 1;
+  Type("ComboBoxDacOffset", QString(), Finish::kEnter);
+  EXPECT_EQ(offset->currentText(), QStringLiteral("0"));
+  EXPECT_TRUE(BlocksFrom(stopped).empty());
+}
+
+// An item chosen from the list (here with the arrow keys) counts at once; a
+// typed "abc" is refused and sends nothing.
+TEST_F(OutputsTest, ChosenItemsCountAtOnce) {
+  panel.ButtonWaveStartClick();
+  const size_t before = peer.WithFunction(0x10).size() + 1;
+  Type("ComboBoxDuty", QString(), Finish::kNone);
+  QTest::keyClick(Find<ValueBox>("ComboBoxDuty"), Qt::Key_Down);
+  auto blocks = BlocksFrom(before);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(Word(blocks[0], 7 + 12), 51);
+  Type("ComboBoxDacVpp", QStringLiteral("abc"), Finish::kEnter);
+  EXPECT_TRUE(Find<ValueBox>("ComboBoxDacVpp")->refused());
+  EXPECT_EQ(BlocksFrom(before).size(), 1u);
+  EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(OutputsTest, DutyChangeWhileOffSendsNothingWhileOnRestarts) {
-  Find<QComboBox>("ComboBoxDuty")->setCurrentText(QStringLiteral("30"));
-  QTest::qWait(100);
-  EXPECT_TRUE(peer.WithFunction(0x10).empty());
+  Type("ComboBoxDuty", QStringLiteral("30"), Finish::kEnter);
+  EXPECT_TRUE(BlocksFrom(0).empty());
   panel.ButtonWaveStartClick();
-  Find<QComboBox>("ComboBoxDuty")->setCurrentText(QStringLiteral("40"));
+  Type("ComboBoxDuty", QStringLiteral("40"), Finish::kEnter);
   const auto frames = Sent(0x10, 2);
   ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(Word(frames[0], 7 + 12), 30);
   EXPECT_EQ(Word(frames[1], 7 + 12), 40);
   panel.ButtonWaveStopClick();
   EXPECT_EQ(Word(Sent(0x10, 3).back(), 7 + 18), 0);
@@ -149,29 +272,39 @@ TEST_F(OutputsTest, CurrentPresetFillsItsEditAndWrites) {
   EXPECT_EQ(OutputsPanel::CurrentPresets().size(), 31);
 }
 
+// The supply box takes typed values as well as its items.
 TEST_F(OutputsTest, TvccBox) {
-  auto* tvcc = Find<QComboBox>("ComboBoxTVCC");
+  auto* tvcc = Find<ValueBox>("ComboBoxTVCC");
   EXPECT_EQ(tvcc->currentText(), QStringLiteral("3.3"));
   const struct {
     const char* text;
-    int sent;  // -1: refused
-  } cases[] = {{"3.3", 3300}, {"0", 0}, {"2.8", 2800}, {"", -2}, {"3,3x", -1}, {"-1", -1}};
+    Finish finish;
+    int sent;  // -1: refused, -2: nothing happens
+  } cases[] = {{"2.0", Finish::kEnter, 2000},     {"3.3", Finish::kEnter, 3300}, {"0", Finish::kEnter, 0},
+               {"1.25", Finish::kFocusOut, 1250}, {"", Finish::kEnter, -2},      {"3,3x", Finish::kEnter, -1},
+               {"-1", Finish::kEnter, -1},        {"2.8", Finish::kEnter, 2800}};
   size_t n = 0;
   for (const auto& c : cases) {
-    messages.clear();
-    tvcc->setCurrentText(QString::fromLatin1(c.text));
-    panel.ComboBoxTVCCSelect();
+    Type("ComboBoxTVCC", QString::fromLatin1(c.text), c.finish);
     if (c.sent >= 0) {
       const auto writes = Sent(0x06, ++n);
       ASSERT_EQ(writes.size(), n) << c.text;
       EXPECT_EQ(Word(writes.back(), 2), TVCC_SET_MV);
       EXPECT_EQ(Word(writes.back(), 4), c.sent) << c.text;
-    } else {
-      EXPECT_EQ(messages.size(), c.sent == -1 ? 1 : 0) << c.text;
+    }
+    if (c.sent != -2) {
+      EXPECT_EQ(tvcc->refused(), c.sent == -1) << c.text;
     }
   }
-  QTest::qWait(100);
-  EXPECT_EQ(peer.WithFunction(0x06).size(), n);
+  // An item chosen again is sent again.
+  // (One key at a time: the mailbox keeps only the last of two quick posts.)
+  for (const auto& [key, mv] : {std::pair{Qt::Key_Down, 3000}, {Qt::Key_Up, 2800}}) {
+    QTest::keyClick(tvcc, key);
+    const auto writes = Sent(0x06, ++n);
+    ASSERT_EQ(writes.size(), n);
+    EXPECT_EQ(Word(writes.back(), 4), mv);
+  }
+  EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(OutputsTest, BoxesAfterStartUp) {
@@ -186,6 +319,7 @@ TEST_F(OutputsTest, BoxesAfterStartUp) {
     auto* b = Find<QComboBox>(c.box);
     EXPECT_EQ(b->count(), c.count) << c.box;
     EXPECT_EQ(b->currentText(), QString::fromUtf8(c.selected)) << c.box;
+    EXPECT_EQ(b->itemText(b->currentIndex()), b->currentText()) << c.box;  // the arrow keys start there
   }
   EXPECT_EQ(Find<QComboBox>("ComboBoxSqrFreq")->currentIndex(), 110);
 }
