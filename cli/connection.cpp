@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "comm/serial_permission.h"
 #include "errors.h"
 
 namespace korvato::cli {
@@ -38,6 +39,13 @@ std::string Connection::describe() const { return serial ? serialPath : host + "
 std::string Connection::noReply(int ms) const {
   return "no reply from the instrument at " + describe() + " within " + std::to_string(ms) + " ms (is it on, and " +
          (serial ? "is this its port?)" : "is this its address and port?)");
+}
+
+std::string Connection::serialOpenFailed(const std::string& reason) const {
+  if (SerialPortDenied(QString::fromStdString(serialPath)))
+    return "no permission to open serial port " + serialPath + ": on Linux the user needs the group dialout (" +
+           kDialoutCommand + ", then log in again)";
+  return "cannot open serial port " + serialPath + " (" + reason + ")";
 }
 
 Connection resolveConnection(const ConnectionOptions& o, bool needInstrument) {

@@ -27,6 +27,9 @@ struct Connection {
   std::string describe() const;
   // What a time-out tells the user, and where to look.
   std::string noReply(int ms) const;
+  // Why the serial port did not open; a port this user may not open names
+  // the dialout group and the command that adds the user to it.
+  std::string serialOpenFailed(const std::string& reason) const;
 };
 
 // Checks the options; throws UsageError with the reason. `needInstrument`

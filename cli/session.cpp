@@ -31,7 +31,7 @@ Session::Session(const Connection& c) : connection_(c), tcp_(std::make_unique<TF
   tcp_->OpenSerial(QString::fromStdString(c.serialPath));
   waitFor([&] { return open >= 0; }, 5000);
   QObject::disconnect(tcp_.get(), &TFormTcp::serialStateChanged, nullptr, nullptr);
-  if (open != 1) throw Failure("cannot open serial port " + c.serialPath + " (in use, or no permission?)");
+  if (open != 1) throw Failure(c.serialOpenFailed("in use?"));
 }
 
 Session::~Session() = default;

@@ -15,6 +15,7 @@
 #include "base/numbers.h"
 #include "comm/core_texts.h"
 #include "comm/instrument_link.h"
+#include "comm/serial_permission.h"
 #include "found_device_text.h"
 
 namespace korvato {
@@ -114,6 +115,7 @@ void SettingsPage::SetLink(InstrumentLink* tcp) {
   connect(tcp_, &InstrumentLink::jobStage, this, &SettingsPage::ShowJobStage);
   connect(tcp_, &InstrumentLink::jobProgress, this, &SettingsPage::ShowJobProgress);
   connect(tcp_, &InstrumentLink::linkFault, this, &SettingsPage::ShowLinkFault);
+  connect(tcp_, &InstrumentLink::serialStateChanged, this, &SettingsPage::NoteSerialState);
 }
 
 void SettingsPage::SetSerialPortName(const QString& name) {
@@ -175,6 +177,16 @@ void SettingsPage::UpdatePortLabel(bool open) {
   portOpen_ = open;
   portLabel_->setText((open ? tr("当前串口已打开:") : tr("当前串口已关闭:")) + portName_ + tr(" 波特率: ") +
                       QString::number(2000000) + tr("   奇偶校验: ") + tr("无校验"));
+}
+
+void SettingsPage::NoteSerialState(bool open) {
+  if (open) {
+    deniedPortLogged_.clear();
+  } else if (deniedPortLogged_ != portName_ && SerialPortDenied(portName_)) {
+    deniedPortLogged_ = portName_;
+    memo_->appendPlainText(tr("无法打开串口%1：没有访问权限。在 Linux 上用户须属于 dialout 组，请执行 %2 后重新登录。")
+                               .arg(portName_, QLatin1String(kDialoutCommand)));
+  }
 }
 
 }  // namespace korvato

@@ -47,6 +47,10 @@ class SettingsPage : public QWidget {
   void ShowLinkFault(korvato::LinkFault fault);
 
  private:
+  // A port this user may not open gets the permission hint in Memo1, once a
+  // port rather than at every retry of the watchdog.
+  void NoteSerialState(bool open);
+
   InstrumentLink* tcp_ = nullptr;
   QComboBox* comm_ = nullptr;
   QLineEdit* address_ = nullptr;
@@ -58,6 +62,7 @@ class SettingsPage : public QWidget {
   QPlainTextEdit* memo_ = nullptr;
   QString portName_;
   bool portOpen_ = false;
+  QString deniedPortLogged_;
 };
 
 }  // namespace korvato
