@@ -24,6 +24,7 @@
 #include "calibration/tformcalib.h"
 #include "comm/tformtcp.h"
 #include "desktop_lua_host.h"
+#include "korvato_version.h"
 #include "panels/gpio_panel.h"
 #include "panels/logic_panel.h"
 #include "panels/lua_page.h"
@@ -119,7 +120,8 @@ void TForm1::BuildStatusBar() {
   auto* online = new QLabel(tr("联机状态："), bar);
   online->setObjectName(QStringLiteral("StatusPanelOnline"));
   online->setFixedWidth(500);
-  auto* version = new QLabel(tr("版本：V0.9 ,  2020-09-22"), bar);
+  auto* version =
+      new QLabel(tr("版本：V%1 ,  %2").arg(QStringLiteral(KORVATO_VERSION), QStringLiteral(KORVATO_RELEASE_DATE)), bar);
   version->setObjectName(QStringLiteral("StatusPanelVersion"));
   version->setMinimumWidth(100);
   bar->addWidget(online);

@@ -4,12 +4,14 @@
 
 #include "commands.h"
 #include "errors.h"
+#include "korvato_version.h"
 
 using namespace korvato::cli;
 
 int main(int argc, char** argv) {
   QCoreApplication qapp(argc, argv);
   CLI::App app{"korvato-cli: the instrument from the command line"};
+  app.set_version_flag("--version", "korvato-cli " KORVATO_VERSION);
   app.require_subcommand(1);
   app.fallthrough();
   CommandSet set;
@@ -30,7 +32,7 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {
-    return app.exit(e);  // --help
+    return app.exit(e);  // --help, --version
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "korvato-cli: %s\n", e.what());
     std::fprintf(stderr, "Run with --help for the subcommands and their options.\n");

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "faults.h"
 #include "fs_root.h"
 #include "instrument.h"
+#include "korvato_version.h"
 #include "memory_read.h"
 #include "options.h"
 #include "server.h"
@@ -17,6 +19,12 @@
 using namespace korvato::sim;
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--version") {
+      std::printf("korvato-sim %s\n", KORVATO_VERSION);
+      return 0;
+    }
+  }
   std::string error;
   auto options = ParseOptions(argc, argv, error);
   if (!options) {

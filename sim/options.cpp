@@ -9,6 +9,8 @@ namespace korvato::sim {
 
 const char* const kUsage =
     "usage: korvato-sim [options]\n"
+    "The simulated KORVATO instrument: answers the instrument's Modbus-RTU frames on UDP and on a pty.\n"
+    "\n"
     "  --udp HOST:PORT        UDP endpoint (default 127.0.0.1:30010; port 0 picks a free one)\n"
     "  --no-udp               no UDP endpoint\n"
     "  --pty PATH             serial line on a pty, symlinked at PATH\n"
@@ -24,7 +26,9 @@ const char* const kUsage =
     "  --control PATH         unix datagram socket for run-time control\n"
     "  --calib-guard V        CALIB_CTRL value that restores the default calibration (default 0x5AA5)\n"
     "  --lua-timeout-ms N     longest run of one Lua chunk (default 30000)\n"
-    "  --verbose              one log line per request on stderr\n";
+    "  --verbose              one log line per request on stderr\n"
+    "  --version              print the version and exit\n"
+    "  -h, --help             print this text and exit\n";
 
 bool ParseUnsigned(const std::string& text, uint64_t max, uint64_t& out) {
   if (text.empty() || text[0] == '-') return false;
