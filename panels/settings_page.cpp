@@ -166,6 +166,7 @@ void SettingsPage::ComboBoxCommPortChange() {
 }
 
 void SettingsPage::Button101Click() {
+  deniedPortLogged_.clear();  // a click asks again, unlike the watchdog's retries
   if (tcp_) tcp_->OpenSerial(portName_);
 }
 
