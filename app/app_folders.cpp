@@ -6,9 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <optional>
+
+#include "base/atomic_file.h"
 
 namespace korvato {
 
@@ -55,13 +56,6 @@ std::optional<QByteArray> ReadAll(const QString& path) {
 }
 
 QByteArray Md5Hex(const QByteArray& data) { return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex(); }
-
-bool WriteAtomically(const QString& path, const QByteArray& data, QString* error) {
-  QSaveFile f(path);
-  if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit()) return true;
-  *error = f.errorString();
-  return false;
-}
 
 // "<md5>  <path>" lines, as md5sum writes them.
 Record ReadRecord(const QString& file) {
@@ -116,7 +110,7 @@ SeedReport SeedAppFolder(const QString& installedDir, const QString& appDir) {
       }
     }
     QString error;
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !WriteAtomically(target, *shipped, &error)) {
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !WriteFileAtomic(target, *shipped, &error)) {
       report.failed << rel + QStringLiteral(": ") +
                            (error.isEmpty() ? QStringLiteral("cannot create its folder") : error);
       continue;
@@ -125,7 +119,7 @@ SeedReport SeedAppFolder(const QString& installedDir, const QString& appDir) {
     report.copied << rel;
   }
   QString error;
-  if (record != before && !WriteAtomically(recordPath, FormatRecord(record), &error))
+  if (record != before && !WriteFileAtomic(recordPath, FormatRecord(record), &error))
     report.failed << QString::fromLatin1(kSeedRecord) + QStringLiteral(": ") + error;
   return report;
 }
