@@ -1,19 +1,42 @@
 #!/usr/bin/env bash
-# The link against korvato-sim: round trips against reference clients, the
+# The link against korvato-sim: round trips against reference clients in
+# interleaved rounds (a blocking UDP socket, libmodbus over the pty), the
 # 16K two-channel capture cycle against the 2 000 000-baud wire limit, and
 # the CPU of an idle connected link.
 set -euo pipefail
 source "$(dirname "$0")/sim_env.sh"
 ours="$BUILD/bench/link_e2e"
-ref="$BUILD/bench/sim_roundtrip"
-[ -x "$sim" ] && [ -x "$ours" ] && [ -x "$ref" ] || { echo "scenario_link: not built" >&2; exit 0; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+rounds="$BUILD/bench/link_rounds"
+[ -x "$sim" ] && [ -x "$ours" ] && [ -x "$rounds" ] || { echo "scenario_link: not built" >&2; exit 0; }
+ROUNDS=${LINK_ROUNDS:-20}
+READS=${LINK_READS:-500}
+
+# Per-round ratios of the link's median to the reference's, interleaved in
+# one process: the median over the rounds, its 75th percentile, and the
+# medians of the round trips and of the link thread's CPU per round trip.
+summarise() {  # $1: figure suffix; stdin: "<ours> <ref> <cpu>" a round
+  sort -n -k1,1 | awk -v s="$1" '
+    { o[NR] = $1; r[NR] = $2; c[NR] = $3; q[NR] = $1 / $2 }
+    function med(a, n,   i, j, t, b) { for (i = 1; i <= n; i++) b[i] = a[i];
+      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (b[j] < b[i]) { t = b[i]; b[i] = b[j]; b[j] = t }
+      return b[int((n + 1) / 2)] }
+    function p75(a, n,   i, j, t, b) { for (i = 1; i <= n; i++) b[i] = a[i];
+      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (b[j] < b[i]) { t = b[i]; b[i] = b[j]; b[j] = t }
+      return b[int(0.75 * (n - 1)) + 1] }
+    END {
+      printf "figure link.rtt_ratio_%s = %.2f\n", s, med(q, NR)
+      printf "figure link.rtt_ratio_%s_p75 = %.2f\n", s, p75(q, NR)
+      printf "figure link.rtt_us_%s = %.1f us\n", s, med(o, NR)
+      printf "figure link.rtt_ref_us_%s = %.1f us\n", s, med(r, NR)
+      printf "figure link.cpu_us_per_rtt_%s = %.1f us\n", s, med(c, NR)
+    }'
+}
 
 start_sim
-read -r ours_pty window_pty < <("$ours" rtt-pty "$tmp/tty" 500)
-ref_pty=$("$ref" pty "$tmp/tty" 500)
-read -r ours_udp window_udp < <("$ours" rtt-udp "$port" 500)
-ref_udp=$("$ref" udp-raw "$port" 500)
+udp_lines=$("$rounds" udp "$port" "$ROUNDS" "$READS")
+pty_lines=$("$rounds" pty "$tmp/tty" "$ROUNDS" "$READS")
+read -r _ window_udp < <("$ours" rtt-udp "$port" 500)
+read -r _ window_pty < <("$ours" rtt-pty "$tmp/tty" 500)
 idle=$("$ours" idle "$port" 10)
 stop_sim
 
@@ -23,12 +46,8 @@ stop_sim
 
 echo "figure link.capture_wire_ratio = $capture_ratio"
 echo "figure link.capture_cycle_s = $cycle_s s"
-echo "figure link.rtt_ratio_pty = $(ratio "$ours_pty" "$ref_pty")"
-echo "figure link.rtt_ratio_udp = $(ratio "$ours_udp" "$ref_udp")"
-echo "figure link.rtt_us_pty = $ours_pty us"
-echo "figure link.rtt_us_udp = $ours_udp us"
+summarise udp <<<"$udp_lines"
+summarise pty <<<"$pty_lines"
 echo "figure link.window_rtt_us_pty = $window_pty us"
 echo "figure link.window_rtt_us_udp = $window_udp us"
-echo "figure link.rtt_ref_us_pty = $ref_pty us"
-echo "figure link.rtt_ref_us_udp = $ref_udp us"
 echo "figure link.idle_cpu_s = $idle s"

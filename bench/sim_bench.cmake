@@ -9,3 +9,10 @@ if(TARGET korvato-sim)
     target_link_libraries(sim_roundtrip PRIVATE PkgConfig::BENCH_MODBUS Threads::Threads korvato_warnings)
   endif()
 endif()
+
+# The link and a reference client in rounds, in one process; run by
+# scenario_link.sh.
+if(TARGET korvato-sim AND TARGET korvato_comm AND BENCH_MODBUS_FOUND)
+  add_executable(link_rounds ${CMAKE_CURRENT_LIST_DIR}/link_rounds.cpp)
+  target_link_libraries(link_rounds PRIVATE korvato_comm PkgConfig::BENCH_MODBUS korvato_warnings)
+endif()

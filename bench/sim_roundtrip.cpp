@@ -21,22 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "reference_clients.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-int UdpSocketTo(int port) {
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(uint16_t(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    std::perror("udp");
-    std::exit(1);
-  }
-  return fd;
-}
+using bench::UdpSocketTo;
 
 // Requests here are all 8 bytes (0x03 reads); replies are whole datagrams.
 void Relay(int stream, int udp, const std::atomic<bool>& stop) {
@@ -68,38 +57,6 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-std::vector<double> TimeReads(modbus_t* ctx, int n) {
-  std::vector<double> us;
-  uint16_t regs[24];
-  for (int i = 0; i < n + 50; ++i) {
-    auto t = Clock::now();
-    if (modbus_read_registers(ctx, 0x0008, 24, regs) != 24) {
-      std::fprintf(stderr, "read failed: %s\n", modbus_strerror(errno));
-      std::exit(1);
-    }
-    if (i >= 50) us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t).count());
-  }
-  return us;
-}
-
-std::vector<double> TimeRawUdp(int port, int n) {
-  int fd = UdpSocketTo(port);
-  const uint8_t req[8] = {0x01, 0x03, 0x00, 0x08, 0x00, 0x18, 0xC4, 0x02};
-  std::vector<double> us;
-  uint8_t reply[256];
-  for (int i = 0; i < n + 50; ++i) {
-    auto t = Clock::now();
-    send(fd, req, sizeof req, 0);
-    if (recv(fd, reply, sizeof reply, 0) != 53) {
-      std::fprintf(stderr, "raw read failed\n");
-      std::exit(1);
-    }
-    if (i >= 50) us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t).count());
-  }
-  close(fd);
-  return us;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,17 +68,9 @@ int main(int argc, char** argv) {
   const int n = argc > 3 ? std::atoi(argv[3]) : 2000;
   std::vector<double> us;
   if (mode == "udp-raw") {
-    us = TimeRawUdp(std::atoi(argv[2]), n);
+    us = bench::TimeRawUdp(std::atoi(argv[2]), n);
   } else if (mode == "pty") {
-    modbus_t* ctx = modbus_new_rtu(argv[2], 115200, 'N', 8, 1);
-    if (!ctx || modbus_connect(ctx) != 0) {
-      std::fprintf(stderr, "pty: %s\n", modbus_strerror(errno));
-      return 1;
-    }
-    modbus_set_slave(ctx, 1);
-    us = TimeReads(ctx, n);
-    modbus_close(ctx);
-    modbus_free(ctx);
+    us = bench::TimeModbusPty(argv[2], n);
   } else if (mode == "udp") {
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return 1;
@@ -131,7 +80,7 @@ int main(int argc, char** argv) {
     modbus_t* ctx = modbus_new_rtu("/dev/null", 115200, 'N', 8, 1);
     modbus_set_socket(ctx, sv[0]);
     modbus_set_slave(ctx, 1);
-    us = TimeReads(ctx, n);
+    us = bench::TimeModbusReads(ctx, n);
     modbus_free(ctx);
     stop = true;
     relay.join();

@@ -62,6 +62,7 @@ void LinkEngine::Start() {
   udp_->setProxy(QNetworkProxy::NoProxy);
   udp_->bind(QHostAddress::AnyIPv4, 0);
   udpLocalPort = udp_->localPort();
+  fast_.Attach(udp_->socketDescriptor());
   udp_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(1 << 20));
   ArmTimers();
 }
@@ -118,8 +119,9 @@ void LinkEngine::Pump() {
       Fault(LinkFault::StepFailed, "unknown exception");
       break;
     }
-    // Stop once the machine waits: same state and nothing new to do.
-    if (core_->worker.state() == before) break;
+    // Stop once the machine waits: same state and nothing new to do, unless
+    // the reply of the request just sent is here within the spin's bound.
+    if (core_->worker.state() == before && !SpinForReply()) break;
   }
   pumping_ = false;
   sink_->NoteActivity(core_->worker.activity());
@@ -137,7 +139,31 @@ void LinkEngine::Fault(LinkFault fault, const char* what) {
 
 // The round trip as a blocking client sees it: request out to reply in.
 void LinkEngine::NoteReply(uint8_t flagBefore, qint64 arrivedNs) {
-  if (flagBefore == 0 && core_->record.replyFlag == 1) lastRoundTripNs = arrivedNs - sentAtNs_;
+  if (flagBefore != 0 || core_->record.replyFlag != 1) return;
+  lastRoundTripNs = arrivedNs - sentAtNs_;
+  if (awaitingUdp_) spin_.NoteRoundTrip(arrivedNs - sentAtNs_);
+  awaitingUdp_ = false;
+}
+
+// Right after a UDP request: poll the socket for its reply until the spin's
+// bound, and handle it here. True when a reply (or an exception reply) came.
+bool LinkEngine::SpinForReply() {
+  if (!awaitingUdp_ || UsbSelected() || !fast_.attached() || !spin_.ShouldSpin()) return false;
+  const qint64 deadline = sentAtNs_ + SpinPolicy::kCapNs;
+  while (awaitingUdp_) {
+    QHostAddress from;
+    const ptrdiff_t n = fast_.TryReceive(datagram_.data(), datagram_.size(), from);
+    if (n >= 0) {
+      TakeDatagram(from, size_t(n), clock_.nsecsElapsed());
+      if (core_->record.exception) awaitingUdp_ = false;
+      continue;
+    }
+    if (clock_.nsecsElapsed() > deadline) {
+      spin_.NoteMiss();
+      return false;
+    }
+  }
+  return true;
 }
 
 void LinkEngine::SendFrame(const uint8_t* data, size_t length) {
@@ -146,10 +172,12 @@ void LinkEngine::SendFrame(const uint8_t* data, size_t length) {
     if (serial_ && serial_->isOpen()) serial_->write(reinterpret_cast<const char*>(data), qint64(length));
     return;
   }
-  const auto [address, port] = Peer(false);
+  const quint32 address = instrument_.load();
   // Nothing goes out before the window has named the instrument.
-  if (udp_ && !address.isNull())
-    udp_->writeDatagram(reinterpret_cast<const char*>(data), qint64(length), address, port);
+  if (!udp_ || address == 0) return;
+  if (!fast_.SendTo(data, length, address, scanPort_.load()))
+    udp_->writeDatagram(reinterpret_cast<const char*>(data), qint64(length), QHostAddress(address), scanPort_.load());
+  awaitingUdp_ = true;
 }
 
 void LinkEngine::BroadcastFrame(const uint8_t* data, size_t length) {
@@ -200,22 +228,25 @@ void LinkEngine::OnUdpReadable() {
     QHostAddress from;
     const qint64 n = udp_->readDatagram(reinterpret_cast<char*>(datagram_.data()), qint64(datagram_.size()), &from);
     if (n < 0) break;
-    const qint64 arrived = clock_.nsecsElapsed();
-    if (UsbSelected() || !AcceptDatagram(from, datagram_.data(), size_t(n))) {
-      ++droppedDatagrams;
-      continue;
-    }
-    try {
-      const uint8_t flag = core_->record.replyFlag;
-      core_->receive.OnReceived(datagram_.data(), size_t(n));
-      NoteReply(flag, arrived);
-    } catch (const std::exception& e) {
-      Fault(LinkFault::ParseFailed, e.what());
-    } catch (...) {
-      Fault(LinkFault::ParseFailed, "unknown exception");
-    }
+    TakeDatagram(from, size_t(n), clock_.nsecsElapsed());
   }
   Pump();
+}
+
+void LinkEngine::TakeDatagram(const QHostAddress& from, size_t n, qint64 arrivedNs) {
+  if (UsbSelected() || !AcceptDatagram(from, datagram_.data(), n)) {
+    ++droppedDatagrams;
+    return;
+  }
+  try {
+    const uint8_t flag = core_->record.replyFlag;
+    core_->receive.OnReceived(datagram_.data(), n);
+    NoteReply(flag, arrivedNs);
+  } catch (const std::exception& e) {
+    Fault(LinkFault::ParseFailed, e.what());
+  } catch (...) {
+    Fault(LinkFault::ParseFailed, "unknown exception");
+  }
 }
 
 void LinkEngine::OpenSerial(const QString& portName) {
@@ -234,7 +265,8 @@ void LinkEngine::OpenSerial(const QString& portName) {
     core_->worker.AbandonWait();
   }
   serialIsOpen = ok;
-  QMetaObject::invokeMethod(&host_, [h = &host_, ok] { emit h->serialStateChanged(ok); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &host_, [h = &host_, ok] { emit h->serialStateChanged(ok); }, Qt::QueuedConnection);
   Pump();
 }
 
@@ -249,7 +281,8 @@ void LinkEngine::CloseSerial() {
       core_->worker.DropImmediate();
       sink_->Flush();
     }
-    QMetaObject::invokeMethod(&host_, [h = &host_] { emit h->serialStateChanged(false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &host_, [h = &host_] { emit h->serialStateChanged(false); }, Qt::QueuedConnection);
   }
   ArmTimers();
 }

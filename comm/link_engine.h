@@ -13,6 +13,7 @@
 
 #include "link/link_core.h"
 #include "qt_platform.h"
+#include "reply_spin.h"
 #include "signal_sink.h"
 #include "transfer/transfer_jobs.h"
 
@@ -66,6 +67,8 @@ class LinkEngine : public QObject, public Transport, public Clock {
  private:
   void OnSerialReadable();
   void OnUdpReadable();
+  void TakeDatagram(const QHostAddress& from, size_t n, qint64 arrivedNs);
+  bool SpinForReply();
   bool AcceptDatagram(const QHostAddress& from, const uint8_t* d, size_t n) const;
   bool Waiting() const;
   bool UsbSelected() const { return interfaceIndex.load() == 2; }
@@ -94,6 +97,9 @@ class LinkEngine : public QObject, public Transport, public Clock {
   std::atomic<quint16> scanPort_{30010};
   bool pumping_ = false;
   qint64 sentAtNs_ = 0;
+  bool awaitingUdp_ = false;  // a UDP request is out and unanswered
+  SpinPolicy spin_;
+  DatagramDescriptor fast_;
   std::array<uint8_t, kReceiveArray> datagram_{};
   void NoteReply(uint8_t flagBefore, qint64 arrivedNs);
 };
