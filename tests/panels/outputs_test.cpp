@@ -1,5 +1,6 @@
 // The outputs panel: the waveform block, the DC outputs and the supply box;
-// the boxes typed into as a user does, and the texts that are no number.
+// the boxes typed into as a user does, and the texts that are no number;
+// against the synchronous fake link, so the frames are there at once.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include "panels/message_hook.h"
 #include "panels/outputs_panel.h"
 #include "panels/value_box.h"
+#include "tests/support/fake_link.h"
 #include "udp_peer.h"
 
 namespace korvato::testing {
@@ -20,8 +22,7 @@ namespace {
 class OutputsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    peer.Attach(tcp);
-    panel.SetLink(&tcp);
+    panel.SetLink(&link);
     panel.FillWaveformBoxes();
     old = SetMessageHook([this](QWidget*, const QString& text) { messages << text; });
   }
@@ -45,8 +46,7 @@ class OutputsTest : public ::testing::Test {
   }
   // Waveform blocks sent since `from`, after the link had time to send them.
   std::vector<QByteArray> BlocksFrom(size_t from) {
-    QTest::qWait(100);
-    auto frames = peer.WithFunction(0x10);
+    auto frames = WithFunction(0x10);
     frames.erase(frames.begin(), frames.begin() + std::ptrdiff_t(std::min(from, frames.size())));
     return frames;
   }
@@ -56,13 +56,17 @@ class OutputsTest : public ::testing::Test {
   }
   // Frames of one function code after the link had time to send them.
   std::vector<QByteArray> Sent(uint8_t fn, size_t atLeast) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.WithFunction(fn).size() >= atLeast; }, 2000))
-        << "fewer than " << atLeast << " frames of function " << int(fn);
-    QTest::qWait(50);
-    return peer.WithFunction(fn);
+    EXPECT_GE(WithFunction(fn).size(), atLeast) << "frames of function " << int(fn);
+    return WithFunction(fn);
   }
-  TFormTcp tcp;
-  UdpPeer peer;
+  // The frames the instrument would get, of one function code.
+  std::vector<QByteArray> WithFunction(uint8_t fn) const {
+    std::vector<QByteArray> out;
+    for (const Bytes& f : link.frames())
+      if (f.size() > 1 && f[1] == fn) out.emplace_back(reinterpret_cast<const char*>(f.data()), qsizetype(f.size()));
+    return out;
+  }
+  test::FakeLink link;
   OutputsPanel panel;
   QStringList messages;
   MessageHook old;
@@ -161,7 +165,7 @@ TEST_F(OutputsTest, TypedValuesGoOutOnceFinished) {
   for (const auto& c : cases) {
     panel.FillWaveformBoxes();
     panel.ButtonWaveStartClick();
-    const size_t before = peer.WithFunction(0x10).size() + 1;
+    const size_t before = WithFunction(0x10).size();
     ASSERT_EQ(BlocksFrom(before - 1).size(), 1u);
     Type(c.box, QString::fromUtf8(c.text), Finish::kNone);
     EXPECT_TRUE(BlocksFrom(before).empty()) << c.box << " " << c.text;
@@ -184,7 +188,7 @@ TEST_F(OutputsTest, TypedValuesGoOutOnceFinished) {
 // and no message box opens until it is finished.
 TEST_F(OutputsTest, UnfinishedTextsSendNothing) {
   panel.ButtonWaveStartClick();
-  const size_t before = peer.WithFunction(0x10).size() + 1;
+  const size_t before = WithFunction(0x10).size();
   auto* offset = Find<ValueBox>("ComboBoxDacOffset");
   Type("ComboBoxDacOffset", QString(), Finish::kNone);
   for (const char* key : {"-", "5", "0", "0"}) {
@@ -202,7 +206,7 @@ TEST_F(OutputsTest, UnfinishedTextsSendNothing) {
   // At start-up Enter on the offset's "0" keeps it and sends nothing.
   panel.ButtonWaveStopClick();
   panel.FillWaveformBoxes();
-  const size_t stopped = peer.WithFunction(0x10).size() + 1;
+  const size_t stopped = WithFunction(0x10).size();
   Type("ComboBoxDacOffset", QString(), Finish::kEnter);
   EXPECT_EQ(offset->currentText(), QStringLiteral("0"));
   EXPECT_TRUE(BlocksFrom(stopped).empty());
@@ -212,7 +216,7 @@ TEST_F(OutputsTest, UnfinishedTextsSendNothing) {
 // typed "abc" is refused and sends nothing.
 TEST_F(OutputsTest, ChosenItemsCountAtOnce) {
   panel.ButtonWaveStartClick();
-  const size_t before = peer.WithFunction(0x10).size() + 1;
+  const size_t before = WithFunction(0x10).size();
   Type("ComboBoxDuty", QString(), Finish::kNone);
   QTest::keyClick(Find<ValueBox>("ComboBoxDuty"), Qt::Key_Down);
   auto blocks = BlocksFrom(before);
@@ -253,7 +257,7 @@ TEST_F(OutputsTest, DcEditsReadTolerantly) {
     EXPECT_EQ(Word(writes.back(), 4), c.sent) << c.text;
   }
   // Only the first DC output had to switch the waveform off.
-  EXPECT_EQ(peer.WithFunction(0x10).size(), 1u);
+  EXPECT_EQ(WithFunction(0x10).size(), 1u);
   EXPECT_TRUE(messages.isEmpty());
 }
 
