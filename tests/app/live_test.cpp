@@ -123,10 +123,14 @@ TEST_F(LiveTest, VoltagePresetWithOutputOffSwitchesTheWaveformOffFirst) {
   EXPECT_GE(waveform, 0);
   EXPECT_GT(dc, waveform);
   // The DC output reaches CH1 and the load on the next readings.
-  EXPECT_TRUE(WaitUntil([&] { return Find<QLabel>("LabelCH1_Volt")->text() == QStringLiteral("  -2.000V"); }))
-      << Find<QLabel>("LabelCH1_Volt")->text().toStdString();
-  EXPECT_EQ(Find<QLabel>("LabelLoad_Volt")->text(), QStringLiteral("   -2.00V"));
-  EXPECT_EQ(Find<QLabel>("LabelLoad_Curr")->text(), QStringLiteral("   -2.00mA"));
+  // One reading block carries all three; a block read before the load had
+  // settled may show CH1 first.
+  auto text = [&](const char* label) { return Find<QLabel>(label)->text(); };
+  EXPECT_TRUE(WaitUntil([&] {
+    return text("LabelCH1_Volt") == QStringLiteral("  -2.000V") && text("LabelLoad_Volt") == QStringLiteral("   -2.00V") &&
+           text("LabelLoad_Curr") == QStringLiteral("   -2.00mA");
+  })) << text("LabelCH1_Volt").toStdString() << " | " << text("LabelLoad_Volt").toStdString() << " | "
+      << text("LabelLoad_Curr").toStdString();
 }
 
 TEST_F(LiveTest, TvccBoxWritesMillivolts) {
