@@ -32,55 +32,51 @@ void TFormTcp::Pump() {
   OnLink([e = engine_] { e->Pump(); });
 }
 
+// A mailbox post: its id, its Done filed, the post, a pump.
+template <typename F>
+RequestId TFormTcp::Posted(Done done, F post) {
+  const RequestId id = NextId();
+  Track(id, std::move(done));
+  post(id);
+  Pump();
+  return id;
+}
+
 void TFormTcp::CompleteLater(Completion c) {
   QMetaObject::invokeMethod(
       this, [this, c = std::move(c)] { Deliver(c); }, Qt::QueuedConnection);
 }
 
 RequestId TFormTcp::PostRead(uint16_t reg, uint16_t count, Done done) {
-  const RequestId id = NextId();
-  Track(id, std::move(done));
-  engine_->mailbox.PostRead(reg, count, id, postTimeoutMs_);
-  Pump();
-  return id;
+  return Posted(std::move(done), [&](RequestId id) { engine_->mailbox.PostRead(reg, count, id, postTimeoutMs_); });
 }
 
 RequestId TFormTcp::PostWrite(uint16_t reg, uint16_t value, Done done) {
-  const RequestId id = NextId();
-  Track(id, std::move(done));
-  engine_->mailbox.PostWrite(reg, value, id, postTimeoutMs_);
-  Pump();
-  return id;
+  return Posted(std::move(done), [&](RequestId id) { engine_->mailbox.PostWrite(reg, value, id, postTimeoutMs_); });
 }
 
 RequestId TFormTcp::PostWriteBlock(uint16_t reg, std::span<const uint16_t> values, Done done) {
-  const RequestId id = NextId();
-  Track(id, std::move(done));
-  engine_->mailbox.PostWriteBlock(reg, uint16_t(std::min<size_t>(values.size(), kMailboxValues)), values.data(), id,
-                                  postTimeoutMs_);
-  Pump();
-  return id;
+  return Posted(std::move(done), [&](RequestId id) {
+    const uint16_t n = uint16_t(std::min<size_t>(values.size(), kMailboxValues));
+    engine_->mailbox.PostWriteBlock(reg, n, values.data(), id, postTimeoutMs_);
+  });
 }
 
 RequestId TFormTcp::PostWriteCoils(uint16_t reg, uint16_t count, std::span<const uint8_t> coilBytes, Done done) {
-  const RequestId id = NextId();
-  Track(id, std::move(done));
-  // Never more coils than the bytes given hold.
-  const uint16_t n = uint16_t(std::min<size_t>(count, coilBytes.size() * 8));
-  engine_->mailbox.PostWriteCoils(reg, n, coilBytes.data(), id, postTimeoutMs_);
-  Pump();
-  return id;
+  return Posted(std::move(done), [&](RequestId id) {
+    // Never more coils than the bytes given hold.
+    const uint16_t n = uint16_t(std::min<size_t>(count, coilBytes.size() * 8));
+    engine_->mailbox.PostWriteCoils(reg, n, coilBytes.data(), id, postTimeoutMs_);
+  });
 }
 
 RequestId TFormTcp::PostSearch(Done done) {
-  const RequestId id = NextId();
-  Track(id, std::move(done));
-  MailboxCommand c;
-  c.command = kCmdSearch;
-  c.id = id;
-  engine_->mailbox.Post(c);
-  Pump();
-  return id;
+  return Posted(std::move(done), [&](RequestId id) {
+    MailboxCommand c;
+    c.command = kCmdSearch;
+    c.id = id;
+    engine_->mailbox.Post(c);
+  });
 }
 
 RequestId TFormTcp::SendNow(ImmediateSend send, Done done, uint32_t timeoutMs) {
@@ -94,19 +90,15 @@ RequestId TFormTcp::SendNow(ImmediateSend send, Done done, uint32_t timeoutMs) {
 }
 
 RequestId TFormTcp::PostLuaImage(const QByteArray& image, uint16_t kind, Done done) {
-  const RequestId id = NextId();
-  Track(id, std::move(done));
-  korvato::PostLuaImage(engine_->mailbox, Bytes(image.begin(), image.end()), kind, id);
-  Pump();
-  return id;
+  return Posted(std::move(done), [&](RequestId id) {
+    korvato::PostLuaImage(engine_->mailbox, Bytes(image.begin(), image.end()), kind, id);
+  });
 }
 
 RequestId TFormTcp::PostFileTransfer(std::vector<FileEntry> entries, const QString& appDir, Done done) {
-  const RequestId id = NextId();
-  Track(id, std::move(done));
-  korvato::PostFileTransfer(engine_->mailbox, std::move(entries), appDir.toStdString(), id);
-  Pump();
-  return id;
+  return Posted(std::move(done), [&](RequestId id) {
+    korvato::PostFileTransfer(engine_->mailbox, std::move(entries), appDir.toStdString(), id);
+  });
 }
 
 RequestId TFormTcp::PostReadback(uint32_t base, uint32_t total, const QString& appDir, Done done) {

@@ -86,6 +86,8 @@ class TFormTcp : public InstrumentLink {
   template <typename F>
   void OnLink(F&& f);
   void Pump();
+  template <typename F>
+  RequestId Posted(Done done, F post);
   // A completion that never reached the link thread (a refused request).
   void CompleteLater(Completion c);
 
