@@ -25,9 +25,9 @@
 #include "comm/tformtcp.h"
 #include "desktop_lua_host.h"
 #include "korvato_version.h"
+#include "lua/lua_page.h"
 #include "panels/gpio_panel.h"
 #include "panels/logic_panel.h"
-#include "panels/lua_page.h"
 #include "panels/measurement_panel.h"
 #include "panels/message_hook.h"
 #include "panels/mode_panel.h"
@@ -207,6 +207,11 @@ void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {
   outputs_->SetLink(&tcp);
   lua_->SetLink(&tcp);
   calib.SetLink(&tcp);
+  // "同步时钟" on the Lua page is the settings page's; both report into the
+  // Lua output box.
+  connect(lua_, &LuaPage::clockSyncRequested, settingsPage_, &SettingsPage::ButtonSetClockClick);
+  connect(settingsPage_, &SettingsPage::luaOutputLine, lua_, &LuaPage::AddOutputLine);
+  connect(lua_, &LuaPage::programmerRequested, this, &TForm1::Button64Click);
   connect(&tcp, &TFormTcp::captureReady, scope_, &ScopePanel::OfferCapture);
 }
 
@@ -225,6 +230,13 @@ void TForm1::Button20Click() {
   if (!calib_->isVisible()) calib_->move(geometry().center() - calib_->rect().center());
   calib_->show();
   calib_->raise();
+}
+
+void TForm1::Button64Click() {
+  if (!prog_) return;
+  prog_->showNormal();
+  prog_->raise();
+  prog_->activateWindow();
 }
 
 void TForm1::TimerTCPTimer() {

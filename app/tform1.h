@@ -58,6 +58,8 @@ class TForm1 : public QMainWindow, private WatchdogLink {
   void N9Click();   // "操作说明"
   void N10Click();  // "开源网址"
   void Button20Click();
+  // "脱机烧录器配置" on the Lua page: the programmer window, restored.
+  void Button64Click();
   void TimerPowerOnTimer();
   void TimerUpgradeTimer() { ++upgradeSeconds_; }
   void TimerTCPTimer();

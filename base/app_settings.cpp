@@ -126,6 +126,7 @@ AppSettings LoadAppSettings(const QString& iniPath) {
   s.luaUser1 = UnescapeLines(Get(ini, kLua, "LuaUser1", QString()));
   s.luaUser2 = UnescapeLines(Get(ini, kLua, "LuaUser2", QString()));
   s.wordwrap = GetInt(ini, kLua, "Wordwrap", 1);
+  s.printPort = GetIntIn(ini, kLua, "PrintPort", s.printPort, 1, 65535);
   s.desktopLuaTimeMs = GetIntIn(ini, kLua, "DesktopLuaTimeMs", s.desktopLuaTimeMs, 100, 600000);
   s.desktopLuaMemoryMB = GetIntIn(ini, kLua, "DesktopLuaMemoryMB", s.desktopLuaMemoryMB, 4, 4096);
   m.loaded = 1;
@@ -156,6 +157,7 @@ bool SaveAppSettings(const QString& iniPath, const AppSettings& s) {
   Set(ini, kLua, "LuaUser1", EscapeLines(s.luaUser1));
   Set(ini, kLua, "LuaUser2", EscapeLines(s.luaUser2));
   ini.SetInteger(kLua, "Wordwrap", s.wordwrap);
+  ini.SetInteger(kLua, "PrintPort", s.printPort);
   ini.SetInteger(kLua, "DesktopLuaTimeMs", s.desktopLuaTimeMs);
   ini.SetInteger(kLua, "DesktopLuaMemoryMB", s.desktopLuaMemoryMB);
   // The Windows version reads the same file.

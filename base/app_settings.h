@@ -37,6 +37,8 @@ struct AppSettings {
   std::array<QString, kLuaRows> luaNote;
   QString luaUser1, luaUser2;
   int wordwrap = 1;
+  // Where the instrument sends what its Lua prints; 1 … 65535.
+  int printPort = 777;
   // Bounds of the desktop Lua state, for device files from elsewhere; a
   // value outside the range below gives the default.
   int desktopLuaTimeMs = 2000;  // one chunk, 100 … 600000

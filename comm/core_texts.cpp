@@ -89,11 +89,11 @@ QList<ShownText> CoreTexts::Show(const JobFinished& f) {
   switch (f.kind) {
     case JobKind::LuaImage:
       if (f.result == JobResult::Ok && f.imageKind == 0) return {Log(tr("下载成功"))};
-      if (f.result == JobResult::TimedOut && f.imageKind == 1) return {Log(tr("通信超时，下载失败"))};
+      // A program to store that times out failed as much as a text to run.
+      if (f.result == JobResult::TimedOut) return {Log(tr("通信超时，下载失败"))};
       return {};
     case JobKind::FileTransfer:
-      if (f.result == JobResult::Ok)
-        return {Status(tr("传输成功 (%1 s) 共%2个文件").arg(seconds).arg(f.files))};
+      if (f.result == JobResult::Ok) return {Status(tr("传输成功 (%1 s) 共%2个文件").arg(seconds).arg(f.files))};
       if (f.result == JobResult::PartlyFailed)
         return {Status(tr("传输部分失败 (%1 s) 共%2个文件，失败%3个").arg(seconds).arg(f.files).arg(f.failed))};
       return {};  // a failing entry said why

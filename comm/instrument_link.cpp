@@ -42,4 +42,10 @@ void InstrumentLink::Deliver(const Completion& c) {
   emit completed(c);
 }
 
+void InstrumentLink::NoteInstrument(const QString& address) {
+  if (address == chosenInstrument_) return;
+  chosenInstrument_ = address;
+  emit instrumentChosen(address);
+}
+
 }  // namespace korvato

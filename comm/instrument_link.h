@@ -82,6 +82,9 @@ class InstrumentLink : public QObject {
   virtual void CloseSerial() = 0;
   virtual void ReopenSerial() = 0;
   virtual bool serialOpen() const = 0;
+  // The instrument address SetInstrumentAddress last got (what the print
+  // listener takes datagrams from).
+  QString chosenInstrument() const { return chosenInstrument_; }
 
   virtual LinkActivity activity() const = 0;
   // The job running now, if any.
@@ -108,14 +111,18 @@ class InstrumentLink : public QObject {
   void completed(const korvato::Completion& c);
   void activityChanged(korvato::LinkActivity activity);
   void serialStateChanged(bool open);
+  void instrumentChosen(const QString& address);
 
  protected:
   RequestId NextId();
   // Files `done` under `id`; Deliver runs it once and emits completed.
   void Track(RequestId id, Done done);
   void Deliver(const Completion& c);
+  // SetInstrumentAddress implementations note the address here.
+  void NoteInstrument(const QString& address);
 
  private:
+  QString chosenInstrument_;
   RequestId lastId_ = 0;
   std::map<RequestId, Done> pending_;
 };

@@ -10,13 +10,24 @@ PrintListener::PrintListener(QObject* parent) : QObject(parent), socket_(this) {
   connect(&socket_, &QUdpSocket::readyRead, this, &PrintListener::Read);
 }
 
+QHostAddress PrintListener::BindAddressFor(const QHostAddress& instrument) {
+  return instrument.isLoopback() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4);
+}
+
 bool PrintListener::Listen(const QHostAddress& instrument, quint16 port) {
   Close();
   instrument_ = instrument;
-  const QHostAddress bindTo = instrument.isLoopback() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress::AnyIPv4;
-  if (!socket_.bind(bindTo, port)) return false;
+  if (!socket_.bind(BindAddressFor(instrument), port)) return false;
   quiet_.start();
   return true;
+}
+
+bool PrintListener::SetInstrument(const QHostAddress& instrument) {
+  if (!IsListening() || BindAddressFor(instrument) == socket_.localAddress()) {
+    instrument_ = instrument;
+    return true;
+  }
+  return Listen(instrument, Port());
 }
 
 void PrintListener::Close() {
@@ -34,7 +45,11 @@ qint64 PrintListener::QuietMs() const { return quiet_.isValid() ? quiet_.elapsed
 void PrintListener::Read() {
   while (socket_.hasPendingDatagrams()) {
     const QNetworkDatagram d = socket_.receiveDatagram();
-    if (!d.senderAddress().isEqual(instrument_, QHostAddress::TolerantConversion)) continue;
+    if (!d.senderAddress().isEqual(instrument_, QHostAddress::TolerantConversion)) {
+      lastStranger_ = d.senderAddress();
+      emit strangerDropped(++dropped_, lastStranger_);
+      continue;
+    }
     quiet_.restart();
     emit printed(d.data());
   }

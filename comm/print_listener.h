@@ -22,23 +22,37 @@ class PrintListener : public QObject {
   // address, so every interface is listened on then. False when the port
   // cannot be bound: ErrorString() says why.
   bool Listen(const QHostAddress& instrument, quint16 port = kPrintPort);
+  // Another instrument chosen while listening: the same port, bound anew
+  // only when the interfaces to listen on change (false: that failed, and
+  // the listener is closed).
+  bool SetInstrument(const QHostAddress& instrument);
   void Close();
   bool IsListening() const;
   // The port bound (the one chosen when Listen was given 0).
   quint16 Port() const;
   QString ErrorString() const;
+  QAbstractSocket::SocketError Error() const { return socket_.error(); }
   // Milliseconds since the last print arrived, or since Listen.
   qint64 QuietMs() const;
+  // Datagrams from any other sender, dropped since the listener was made,
+  // and the last of those senders.
+  quint64 Dropped() const { return dropped_; }
+  QHostAddress LastStranger() const { return lastStranger_; }
 
  signals:
   // One datagram, as the instrument sent it.
   void printed(const QByteArray& cp936);
+  // A datagram from another sender was dropped.
+  void strangerDropped(quint64 dropped, const QHostAddress& sender);
 
  private:
   void Read();
+  static QHostAddress BindAddressFor(const QHostAddress& instrument);
 
   QUdpSocket socket_;
   QHostAddress instrument_;
+  QHostAddress lastStranger_;
+  quint64 dropped_ = 0;
   QElapsedTimer quiet_;
 };
 

@@ -173,7 +173,10 @@ void TFormTcp::SetInterface(Interface i) {
   engine_->interfaceIndex = int(i);
   Pump();
 }
-void TFormTcp::SetInstrumentAddress(const QString& a) { engine_->SetInstrumentAddress(a); }
+void TFormTcp::SetInstrumentAddress(const QString& a) {
+  engine_->SetInstrumentAddress(a);
+  NoteInstrument(a);
+}
 void TFormTcp::SetScanPort(quint16 port) { engine_->SetScanPort(port); }
 void TFormTcp::SetBroadcastAddress(const QString& a) { engine_->SetBroadcastAddress(a); }
 void TFormTcp::SetAutoReadWave(bool on) {

@@ -36,6 +36,11 @@ std::array<uint16_t, 10> WaveformBlock(const WaveformSetup& s) {
           uint16_t(s.on ? 1 : 0)};
 }
 
+std::array<uint16_t, 6> ClockBlock(const ClockTime& t) {
+  return {uint16_t(t.year), uint16_t(t.month),  uint16_t(t.day),
+          uint16_t(t.hour), uint16_t(t.minute), uint16_t(t.second)};
+}
+
 uint16_t GpioDirectionRegister(int line) { return uint16_t(GPIO_DIR_D0 + line); }
 
 uint16_t GpioCoil(int line) { return uint16_t(GPIO_OUT_D0 + line); }

@@ -32,6 +32,17 @@ struct WaveformSetup {
 };
 std::array<uint16_t, 10> WaveformBlock(const WaveformSetup& s);
 
+// The clock block (6 registers from RTC_SET), local time.
+struct ClockTime {
+  int year = 2000;  // four digits
+  int month = 1;    // 1 … 12
+  int day = 1;
+  int hour = 0;  // 0 … 23
+  int minute = 0;
+  int second = 0;
+};
+std::array<uint16_t, 6> ClockBlock(const ClockTime& t);
+
 // GPIO line n (0 … 9): its direction register and its output coil.
 uint16_t GpioDirectionRegister(int line);
 uint16_t GpioCoil(int line);

@@ -93,6 +93,15 @@ std::size_t receiveDatagram(LuaOutputBox& box, LuaReceiveBuffer& buffer, const u
   return appendReceived(box, buffer);
 }
 
+std::size_t addLine(LuaOutputBox& box, std::string utf8) {
+  if (box.lineState == kInsideLine && !box.lines.empty()) {
+    box.lines.insert(box.lines.end() - 1, std::move(utf8));
+    return box.lines.size() - 2;
+  }
+  box.lines.push_back(std::move(utf8));
+  return box.lines.size() - 1;
+}
+
 void clearConsole(LuaOutputBox& box, LuaReceiveBuffer& buffer) {
   box.lines.clear();
   buffer.fill = 0;

@@ -13,9 +13,6 @@ namespace korvato {
 
 inline constexpr std::size_t kLuaReceiveBufferSize = 4096;
 
-inline constexpr char kUdp777Opened[] = "UDP 777监听端口已打开";
-inline constexpr char kUdp777Closed[] = "UDP 777监听端口已关闭";
-
 struct LuaReceiveBuffer {
   std::array<uint8_t, kLuaReceiveBufferSize> bytes{};
   std::size_t fill = 0;
@@ -43,6 +40,12 @@ std::size_t appendReceived(LuaOutputBox& box, LuaReceiveBuffer& buffer);
 
 // One datagram on the print port: buffer, then the appender once.
 std::size_t receiveDatagram(LuaOutputBox& box, LuaReceiveBuffer& buffer, const uint8_t* data, std::size_t size);
+
+// A line of the console's own (a job's result, the listener's state): a
+// line of its own that never takes printed text. While a printed line is
+// still open it goes just before that line, so the print's rest still joins
+// its beginning. Returns the first line that changed, as above.
+std::size_t addLine(LuaOutputBox& box, std::string utf8);
 
 // "清屏": empties the box and the buffer; the line state survives.
 void clearConsole(LuaOutputBox& box, LuaReceiveBuffer& buffer);

@@ -17,6 +17,8 @@
 #include "comm/instrument_link.h"
 #include "comm/serial_permission.h"
 #include "found_device_text.h"
+#include "link/instrument_blocks.h"
+#include "link/registers.h"
 
 namespace korvato {
 
@@ -116,6 +118,18 @@ void SettingsPage::SetLink(InstrumentLink* tcp) {
   connect(tcp_, &InstrumentLink::jobProgress, this, &SettingsPage::ShowJobProgress);
   connect(tcp_, &InstrumentLink::linkFault, this, &SettingsPage::ShowLinkFault);
   connect(tcp_, &InstrumentLink::serialStateChanged, this, &SettingsPage::NoteSerialState);
+}
+
+void SettingsPage::ButtonSetClockClick() {
+  if (!tcp_) return;
+  const QDateTime now = now_();
+  const QDate d = now.date();
+  const QTime t = now.time();
+  const auto block = ClockBlock({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()});
+  emit luaOutputLine(tr("同步时钟"));
+  tcp_->PostWriteBlock(RTC_SET, block, InstrumentLink::Guarded(this, [this](const Completion& c) {
+                         if (c.ok()) emit luaOutputLine(tr("写寄存器成功"));
+                       }));
 }
 
 void SettingsPage::SetSerialPortName(const QString& name) {

@@ -3,7 +3,9 @@
 // instrument address, scan port), the serial port buttons and its status
 // line, and the log box Memo1. Device search, network parameters and the
 // firmware upgrade buttons come with their own pages' work.
+#include <QDateTime>
 #include <QWidget>
+#include <functional>
 
 #include "link/events.h"
 
@@ -33,12 +35,21 @@ class SettingsPage : public QWidget {
   QString serialPortName() const { return portName_; }
   int interfaceIndex() const;
   void AddLogLine(const QString& text);
+  // Where "同步时钟" takes the time from (tests fix it).
+  void SetClock(std::function<QDateTime()> now) { now_ = std::move(now); }
+
+ signals:
+  // "同步时钟" reports into the Lua page's output box.
+  void luaOutputLine(const QString& text);
 
  public slots:
   void ComboBoxCommPortChange();
   void Button101Click();  // "打开串口"
   void Button102Click();  // "关闭串口"
   void UpdatePortLabel(bool open);
+  // "同步时钟" (also on the Lua page): the computer's local time into the
+  // instrument's clock.
+  void ButtonSetClockClick();
   // The link's events this page shows: found instruments, the upgrade's
   // stages and progress, the link's own faults.
   void ShowFoundDevice(int index, const korvato::FoundDevice& device);
@@ -63,6 +74,7 @@ class SettingsPage : public QWidget {
   QString portName_;
   bool portOpen_ = false;
   QString deniedPortLogged_;
+  std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
 };
 
 }  // namespace korvato

@@ -22,11 +22,12 @@ void AppHarness::WriteLoopbackIni() {
 
 void AppHarness::StartApp() { app_ = std::make_unique<AppWindows>(dir_.path()); }
 
-void AppHarness::StartWithSim(bool usbOnPty) {
+void AppHarness::StartWithSim(bool usbOnPty, const QStringList& simArgs, const QByteArray& moreIni) {
   const QString pty = usbOnPty ? dir_.filePath(QStringLiteral("sim-tty")) : QString();
-  ASSERT_TRUE(sim_.Start({}, false, pty));
+  ASSERT_TRUE(sim_.Start(simArgs, false, pty));
   QByteArray ini = "[Main]\nIPAddr=127.0.0.1\nBroadcastAddr=127.0.0.1\n";
   ini += usbOnPty ? "CommInterface=2\nSerialPortName=" + pty.toUtf8() + "\n" : "CommInterface=0\n";
+  ini += moreIni;
   WriteConfigFile(QStringLiteral("app.ini"), ini);
   StartApp();
   // The scan port is no setting: typed in as a user would.

@@ -25,8 +25,9 @@ class AppHarness : public ::testing::Test {
   // the watchdog open a real serial port.
   void WriteLoopbackIni();
   // The simulator on UDP (and a pty when `pty` is set) and the app pointed at
-  // it: Ethernet and 127.0.0.1, or USB on the pty.
-  void StartWithSim(bool usbOnPty = false);
+  // it: Ethernet and 127.0.0.1, or USB on the pty. `simArgs` go to the
+  // simulator, `moreIni` to the end of app.ini.
+  void StartWithSim(bool usbOnPty = false, const QStringList& simArgs = {}, const QByteArray& moreIni = {});
   void CloseApp();
 
   template <typename W>

@@ -108,25 +108,27 @@ TEST_F(SettingsTest, SerialPortNameAndBroadcastKeys) {
   EXPECT_EQ(app_->form1.settings().broadcastAddr, QStringLiteral("127.0.0.1"));
 }
 
-TEST_F(SettingsTest, DesktopLuaBoundsOutsideTheirRangeGiveTheDefaults) {
+TEST_F(SettingsTest, LuaNumbersOutsideTheirRangeGiveTheDefaults) {
   const struct {
     const char* ini;
-    int timeMs, memoryMB;
-  } cases[] = {{"", 2000, 64},
-               {"DesktopLuaTimeMs=500\nDesktopLuaMemoryMB=16\n", 500, 16},
-               {"DesktopLuaTimeMs=0\nDesktopLuaMemoryMB=1\n", 2000, 64},
-               {"DesktopLuaTimeMs=999999999\nDesktopLuaMemoryMB=x\n", 2000, 64}};
+    int timeMs, memoryMB, printPort;
+  } cases[] = {{"", 2000, 64, 777},
+               {"DesktopLuaTimeMs=500\nDesktopLuaMemoryMB=16\nPrintPort=40777\n", 500, 16, 40777},
+               {"DesktopLuaTimeMs=0\nDesktopLuaMemoryMB=1\nPrintPort=0\n", 2000, 64, 777},
+               {"DesktopLuaTimeMs=999999999\nDesktopLuaMemoryMB=x\nPrintPort=65536\n", 2000, 64, 777}};
   for (const auto& c : cases) {
     WriteConfigFile("app.ini", QByteArray("[Lua]\n") + c.ini);
     const AppSettings s = LoadAppSettings(ConfigPath("app.ini"));
     EXPECT_EQ(s.desktopLuaTimeMs, c.timeMs) << c.ini;
     EXPECT_EQ(s.desktopLuaMemoryMB, c.memoryMB) << c.ini;
+    EXPECT_EQ(s.printPort, c.printPort) << c.ini;
   }
   // Written back, so that a user finds them.
   ASSERT_TRUE(SaveAppSettings(ConfigPath("app.ini"), LoadAppSettings(ConfigPath("app.ini"))));
   const QByteArray ini = ReadConfigFile("app.ini");
   EXPECT_TRUE(ini.contains("DesktopLuaTimeMs = 2000")) << ini.constData();
   EXPECT_TRUE(ini.contains("DesktopLuaMemoryMB = 64"));
+  EXPECT_TRUE(ini.contains("PrintPort = 777"));
 }
 
 TEST(LineEscapes, RoundTrip) {

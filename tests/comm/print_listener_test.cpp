@@ -27,6 +27,18 @@ TEST(PrintListener, TakesThePrintsOfTheChosenInstrumentOnly) {
   EXPECT_EQ(printed.at(0).at(0).toByteArray(), QByteArray("\xB2\xE2\xCA\xD4\n"));
   EXPECT_EQ(printed.at(1).at(0).toByteArray(), QByteArray("end"));
   EXPECT_LT(listener.QuietMs(), 5000);
+  EXPECT_EQ(listener.Dropped(), 1u);
+  EXPECT_EQ(listener.LastStranger(), QHostAddress(QStringLiteral("127.0.0.2")));
+
+  // Another instrument on loopback: the same socket, the filter moves.
+  const quint16 port = listener.Port();
+  ASSERT_TRUE(listener.SetInstrument(QHostAddress(QStringLiteral("127.0.0.2"))));
+  EXPECT_EQ(listener.Port(), port);
+  SendFrom("127.0.0.1", port, "old one");
+  SendFrom("127.0.0.2", port, "new one");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printed.count() >= 3; }, 5000));
+  EXPECT_EQ(printed.at(2).at(0).toByteArray(), QByteArray("new one"));
+  EXPECT_EQ(listener.Dropped(), 2u);
 }
 
 TEST(PrintListener, APortInUseSaysSo) {

@@ -69,6 +69,25 @@ TEST(LuaConsoleAppender, ConvertsCodePage936) {
   EXPECT_EQ(Cp936ToUtf8(cut.substr(0, 1)), "\uFFFD");
 }
 
+// A line of the console's own never takes printed text, and an open printed
+// line stays whole below it.
+TEST(LuaConsoleAppender, OwnLinesKeepPrintedLinesWhole) {
+  LuaOutputBox box;
+  LuaReceiveBuffer buffer;
+  auto put = [&](const std::string& d) {
+    return receiveDatagram(box, buffer, reinterpret_cast<const uint8_t*>(d.data()), d.size());
+  };
+  EXPECT_EQ(addLine(box, "first"), 0u);
+  put("abc");
+  EXPECT_EQ(addLine(box, "下载成功"), 1u);  // before the open line
+  EXPECT_EQ(put("def\r\n"), 2u);
+  EXPECT_EQ(addLine(box, "done"), 3u);
+  put("x\r");
+  EXPECT_EQ(addLine(box, "after CR"), 5u);
+  EXPECT_EQ(box.lines, (Lines{"first", "下载成功", "abcdef", "done", "x", "after CR"}));
+  EXPECT_EQ(box.lineState, kAfterCarriageReturn);
+}
+
 TEST(LuaConsoleAppender, ClearKeepsTheLineState) {
   LuaOutputBox box;
   LuaReceiveBuffer buffer;

@@ -62,7 +62,10 @@ class FakeLink : public InstrumentLink {
   void SetDepthIndex(int index) override { depthIndex = index; }
   void SetAutoUpgrade(bool on) override { autoUpgrade = on; }
   void SetInterface(Interface i) override { interface = i; }
-  void SetInstrumentAddress(const QString& a) override { instrumentAddress = a; }
+  void SetInstrumentAddress(const QString& a) override {
+    instrumentAddress = a;
+    NoteInstrument(a);
+  }
   void SetScanPort(quint16 port) override { scanPort = port; }
   void SetBroadcastAddress(const QString& a) override { broadcastAddress = a; }
   void OpenSerial(const QString& port) override;

@@ -25,15 +25,20 @@ TEST_F(LuaImageJobTest, StoresAProgramInBlocksOf1024) {
   EXPECT_EQ(sink.LogsOf(LogBox::MemoLuaOut), std::vector<std::string>{"下载成功"});
 }
 
-TEST_F(LuaImageJobTest, ARunTextThatGetsNoReplyFailsAfter501ms) {
-  peer.dead = true;
-  PostLuaImage(mailbox, Pattern(100), kBlockRunLua);
-  const uint32_t start = clock.now;
-  RunJob();
-  EXPECT_EQ(Sent(kFnBlockWrite).size(), 1u);
-  EXPECT_GE(clock.now - start, 501u);
-  EXPECT_LE(clock.now - start, 505u);
-  EXPECT_EQ(sink.LogsOf(LogBox::MemoLuaOut), std::vector<std::string>{"通信超时，下载失败"});
+TEST_F(LuaImageJobTest, AnImageThatGetsNoReplyFailsAfter501ms) {
+  for (const uint16_t kind : {kBlockRunLua, kBlockStoreLua}) {
+    peer.dead = true;
+    sink.logs.clear();
+    PostLuaImage(mailbox, Pattern(100), kind);
+    const uint32_t start = clock.now;
+    RunJob();
+    EXPECT_EQ(Sent(kFnBlockWrite).size(), 1u) << kind;
+    EXPECT_GE(clock.now - start, 501u);
+    EXPECT_LE(clock.now - start, 505u);
+    EXPECT_EQ(sink.LogsOf(LogBox::MemoLuaOut), std::vector<std::string>{"通信超时，下载失败"}) << kind;
+    transport.sent.clear();
+    answered = 0;
+  }
 }
 
 TEST_F(LuaImageJobTest, ARunTextThatArrivesLogsNothing) {

@@ -1,0 +1,36 @@
+#include "lua/page_texts.h"
+
+namespace korvato {
+
+QString LuaPageText::ListenerCaption(quint16 port) { return tr("打开 UDP 监听端口%1").arg(port); }
+
+QString LuaPageText::ListenerOpened(quint16 port) { return tr("UDP %1监听端口已打开").arg(port); }
+
+QString LuaPageText::ListenerClosed(quint16 port) { return tr("UDP %1监听端口已关闭").arg(port); }
+
+QStringList LuaPageText::ListenerFailed(quint16 port, const QString& reason, bool needsPrivilege,
+                                        const QString& program) {
+  QStringList lines{tr("UDP %1监听端口打开失败：%2").arg(port).arg(reason)};
+  if (needsPrivilege) {
+    lines << tr("1024以下的端口需要权限，任选一种办法后再打开：")
+          << tr("  1. 允许本程序使用这些端口：sudo setcap cap_net_bind_service=+ep %1").arg(program)
+          << tr("  2. 允许所有程序使用这些端口：sudo sysctl net.ipv4.ip_unprivileged_port_start=%1").arg(port);
+  }
+  return lines;
+}
+
+QString LuaPageText::StrangersDropped(quint64 count, const QString& lastSender) {
+  return tr("只显示所选KORVATO发来的打印；已丢弃其他地址的数据报%1个，最后一个来自%2").arg(count).arg(lastSender);
+}
+
+QString LuaPageText::CommandTooLong(qsizetype bytes, qsizetype limit) {
+  return tr("Lua命令过长（%1字节，最多%2字节），未发送").arg(bytes).arg(limit);
+}
+
+QString LuaPageText::CommandUnanswered() { return tr("Lua命令无应答"); }
+
+QString LuaPageText::CommandNotSent() { return tr("Lua命令未发送"); }
+
+QString LuaPageText::ImageNotSent() { return tr("Lua程序未发送：已被后来的请求取代"); }
+
+}  // namespace korvato

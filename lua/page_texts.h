@@ -1,0 +1,32 @@
+#pragma once
+// The Lua page's own words: the print listener's state, refused commands and
+// images, the hint for a print port the user may not bind. Named once, with
+// their arguments, so the catalogue translates them whole.
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+namespace korvato {
+
+class LuaPageText {
+  Q_DECLARE_TR_FUNCTIONS(LuaPageText)
+
+ public:
+  // The listener's check box, and its lines in the output box.
+  static QString ListenerCaption(quint16 port);
+  static QString ListenerOpened(quint16 port);
+  static QString ListenerClosed(quint16 port);
+  // The port could not be bound: why, and for a port that needs a privilege
+  // the two ways to get it for `program`.
+  static QStringList ListenerFailed(quint16 port, const QString& reason, bool needsPrivilege, const QString& program);
+  // The check box's tooltip once datagrams from other senders were dropped.
+  static QString StrangersDropped(quint64 count, const QString& lastSender);
+
+  static QString CommandTooLong(qsizetype bytes, qsizetype limit);
+  static QString CommandUnanswered();
+  static QString CommandNotSent();
+  // A download or run that another request took the place of.
+  static QString ImageNotSent();
+};
+
+}  // namespace korvato
