@@ -26,6 +26,7 @@
 #include "desktop_lua_host.h"
 #include "korvato_version.h"
 #include "lua/lua_page.h"
+#include "panels/chart_mouse.h"
 #include "panels/gpio_panel.h"
 #include "panels/logic_panel.h"
 #include "panels/measurement_panel.h"
@@ -53,7 +54,6 @@ TForm1::TForm1(const QString& configDir, QWidget* parent) : QMainWindow(parent),
   QFont font(QStringLiteral("Tahoma"));
   font.setPointSize(9);
   setFont(font);
-  BuildMenu();
 
   auto* tools = addToolBar(QStringLiteral("ToolBar1"));
   tools->setObjectName(QStringLiteral("ToolBar1"));
@@ -72,18 +72,18 @@ TForm1::TForm1(const QString& configDir, QWidget* parent) : QMainWindow(parent),
   pages->addTab(lua_, tr("Lua小程序"));
   pages->addTab(settingsPage_, tr("系统设置"));
   setCentralWidget(pages);
+  // Chart2 shares the oscilloscope's cursor and marker handlers.
+  connect(logic_->chartMouse(), &ChartMouse::moved, scope_, &ScopePanel::ChartMouseMove);
+  connect(logic_->chartMouse(), &ChartMouse::pressed, scope_, &ScopePanel::ChartMouseDown);
+  BuildMenu();
   BuildStatusBar();
 
-  timerTcp_ = new QTimer(this);
-  timerTcp_->setObjectName(QStringLiteral("TimerTCP"));
-  timerTcp_->setInterval(10);
   timerPowerOn_ = new QTimer(this);
   timerPowerOn_->setObjectName(QStringLiteral("TimerPowerOn"));
   timerPowerOn_->setInterval(100);
   timerUpgrade_ = new QTimer(this);
   timerUpgrade_->setObjectName(QStringLiteral("TimerUpgrade"));
   timerUpgrade_->setInterval(1000);
-  connect(timerTcp_, &QTimer::timeout, this, &TForm1::TimerTCPTimer);
   connect(timerPowerOn_, &QTimer::timeout, this, &TForm1::TimerPowerOnTimer);
   connect(timerUpgrade_, &QTimer::timeout, this, &TForm1::TimerUpgradeTimer);
   timerUpgrade_->start();
@@ -105,6 +105,16 @@ void TForm1::BuildMenu() {
   QMenu* file = menuBar()->addMenu(tr("文件"));
   file->addAction(tr("打开"));  // no action
   file->addAction(tr("保存"));
+  file->addSeparator();
+  // The exports of the oscilloscope page; the CSV one once a capture is drawn.
+  QAction* csv = file->addAction(tr("导出波形CSV…"));
+  csv->setObjectName(QStringLiteral("ActionExportCsv"));
+  csv->setEnabled(false);
+  QAction* png = file->addAction(tr("导出波形图片PNG…"));
+  png->setObjectName(QStringLiteral("ActionExportPng"));
+  connect(csv, &QAction::triggered, scope_, &ScopePanel::ExportCsvClick);
+  connect(png, &QAction::triggered, scope_, &ScopePanel::ExportPngClick);
+  connect(scope_, &ScopePanel::captureShown, csv, &QAction::setEnabled);
   QMenu* help = menuBar()->addMenu(tr("帮助"));
   QAction* n9 = help->addAction(tr("操作说明"));
   n9->setObjectName(QStringLiteral("N9"));
@@ -149,9 +159,6 @@ QWidget* TForm1::BuildScopePage() {
   connect(mode_, &ModePanel::modeChanged, scope_, &ScopePanel::ApplyMode);
   connect(mode_, &ModePanel::currentRangeChanged, scope_, &ScopePanel::ApplyCurrentRange);
   connect(scope_, &ScopePanel::calibrationRequested, this, &TForm1::Button20Click);
-  connect(scope_, &ScopePanel::capturePendingChanged, this, [this](bool pending) {
-    if (pending && !timerTcp_->isActive()) timerTcp_->start();
-  });
   return page;
 }
 
@@ -212,7 +219,6 @@ void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {
   connect(lua_, &LuaPage::clockSyncRequested, settingsPage_, &SettingsPage::ButtonSetClockClick);
   connect(settingsPage_, &SettingsPage::luaOutputLine, lua_, &LuaPage::AddOutputLine);
   connect(lua_, &LuaPage::programmerRequested, this, &TForm1::Button64Click);
-  connect(&tcp, &TFormTcp::captureReady, scope_, &ScopePanel::OfferCapture);
 }
 
 void TForm1::N9Click() { OpenHelpPage(settings_.helpUrl); }
@@ -237,12 +243,6 @@ void TForm1::Button64Click() {
   prog_->showNormal();
   prog_->raise();
   prog_->activateWindow();
-}
-
-void TForm1::TimerTCPTimer() {
-  // Runs only while a capture waits to be drawn, so an idle window stays
-  // asleep.
-  if (!scope_->TimerTCPTimer() && !scope_->capturePending()) timerTcp_->stop();
 }
 
 void TForm1::TimerPowerOnTimer() {
@@ -289,7 +289,6 @@ void TForm1::FormClose() {
     if (!WriteTextFileAtomic(dir.filePath(name), text))
       qWarning("korvato-app: cannot write %s", qPrintable(dir.filePath(name)));
   timerPowerOn_->stop();
-  timerTcp_->stop();
 }
 
 }  // namespace korvato

@@ -1,6 +1,7 @@
 #pragma once
-// The main window: menu, tool bar, the four pages, the status bar, the three
-// timers and the connection watchdog. It composes the panels and wires them
+// The main window: menu, tool bar, the four pages, the status bar, two
+// timers and the connection watchdog (the oscilloscope draws its captures on
+// a timer of its own). It composes the panels and wires them
 // to the link; the panels own their controls and handlers.
 #include <QMainWindow>
 #include <QString>
@@ -62,7 +63,6 @@ class TForm1 : public QMainWindow, private WatchdogLink {
   void Button64Click();
   void TimerPowerOnTimer();
   void TimerUpgradeTimer() { ++upgradeSeconds_; }
-  void TimerTCPTimer();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -99,7 +99,6 @@ class TForm1 : public QMainWindow, private WatchdogLink {
   LogicPanel* logic_ = nullptr;
   LuaPage* lua_ = nullptr;
   SettingsPage* settingsPage_ = nullptr;
-  QTimer* timerTcp_ = nullptr;
   QTimer* timerPowerOn_ = nullptr;
   QTimer* timerUpgrade_ = nullptr;
   ConnectionWatchdog watchdog_{*this};

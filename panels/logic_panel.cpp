@@ -3,6 +3,8 @@
 #include <qcustomplot.h>
 #include <QVBoxLayout>
 
+#include "chart_mouse.h"
+
 namespace korvato {
 
 LogicPanel::LogicPanel(QWidget* parent) : QWidget(parent) {
@@ -19,9 +21,7 @@ LogicPanel::LogicPanel(QWidget* parent) : QWidget(parent) {
   chart_->yAxis->setTicker(ticker);
   chart_->yAxis->setNumberFormat(QStringLiteral("f"));
   chart_->yAxis->setNumberPrecision(0);
-  chart_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-  chart_->axisRect()->setRangeDrag(Qt::Horizontal);
-  chart_->axisRect()->setRangeZoom(Qt::Horizontal);
+  mouse_ = new ChartMouse(chart_, Qt::RightButton);
   for (int n = 0; n < 14; ++n) {
     QCPGraph* g = chart_->addGraph();
     g->setName(QStringLiteral("D%1").arg(n));

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 #include <QButtonGroup>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -18,10 +19,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "chart_mouse.h"
 #include "comm/instrument_link.h"
 #include "link/instrument_blocks.h"
 #include "link/limits.h"
 #include "link/registers.h"
+#include "save_dialog.h"
 
 namespace korvato {
 namespace {
@@ -29,6 +32,14 @@ namespace {
 constexpr std::array<double, 8> kHalfSpan = {14.0, 6.4, 3.2, 1.6, 0.8, 0.4, 0.2, 0.1};
 constexpr std::array<int, 15> kRateHz = {100,   200,    500,    1000,   2000,    5000,    10000,  20000,
                                          50000, 100000, 200000, 500000, 1000000, 2000000, 5000000};
+
+// Draws are merged to at most one in this time.
+constexpr int kDrawIntervalMs = 10;
+
+constexpr const char* kCursorNames[kCursorCount] = {"CursorT1", "CursorT2", "CursorY1", "CursorY2"};
+constexpr const char* kCursorLabels[kCursorCount] = {"LabelT1", "LabelT2", "LabelY1", "LabelY2"};
+const QColor kCursorColours[kCursorCount] = {QColor(80, 230, 80), QColor(240, 90, 200), QColor(80, 230, 80),
+                                             QColor(240, 90, 200)};
 
 // The design's colours, given as 0x00BBGGRR.
 QColor FromBgr(unsigned bgr) { return QColor(bgr & 0xFF, bgr >> 8 & 0xFF, bgr >> 16 & 0xFF); }
@@ -71,12 +82,34 @@ ScopePanel::ScopePanel(QWidget* parent) : QWidget(parent) {
   wave_[1] = chart_->addGraph(chart_->xAxis, chart_->yAxis2);
   wave_[1]->setName(QStringLiteral("WaveCH2"));
   wave_[1]->setPen(QPen(c2));
-  chart_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-  chart_->axisRect()->setRangeDrag(Qt::Horizontal);
-  chart_->axisRect()->setRangeZoom(Qt::Horizontal);
+  // The cursor lines and the two markers span the view; they are laid out
+  // again before each replot, so zoom and pan never leave them short.
+  for (int i = 0; i < kCursorCount; ++i) {
+    cursorLine_[i] = chart_->addGraph(chart_->xAxis, chart_->yAxis);
+    cursorLine_[i]->setName(QString::fromLatin1(kCursorNames[i]));
+    cursorLine_[i]->setPen(QPen(kCursorColours[i], 1));
+    cursorLine_[i]->setVisible(false);
+  }
+  for (int m = 0; m < 2; ++m) {
+    markerLine_[m] = chart_->addGraph(chart_->xAxis, chart_->yAxis);
+    markerLine_[m]->setName(m == 0 ? QStringLiteral("MarkerT1") : QStringLiteral("MarkerT2"));
+    markerLine_[m]->setPen(QPen(kCursorColours[m], 1, Qt::DashLine));
+    markerLine_[m]->setVisible(false);
+  }
+  connect(chart_, &QCustomPlot::beforeReplot, this, &ScopePanel::DrawCursorLines);
+  // Pan with the left button and the wheel; a span dragged with the middle
+  // button zooms (the right button sets marker T2).
+  mouse_ = new ChartMouse(chart_, Qt::MiddleButton);
+  connect(mouse_, &ChartMouse::moved, this, &ScopePanel::ChartMouseMove);
+  connect(mouse_, &ChartMouse::pressed, this, &ScopePanel::ChartMouseDown);
   chart_->xAxis->setRange(-100, 1200);
   chart_->yAxis->setRange(-10, 10);
   chart_->yAxis2->setRange(-10, 10);
+
+  drawTimer_ = new QTimer(this);
+  drawTimer_->setObjectName(QStringLiteral("TimerTCP"));
+  drawTimer_->setSingleShot(true);
+  connect(drawTimer_, &QTimer::timeout, this, &ScopePanel::TimerTCPTimer);
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -87,6 +120,9 @@ ScopePanel::ScopePanel(QWidget* parent) : QWidget(parent) {
     // 0 at the top: raising the thumb lowers the axis, so the trace rises
     // with it.
     offset_[ch]->setValue(50);
+    const QString caption = ch == 0 ? tr("CH1偏移") : tr("CH2偏移");
+    offset_[ch]->setAccessibleName(caption);
+    offset_[ch]->setToolTip(caption);
   }
   row->addWidget(offset_[0]);
   row->addWidget(chart_, 1);
@@ -147,11 +183,22 @@ QWidget* ScopePanel::BuildControls() {
   trigChan_ = AddCombo(side, "ComboBoxTrigChan", {"CH1", "CH2"}, 0);
   trigMode_ = AddCombo(side, "ComboBoxTrigMode", {tr("自动触发"), tr("普通触发"), tr("单次触发")}, 0);
   trigEdge_ = AddCombo(side, "ComboBoxTrigEdge", {tr("下降沿"), tr("上升沿")}, 0);
-  form->addRow(tr("采样频率(Hz）："), freq_);
-  form->addRow(tr("采样深度："), depth_);
-  form->addRow(tr("触发通道："), trigChan_);
-  form->addRow(tr("触发模式："), trigMode_);
-  form->addRow(tr("触发边沿："), trigEdge_);
+  // Boxes and bars have no text of their own: they carry their caption's,
+  // for screen readers and GUI test tools.
+  auto captioned = [&](const QString& caption, QWidget* field, QLayout* row) {
+    auto* label = new QLabel(caption, side);
+    label->setBuddy(field);
+    field->setAccessibleName(caption);
+    if (row)
+      form->addRow(label, row);
+    else
+      form->addRow(label, field);
+  };
+  captioned(tr("采样频率(Hz）："), freq_, nullptr);
+  captioned(tr("采样深度："), depth_, nullptr);
+  captioned(tr("触发通道："), trigChan_, nullptr);
+  captioned(tr("触发模式："), trigMode_, nullptr);
+  captioned(tr("触发边沿："), trigEdge_, nullptr);
   auto addBar = [&](const char* name, const char* labelName, int max, int value, const QString& caption,
                     QScrollBar*& bar, QLabel*& label) {
     bar = new QScrollBar(Qt::Horizontal, side);
@@ -163,7 +210,7 @@ QWidget* ScopePanel::BuildControls() {
     auto* h = new QHBoxLayout;
     h->addWidget(bar, 1);
     h->addWidget(label);
-    form->addRow(caption, h);
+    captioned(caption, bar, h);
   };
   addBar("ScrollBarTrigLevel", "LabelTrigLevel", 65535, 32767, tr("触发电压："), trigLevel_, trigLevelLabel_);
   addBar("ScrollBarTrigPos", "LabelTrigPos", 100, 50, tr("触发位置："), trigPos_, trigPosLabel_);
@@ -229,22 +276,44 @@ QWidget* ScopePanel::BuildControls() {
   buttons->addWidget(stop);
   buttons->addWidget(calib);
   v->addLayout(buttons);
+  v->addWidget(BuildZoomButtons(side));
+  v->addWidget(BuildMarkerReadouts(side));
 
+  // Each channel's row: the capture's statistics, then the value under the
+  // mouse and the difference of the two markers.
   auto* stats = new QGridLayout;
-  const QString captions[] = {tr("最小值"), tr("最大值"), tr("差    值")};
+  stats->setHorizontalSpacing(6);
+  const QString captions[] = {tr("最小值"), tr("最大值"), tr("差    值"), tr("当前值"), tr("T1-T2")};
   const char* names[] = {"LabelMin", "LabelMax", "LabelDiff"};
-  for (int k = 0; k < 3; ++k) stats->addWidget(new QLabel(captions[k], side), 0, k + 1);
+  for (int k = 0; k < 5; ++k) stats->addWidget(new QLabel(captions[k], side), 0, k + 1);
+  std::array<std::array<QLabel*, 2>, 2> cursorValues{};
   for (int ch = 0; ch < 2; ++ch) {
-    stats->addWidget(new QLabel(ch == 0 ? QStringLiteral("CH1") : QStringLiteral("CH2"), side), ch + 1, 0);
-    for (int k = 0; k < 3; ++k) {
-      stats_[ch][k] = new QLabel(QStringLiteral("0.000"), side);
-      stats_[ch][k]->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(names[k])).arg(ch + 1));
-      stats->addWidget(stats_[ch][k], ch + 1, k + 1);
+    const QString channel = ch == 0 ? QStringLiteral("CH1") : QStringLiteral("CH2");
+    stats->addWidget(new QLabel(channel, side), ch + 1, 0);
+    for (int k = 0; k < 5; ++k) {
+      auto* label = new QLabel(QStringLiteral("0.000"), side);
+      label->setAccessibleName(channel + QLatin1Char(' ') + captions[k]);
+      stats->addWidget(label, ch + 1, k + 1);
+      if (k < 3) {
+        stats_[ch][k] = label;
+        label->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(names[k])).arg(ch + 1));
+      } else {
+        cursorValues[ch][k - 3] = label;
+      }
     }
   }
+  ch1Now_ = cursorValues[0][0];
+  ch2Now_ = cursorValues[1][0];
+  ch1Diff_ = cursorValues[0][1];
+  ch2Diff_ = cursorValues[1][1];
+  ch1Now_->setObjectName(QStringLiteral("LabelCH1Now"));
+  ch2Now_->setObjectName(QStringLiteral("LabelCH2Now"));
+  ch1Diff_->setObjectName(QStringLiteral("LabelCh1Diff"));
+  ch2Diff_->setObjectName(QStringLiteral("LabelCh2Diff"));
   v2->addLayout(stats);
   v2->addStretch(1);
   v->addStretch(1);
+  ShowReadouts();
 
   connect(start, &QPushButton::clicked, this, &ScopePanel::ButtonStartDSOClick);
   connect(stop, &QPushButton::clicked, this, &ScopePanel::ButtonStopDSOClick);
@@ -267,15 +336,102 @@ QWidget* ScopePanel::BuildControls() {
   return side;
 }
 
+QWidget* ScopePanel::BuildZoomButtons(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  const struct {
+    const char* name;
+    QString text;
+    void (ScopePanel::*click)();
+  } buttons[] = {{"Button30", tr("高度+"), &ScopePanel::Button30Click},
+                 {"Button31", tr("高度-"), &ScopePanel::Button31Click},
+                 {"Button6", tr("原始大小"), &ScopePanel::Button6Click},
+                 {"Button5", tr("高度自适应"), &ScopePanel::Button5Click}};
+  for (const auto& b : buttons) {
+    auto* button = new QPushButton(b.text, box);
+    button->setObjectName(QString::fromLatin1(b.name));
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(b.text) + 12);
+    connect(button, &QPushButton::clicked, this, b.click);
+    row->addWidget(button, 1);
+  }
+  return box;
+}
+
+// The cursor captions (a click picks the cursor up) with the two markers'
+// times, their distance and its frequency.
+QWidget* ScopePanel::BuildMarkerReadouts(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* grid = new QGridLayout(box);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(2);
+  const auto value = [&](const char* name, const QString& caption, const QString& widest) {
+    auto* label = new QLabel(box);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAccessibleName(caption);
+    // As wide as its widest text, so that the column never moves.
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest));
+    return label;
+  };
+  const char* captions[kCursorCount] = {"T1", "T2", "Y1", "Y2"};
+  for (int i = 0; i < kCursorCount; ++i) {
+    auto* label = new QLabel(QString::fromLatin1(captions[i]), box);
+    label->setObjectName(QString::fromLatin1(kCursorLabels[i]));
+    label->setCursor(Qt::PointingHandCursor);
+    label->setToolTip(tr("点击后光标跟随鼠标"));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, kCursorColours[i].darker(140));
+    label->setPalette(p);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    label->installEventFilter(this);
+    cursorCaption_[i] = label;
+  }
+  t1Now_ = value("LabelT1Now", QStringLiteral("T1"), QStringLiteral("-00000.000"));
+  t2Now_ = value("LabelT2Now", QStringLiteral("T2"), QStringLiteral("-00000.000"));
+  cursorCaption_[0]->setBuddy(t1Now_);
+  cursorCaption_[1]->setBuddy(t2Now_);
+  const QString diffCaption = tr("时间差："), freqCaption = tr("频率：");
+  t2t1Diff_ = value("LabelT2T1Diff", diffCaption, QStringLiteral("00000.000us"));
+  t2t1Freq_ = value("LabelT2T1Freq", freqCaption, QStringLiteral("0000000.000Hz"));
+  auto* diffLabel = new QLabel(diffCaption, box);
+  auto* freqLabel = new QLabel(freqCaption, box);
+  diffLabel->setBuddy(t2t1Diff_);
+  freqLabel->setBuddy(t2t1Freq_);
+  grid->addWidget(cursorCaption_[0], 0, 0);
+  grid->addWidget(t1Now_, 0, 1);
+  grid->addWidget(diffLabel, 0, 2);
+  grid->addWidget(t2t1Diff_, 0, 3);
+  grid->addWidget(cursorCaption_[1], 1, 0);
+  grid->addWidget(t2Now_, 1, 1);
+  grid->addWidget(freqLabel, 1, 2);
+  grid->addWidget(t2t1Freq_, 1, 3);
+  // "Y1" and "Y2" are not shown, as in the design.
+  grid->addWidget(cursorCaption_[2], 0, 4);
+  grid->addWidget(cursorCaption_[3], 1, 4);
+  cursorCaption_[2]->setVisible(false);
+  cursorCaption_[3]->setVisible(false);
+  grid->setColumnStretch(3, 1);
+  return box;
+}
+
 void ScopePanel::Post(uint16_t reg, uint16_t value) {
   if (tcp_) tcp_->PostWrite(reg, value);
 }
 
 QCPAxis* ScopePanel::AxisOf(int channel) const { return channel == 0 ? chart_->yAxis : chart_->yAxis2; }
 
+void ScopePanel::SetLink(InstrumentLink* link) {
+  if (tcp_) disconnect(tcp_, nullptr, this, nullptr);
+  tcp_ = link;
+  if (tcp_) connect(tcp_, &InstrumentLink::captureReady, this, &ScopePanel::OfferCapture);
+}
+
 void ScopePanel::ResetView() {
-  viewCentre_ = 0;
-  viewHalf_ = 10;
+  zoom_.Reset();
   for (int ch = 0; ch < 2; ++ch) range_[ch]->button(0)->setChecked(true);
 }
 
@@ -301,7 +457,10 @@ void ScopePanel::RangeSet(int channel) {
   Post(uint16_t((channel == 0 ? CH1_GAIN : CH2_GAIN)), uint16_t(index));
   const double span = 2 * HalfSpan(index);
   const int k = offset_[channel]->value() - 50;
-  AxisOf(channel)->setRange(k * span / 100 - span / 2, k * span / 100 + span / 2);
+  if (channel == 0)
+    SetLeftAxis(k * span / 100 - span / 2, k * span / 100 + span / 2);
+  else
+    AxisOf(channel)->setRange(k * span / 100 - span / 2, k * span / 100 + span / 2);
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -309,7 +468,10 @@ void ScopePanel::OffsetShift(int channel) {
   QCPAxis* axis = AxisOf(channel);
   const double span = axis->range().upper - axis->range().lower;
   const double centre = span * (offset_[channel]->value() - 50) / 100;
-  axis->setRange(centre - span / 2, centre + span / 2);
+  if (channel == 0)
+    SetLeftAxis(centre - span / 2, centre + span / 2);
+  else
+    axis->setRange(centre - span / 2, centre + span / 2);
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -348,7 +510,7 @@ void ScopePanel::ApplyMode(int mode, int currGain) {
   mode_ = mode;
   if (mode == 1) {
     for (auto* box : rangeBox_) box->setEnabled(false);
-    chart_->yAxis->setRange(-10, currGain == 0 ? 150 : 1500);
+    SetLeftAxis(-10, currGain == 0 ? 150 : 1500);
     chart_->yAxis->setLabel(QStringLiteral("(mA)"));
     chart_->yAxis2->setRange(-2, 36);
     chart_->replot(QCustomPlot::rpQueuedReplot);
@@ -368,45 +530,199 @@ void ScopePanel::ApplyMode(int mode, int currGain) {
 
 void ScopePanel::ApplyCurrentRange(int currGain) {
   if (mode_ != 1) return;
-  chart_->yAxis->setRange(-10, currGain == 0 ? 150 : 1500);
+  SetLeftAxis(-10, currGain == 0 ? 150 : 1500);
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void ScopePanel::OfferCapture(std::shared_ptr<const Capture> capture) {
   pending_ = std::move(capture);
-  emit capturePendingChanged(true);
+  if (drawTimer_->isActive()) return;  // merged into the draw already due
+  const qint64 since = lastDraw_.isValid() ? lastDraw_.elapsed() : kDrawIntervalMs;
+  drawTimer_->start(int(std::max<qint64>(0, kDrawIntervalMs - since)));
 }
 
 bool ScopePanel::TimerTCPTimer() {
   if (!pending_) return false;
   const auto capture = std::move(pending_);
   pending_.reset();
+  const double dt = 1e6 / SampleRateHz(freq_->currentIndex());
+  ShownCapture shown{capture, double(SampleRateHz(freq_->currentIndex())), {}, mode_};
   for (int ch = 0; ch < 2; ++ch)
-    if (enable_[ch]->isChecked()) Refresh(ch, ch == 0 ? capture->ch1 : capture->ch2);
-  chart_->replot(QCustomPlot::rpQueuedReplot);
+    if (enable_[ch]->isChecked())
+      shown.points[size_t(ch)] = Refresh(ch, ch == 0 ? capture->ch1 : capture->ch2, capture->depth, dt);
+  if (autoScale_) FitLeftAxis();
+  chart_->replot();
+  lastDraw_.start();
   if (tcp_) tcp_->CaptureTaken();
-  emit capturePendingChanged(false);
+  const bool first = !shown_.capture;
+  shown_ = std::move(shown);
+  if (first) emit captureShown(true);
   return true;
 }
 
-// `samples` holds one channel of the capture.
-void ScopePanel::Refresh(int channel, const std::vector<float>& samples) {
-  const size_t n = std::min<size_t>(size_t(1024) << depth_->currentIndex(), kChannelSamples);
-  if (samples.size() < n) return;
-  const double dt = 1e6 / SampleRateHz(freq_->currentIndex());
-  QVector<double> x(static_cast<qsizetype>(n)), y(static_cast<qsizetype>(n));
+// One channel of the capture: the samples it holds, up to the chart's
+// 262 144 points. Returns the points drawn.
+size_t ScopePanel::Refresh(int channel, const std::vector<float>& samples, uint32_t depth, double dtUs) {
+  const size_t n = std::min({size_t(depth), samples.size(), kChannelSamples});
+  if (n == 0) return 0;
+  QVector<QCPGraphData> points(static_cast<qsizetype>(n));
   float lo = samples[0], hi = samples[0];
   for (size_t i = 0; i < n; ++i) {
     const float s = samples[i];
     lo = std::min(lo, s);
     hi = std::max(hi, s);
-    x[qsizetype(i)] = double(i) * dt;
-    y[qsizetype(i)] = s;
+    points[qsizetype(i)] = QCPGraphData(double(i) * dtUs, double(s));
   }
-  wave_[channel]->setData(x, y, true);
-  stats_[channel][0]->setText(QString::asprintf("%0.3f", lo));
-  stats_[channel][1]->setText(QString::asprintf("%0.3f", hi));
-  stats_[channel][2]->setText(QString::asprintf("%0.3f", hi - lo));
+  wave_[channel]->data()->set(points, true);
+  stats_[channel][0]->setText(QString::asprintf("%0.3f", double(lo)));
+  stats_[channel][1]->setText(QString::asprintf("%0.3f", double(hi)));
+  stats_[channel][2]->setText(QString::asprintf("%0.3f", double(hi - lo)));
+  return n;
+}
+
+// The left axis set by a control: automatic scaling ends.
+void ScopePanel::SetLeftAxis(double lower, double upper) {
+  autoScale_ = false;
+  chart_->yAxis->setRange(lower, upper);
+}
+
+void ScopePanel::ApplyZoom() {
+  SetLeftAxis(zoom_.minimum(), zoom_.maximum());
+  chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ScopePanel::Button30Click() {
+  zoom_.Taller();
+  ApplyZoom();
+}
+
+void ScopePanel::Button31Click() {
+  zoom_.Shorter();
+  ApplyZoom();
+}
+
+void ScopePanel::Button6Click() {
+  zoom_.Reset();
+  ApplyZoom();
+}
+
+void ScopePanel::Button5Click() {
+  autoScale_ = true;
+  FitLeftAxis();
+  chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+// CH1's axis from its lowest to its highest point; a flat trace keeps the
+// axis span, centred on it.
+void ScopePanel::FitLeftAxis() {
+  bool found = false;
+  const QCPRange r = wave_[0]->data()->valueRange(found);
+  if (!found) return;
+  if (r.upper > r.lower) {
+    chart_->yAxis->setRange(r);
+    return;
+  }
+  const double half = chart_->yAxis->range().size() / 2;
+  chart_->yAxis->setRange(r.lower - half, r.lower + half);
+}
+
+// The time under the mouse on the chart it is over; CH1 and CH2 on Chart1's
+// axes at the same height of the plot area, so Chart2 reads alike.
+ScopePoint ScopePanel::PointAt(QCustomPlot* chart, QPointF pixel) const {
+  const QRect from = chart->axisRect()->rect(), to = chart_->axisRect()->rect();
+  const double ratio = from.height() > 0 ? (pixel.y() - from.top()) / from.height() : 0;
+  const double y = to.top() + ratio * to.height();
+  return {chart->xAxis->pixelToCoord(pixel.x()), chart_->yAxis->pixelToCoord(y), chart_->yAxis2->pixelToCoord(y)};
+}
+
+void ScopePanel::ChartMouseMove(QCustomPlot* chart, QPointF pixel) {
+  const ScopePoint p = PointAt(chart, pixel);
+  lastPoint_ = p;
+  ch1Now_->setText(ScopeCursors::NowText(p.y1));
+  ch2Now_->setText(ScopeCursors::NowText(p.y2));
+  if (cursors_.Move(p)) chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ScopePanel::ChartMouseDown(QCustomPlot* chart, Qt::MouseButton button, QPointF pixel) {
+  const ScopePoint p = PointAt(chart, pixel);
+  const MarkerButton b = button == Qt::LeftButton    ? MarkerButton::Left
+                         : button == Qt::RightButton ? MarkerButton::Right
+                                                     : MarkerButton::Other;
+  cursors_.Press(b, p);
+  if (b != MarkerButton::Other) markerSet_[b == MarkerButton::Left ? 0 : 1] = true;
+  ShowReadouts();
+  chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ScopePanel::ShowReadouts() {
+  const MarkerReadouts r = cursors_.Readouts(mode_);
+  t1Now_->setText(r.t1Now);
+  t2Now_->setText(r.t2Now);
+  ch1Diff_->setText(r.ch1Diff);
+  ch2Diff_->setText(r.ch2Diff);
+  t2t1Diff_->setText(r.t2t1Diff);
+  t2t1Freq_->setText(r.t2t1Freq);
+}
+
+// A picked cursor stands where the mouse last was over a chart, or in the
+// middle of the view before that.
+void ScopePanel::PickCursor(Cursor c) {
+  const QCPRange t = chart_->xAxis->range();
+  const ScopePoint at = lastPoint_.value_or(
+      ScopePoint{t.center(), chart_->yAxis->range().center(), chart_->yAxis2->range().center()});
+  cursors_.Pick(c, at);
+  chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ScopePanel::DrawCursorLines() {
+  const QCPRange t = chart_->xAxis->range(), v = chart_->yAxis->range();
+  const auto vertical = [&](QCPGraph* g, double x) { g->setData({x, x}, {v.lower, v.upper}, true); };
+  for (int i = 0; i < kCursorCount; ++i) {
+    const auto at = cursors_.position(Cursor(i));
+    cursorLine_[i]->setVisible(at.has_value());
+    if (!at) continue;
+    if (Cursor(i) == Cursor::T1 || Cursor(i) == Cursor::T2)
+      vertical(cursorLine_[i], *at);
+    else
+      cursorLine_[i]->setData({t.lower, t.upper}, {*at, *at}, true);
+  }
+  for (int m = 0; m < 2; ++m) {
+    markerLine_[m]->setVisible(markerSet_[m]);
+    if (markerSet_[m]) vertical(markerLine_[m], double(m == 0 ? cursors_.t1().x : cursors_.t2().x));
+  }
+}
+
+bool ScopePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    for (int i = 0; i < kCursorCount; ++i)
+      if (watched == cursorCaption_[i]) {
+        PickCursor(Cursor(i));
+        return true;
+      }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool ScopePanel::ExportCsv(const QString& path) {
+  lastExport_ = path;
+  return ScopeExport::Csv(this, shown_, {enable_[0]->isChecked(), enable_[1]->isChecked()}, path);
+}
+
+bool ScopePanel::ExportPng(const QString& path) {
+  lastExport_ = path;
+  return ScopeExport::Png(this, chart_, path);
+}
+
+void ScopePanel::ExportCsvClick() {
+  if (!hasCapture()) return;
+  const QString path = AskSaveName(this, tr("导出波形CSV"), ScopeExport::SuggestedPath(lastExport_, QStringLiteral("csv")),
+                                   tr("CSV文件 (*.csv)"), QStringLiteral("csv"));
+  if (!path.isEmpty()) ExportCsv(path);
+}
+
+void ScopePanel::ExportPngClick() {
+  const QString path = AskSaveName(this, tr("导出波形图片PNG"), ScopeExport::SuggestedPath(lastExport_, QStringLiteral("png")),
+                                   tr("PNG图片 (*.png)"), QStringLiteral("png"));
+  if (!path.isEmpty()) ExportPng(path);
 }
 
 }  // namespace korvato

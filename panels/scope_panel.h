@@ -1,13 +1,20 @@
 #pragma once
 // The oscilloscope: chart Chart1 with the two channel traces, the capture
 // set-up (rate, depth, trigger, ranges, channel enables), capture start and
-// stop, and the automatic-refresh box that lets the worker poll.
+// stop, the automatic-refresh box that lets the worker poll, the vertical
+// zoom of CH1, the cursors and markers with their readouts, and the exports
+// of what it shows. A finished capture is drawn when the link hands it over.
+#include <QElapsedTimer>
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "link/events.h"
+#include "panels/model/scope_cursors.h"
+#include "panels/model/vertical_zoom.h"
+#include "scope_export.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -16,19 +23,22 @@ class QCPAxis;
 class QCPGraph;
 class QCustomPlot;
 class QGroupBox;
+class QTimer;
 class QLabel;
 class QPushButton;
 class QScrollBar;
 
 namespace korvato {
 
+class ChartMouse;
 class InstrumentLink;
 
 class ScopePanel : public QWidget {
   Q_OBJECT
  public:
   explicit ScopePanel(QWidget* parent = nullptr);
-  void SetLink(InstrumentLink* tcp) { tcp_ = tcp; }
+  // Draws each capture the link hands over.
+  void SetLink(InstrumentLink* link);
 
   // Start-up: view centre 0, half-range 10, range item 0 in both groups.
   void ResetView();
@@ -44,18 +54,29 @@ class ScopePanel : public QWidget {
   void RangeSet(int channel);
   void CaptureStart();
 
-  // A finished capture waits here until the 10 ms timer draws it; then the
-  // link may start the next one. Returns true when it drew one.
+  // A finished capture waits here until the timer TimerTCP draws it, at
+  // most one draw each 10 ms; then the link may start the next one.
+  // TimerTCPTimer returns true when it drew one.
   void OfferCapture(std::shared_ptr<const korvato::Capture> capture);
   bool TimerTCPTimer();
   bool capturePending() const { return pending_ != nullptr; }
+
+  // The exports; each returns false (after a message box) when the file
+  // cannot be written. The CSV needs a capture on screen.
+  bool ExportCsv(const QString& path);
+  bool ExportPng(const QString& path);
+  bool hasCapture() const { return shown_.capture != nullptr; }
+
+  // The mouse of Chart2 shares Chart1's cursor and marker handlers.
+  ChartMouse* chartMouse() const { return mouse_; }
+  const ScopeCursors& cursors() const { return cursors_; }
 
   static double HalfSpan(int rangeIndex);
   static int SampleRateHz(int index);
 
  signals:
   void calibrationRequested();  // "模拟量校准"
-  void capturePendingChanged(bool pending);
+  void captureShown(bool shown);  // a capture is on screen: the CSV export can run
 
  public slots:
   void Radio_CH1GainClick() { RangeSet(0); }
@@ -66,13 +87,40 @@ class ScopePanel : public QWidget {
   void CH2_OffsetChange() { OffsetShift(1); }
   void ComboBoxFreqSelect();
   void ComboBoxSampleSizeChange();
+  void Button30Click();  // "高度+"
+  void Button31Click();  // "高度-"
+  void Button6Click();   // "原始大小"
+  void Button5Click();   // "高度自适应"
+  void LabelT1Click() { PickCursor(Cursor::T1); }
+  void LabelT2Click() { PickCursor(Cursor::T2); }
+  void LabelY1Click() { PickCursor(Cursor::Y1); }
+  void LabelY2Click() { PickCursor(Cursor::Y2); }
+  // Both charts: the mouse at `pixel` of `chart`.
+  void ChartMouseMove(QCustomPlot* chart, QPointF pixel);
+  void ChartMouseDown(QCustomPlot* chart, Qt::MouseButton button, QPointF pixel);
+  // Menu "文件": ask for a file, then export.
+  void ExportCsvClick();
+  void ExportPngClick();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* BuildControls();
+  QWidget* BuildZoomButtons(QWidget* parent);
+  QWidget* BuildMarkerReadouts(QWidget* parent);
+  void PickCursor(Cursor c);
+  ScopePoint PointAt(QCustomPlot* chart, QPointF pixel) const;
+  void ShowReadouts();
+  void DrawCursorLines();
+  void SetLeftAxis(double lower, double upper);
+  void ApplyZoom();
+  void FitLeftAxis();
   QGroupBox* BuildRangeGroup(int channel);
   QComboBox* AddCombo(QWidget* parent, const char* name, const QStringList& items, int selected);
   void OffsetShift(int channel);
-  void Refresh(int channel, const std::vector<float>& samples);
+  // Draws one channel of a capture; returns the points drawn.
+  size_t Refresh(int channel, const std::vector<float>& samples, uint32_t depth, double dtUs);
   QCPAxis* AxisOf(int channel) const;
   void Post(uint16_t reg, uint16_t value);
 
@@ -94,10 +142,29 @@ class ScopePanel : public QWidget {
   QLabel* trigLevelLabel_ = nullptr;
   QLabel* trigPosLabel_ = nullptr;
   QCheckBox* autoRead_ = nullptr;
+  QTimer* drawTimer_ = nullptr;
+  QElapsedTimer lastDraw_;
+  ChartMouse* mouse_ = nullptr;
+  std::array<QCPGraph*, kCursorCount> cursorLine_{};
+  std::array<QCPGraph*, 2> markerLine_{};
+  std::array<bool, 2> markerSet_{};
+  std::array<QLabel*, kCursorCount> cursorCaption_{};
+  QLabel* ch1Now_ = nullptr;
+  QLabel* ch2Now_ = nullptr;
+  QLabel* t1Now_ = nullptr;
+  QLabel* t2Now_ = nullptr;
+  QLabel* ch1Diff_ = nullptr;
+  QLabel* ch2Diff_ = nullptr;
+  QLabel* t2t1Diff_ = nullptr;
+  QLabel* t2t1Freq_ = nullptr;
   int mode_ = 0;
-  float viewCentre_ = 0;
-  float viewHalf_ = 10;
+  VerticalZoom zoom_;
+  bool autoScale_ = false;  // "高度自适应": CH1's axis follows each capture
+  ScopeCursors cursors_;
+  std::optional<ScopePoint> lastPoint_;  // the mouse's last place over a chart
   std::shared_ptr<const Capture> pending_;
+  ShownCapture shown_;
+  QString lastExport_;
 };
 
 }  // namespace korvato

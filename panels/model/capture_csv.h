@@ -1,8 +1,10 @@
 #pragma once
-// A capture as CSV: a header of time_us and the channels shown, then one row
-// a sample with its time in microseconds (four decimals) and each channel's
-// volts as the shortest text that reads back as the same float. Other tools
-// (a waveform viewer's CSV import, scripts) read this exact layout.
+// A capture as CSV: a header naming each column with its unit (time_us, then
+// CH1_V or CH1_mA, CH2_V for the channels shown), then one row a sample: its
+// time in microseconds and each channel's value, every number as the
+// shortest text that reads back as the same double (time) or float (sample).
+// The oscilloscope page and the command line write it with these functions;
+// other tools (a waveform viewer's CSV import, scripts) read this layout.
 #include <QString>
 #include <span>
 #include <string>
@@ -10,10 +12,11 @@
 namespace korvato {
 
 // An empty channel is one not captured and gets no column; with both, the
-// rows stop at the shorter one.
-std::string CaptureCsv(double rateHz, std::span<const float> ch1, std::span<const float> ch2);
+// rows stop at the shorter one. `mode` is the measurement mode, which gives
+// CH1 its unit.
+std::string CaptureCsv(double rateHz, std::span<const float> ch1, std::span<const float> ch2, int mode = 0);
 // The same into a file, replaced whole; `error` says why it could not be.
 bool WriteCaptureCsv(const QString& path, double rateHz, std::span<const float> ch1, std::span<const float> ch2,
-                     QString* error = nullptr);
+                     QString* error = nullptr, int mode = 0);
 
 }  // namespace korvato

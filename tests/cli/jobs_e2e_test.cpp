@@ -104,7 +104,7 @@ TEST_F(CliJobs, CaptureCsvMatchesTheSimulatorsSignal) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.json()["samples"], 2048);
     const Csv csv = ReadCsv(csvPath);
-    ASSERT_EQ(csv.header, (std::vector<std::string>{"time_us", "CH1", "CH2"}));
+    ASSERT_EQ(csv.header, (std::vector<std::string>{"time_us", "CH1_V", "CH2_V"}));
     ASSERT_EQ(csv.rows.size(), 2048u);
     const std::vector<float> ch1 = ReadPages(sim.udpPort(), 0x2000, 8);
     const std::vector<float> ch2 = ReadPages(sim.udpPort(), 0x4000, 8);
@@ -129,7 +129,7 @@ TEST_F(CliJobs, CaptureCsvMatchesTheSimulatorsSignal) {
       RunCli(Udp(sim) + QStringList{"capture", "--ch", "2", "--rate", "5M", "--out", Path("ch2.csv")});
   ASSERT_EQ(one.code, 0) << one.err;
   const Csv csv = ReadCsv(Path("ch2.csv"));
-  EXPECT_EQ(csv.header, (std::vector<std::string>{"time_us", "CH2"}));
+  EXPECT_EQ(csv.header, (std::vector<std::string>{"time_us", "CH2_V"}));
   ASSERT_EQ(csv.rows.size(), 1024u);
   EXPECT_NEAR(csv.rows[1023][0], 1023 * 0.2, 1e-6);
 }

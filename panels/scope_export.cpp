@@ -1,0 +1,56 @@
+#include "scope_export.h"
+
+#include <qcustomplot.h>
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <span>
+
+#include "base/atomic_file.h"
+#include "message_hook.h"
+#include "panels/model/capture_csv.h"
+
+namespace korvato {
+
+bool ScopeExport::Failed(QWidget* parent, const QString& path, const QString& reason) {
+  ShowMessage(parent, tr("无法写入文件 %1：\n%2").arg(QDir::toNativeSeparators(path), reason));
+  return false;
+}
+
+bool ScopeExport::Csv(QWidget* parent, const ShownCapture& shown, std::array<bool, 2> shownNow, const QString& path) {
+  if (!shown.capture) return false;
+  std::array<std::span<const float>, 2> columns;
+  for (int ch = 0; ch < 2; ++ch) {
+    const std::vector<float>& samples = ch == 0 ? shown.capture->ch1 : shown.capture->ch2;
+    if (shownNow[size_t(ch)] && shown.points[size_t(ch)] <= samples.size())
+      columns[size_t(ch)] = std::span<const float>(samples).first(shown.points[size_t(ch)]);
+  }
+  QString error;
+  if (!WriteCaptureCsv(path, shown.rateHz, columns[0], columns[1], &error, shown.mode))
+    return Failed(parent, path, error);
+  return true;
+}
+
+bool ScopeExport::Png(QWidget* parent, QCustomPlot* chart, const QString& path) {
+  // The chart as drawn, at its size on the screen (device pixels aside).
+  const QPixmap picture = chart->toPixmap(0, 0, 1.0);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (picture.isNull() || !picture.save(&buffer, "PNG")) return Failed(parent, path, tr("无法生成图片"));
+  QString error;
+  if (!WriteFileAtomic(path, bytes, &error)) return Failed(parent, path, error);
+  return true;
+}
+
+QString ScopeExport::SuggestedPath(const QString& lastPath, const QString& suffix) {
+  const QString dir = lastPath.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                         : QFileInfo(lastPath).absolutePath();
+  const QString name = QStringLiteral("capture_%1.%2")
+                           .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")), suffix);
+  return QDir(dir).filePath(name);
+}
+
+}  // namespace korvato
