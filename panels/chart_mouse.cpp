@@ -24,8 +24,8 @@ ChartMouse::ChartMouse(QCustomPlot* chart, Qt::MouseButton zoomButton)
   band_ = new QCPItemRect(chart);
   band_->setClipToAxisRect(true);
   band_->setSelectable(false);
-  band_->setPen(QPen(QColor(220, 220, 220), 0, Qt::DashLine));
-  band_->setBrush(QColor(220, 220, 220, 40));
+  band_->setPen(QPen(QColor(128, 128, 128), 0, Qt::DashLine));  // seen on dark and light charts
+  band_->setBrush(QColor(128, 128, 128, 60));
   for (QCPItemPosition* p : {band_->topLeft, band_->bottomRight}) {
     p->setTypeX(QCPItemPosition::ptPlotCoords);
     p->setTypeY(QCPItemPosition::ptAxisRectRatio);

@@ -2,13 +2,13 @@
 
 #include <qcustomplot.h>
 #include <QButtonGroup>
-#include <QMouseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -668,8 +668,8 @@ void ScopePanel::ShowReadouts() {
 // middle of the view before that.
 void ScopePanel::PickCursor(Cursor c) {
   const QCPRange t = chart_->xAxis->range();
-  const ScopePoint at = lastPoint_.value_or(
-      ScopePoint{t.center(), chart_->yAxis->range().center(), chart_->yAxis2->range().center()});
+  const ScopePoint at =
+      lastPoint_.value_or(ScopePoint{t.center(), chart_->yAxis->range().center(), chart_->yAxis2->range().center()});
   cursors_.Pick(c, at);
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -714,14 +714,16 @@ bool ScopePanel::ExportPng(const QString& path) {
 
 void ScopePanel::ExportCsvClick() {
   if (!hasCapture()) return;
-  const QString path = AskSaveName(this, tr("导出波形CSV"), ScopeExport::SuggestedPath(lastExport_, QStringLiteral("csv")),
-                                   tr("CSV文件 (*.csv)"), QStringLiteral("csv"));
+  const QString path =
+      AskSaveName(this, tr("导出波形CSV"), ScopeExport::SuggestedPath(lastExport_, QStringLiteral("csv")),
+                  tr("CSV文件 (*.csv)"), QStringLiteral("csv"));
   if (!path.isEmpty()) ExportCsv(path);
 }
 
 void ScopePanel::ExportPngClick() {
-  const QString path = AskSaveName(this, tr("导出波形图片PNG"), ScopeExport::SuggestedPath(lastExport_, QStringLiteral("png")),
-                                   tr("PNG图片 (*.png)"), QStringLiteral("png"));
+  const QString path =
+      AskSaveName(this, tr("导出波形图片PNG"), ScopeExport::SuggestedPath(lastExport_, QStringLiteral("png")),
+                  tr("PNG图片 (*.png)"), QStringLiteral("png"));
   if (!path.isEmpty()) ExportPng(path);
 }
 

@@ -75,7 +75,7 @@ class ScopePanel : public QWidget {
   static int SampleRateHz(int index);
 
  signals:
-  void calibrationRequested();  // "模拟量校准"
+  void calibrationRequested();    // "模拟量校准"
   void captureShown(bool shown);  // a capture is on screen: the CSV export can run
 
  public slots:

@@ -53,4 +53,21 @@ bool ModbusProbe::WriteRegister(uint16_t reg, uint16_t value) {
   return Exchange(frame::WriteRegister(reg, value)).has_value();
 }
 
+bool ModbusProbe::WriteRegisters(uint16_t start, const std::vector<uint16_t>& values) {
+  return Exchange(frame::WriteRegisters(start, values)).has_value();
+}
+
+std::optional<std::vector<float>> ModbusProbe::ReadWavePages(uint16_t first, int pages) {
+  std::vector<float> samples;
+  for (int k = 0; k < pages; ++k) {
+    // 512 registers: the byte count does not fit its byte, so the reply is
+    // taken by its length.
+    auto reply = Exchange(frame::ReadRegisters(uint16_t(first + k), 512));
+    if (!reply || reply->size() != 5 + 1024) return std::nullopt;
+    const auto* p = reinterpret_cast<const uint8_t*>(reply->constData()) + 3;
+    for (int i = 0; i < 256; ++i) samples.push_back(GetFloat(p + 4 * i));
+  }
+  return samples;
+}
+
 }  // namespace korvato::testing

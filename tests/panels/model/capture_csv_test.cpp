@@ -30,8 +30,7 @@ TEST(CaptureCsv, TheLayoutByteForByte) {
   // The last rows of the deepest capture at the fastest rate.
   const std::vector<float> deep(262144, 1.0f);
   const std::string text = CaptureCsv(5e6, deep, {});
-  EXPECT_TRUE(text.ends_with("\n52428,1\n52428.2,1\n52428.4,1\n52428.6,1\n"))
-      << text.substr(text.size() - 60);
+  EXPECT_TRUE(text.ends_with("\n52428,1\n52428.2,1\n52428.4,1\n52428.6,1\n")) << text.substr(text.size() - 60);
 }
 
 TEST(CaptureCsv, WritesTheFileWholeOrSaysWhy) {

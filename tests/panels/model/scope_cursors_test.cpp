@@ -49,7 +49,7 @@ TEST(ScopeCursors, PickedCursorsFollowTheMouse) {
   EXPECT_EQ(c.position(Cursor::T2), 10);
   EXPECT_EQ(c.position(Cursor::Y1), 0.5);
   EXPECT_TRUE(c.Move({20, -1.5, 7}));
-  EXPECT_EQ(c.position(Cursor::T2), 20);   // a time cursor takes the time
+  EXPECT_EQ(c.position(Cursor::T2), 20);    // a time cursor takes the time
   EXPECT_EQ(c.position(Cursor::Y1), -1.5);  // a level cursor CH1's value
   EXPECT_TRUE(c.following(Cursor::T2));
   EXPECT_FALSE(c.following(Cursor::T1));

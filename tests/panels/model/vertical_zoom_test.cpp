@@ -10,7 +10,7 @@ namespace {
 TEST(VerticalZoom, StepRule) {
   const struct {
     float half, step;
-  } cases[] = {{0.05f, 0.1f}, {1, 0.1f},  {1.01f, 1},   {10, 1},     {10.5f, 10},
+  } cases[] = {{0.05f, 0.1f}, {1, 0.1f},  {1.01f, 1},  {10, 1},      {10.5f, 10},
                {100, 10},     {101, 100}, {1000, 100}, {1001, 1000}, {50000, 1000}};
   for (const auto& c : cases) EXPECT_EQ(VerticalZoom::Step(c.half), c.step) << c.half;
 }

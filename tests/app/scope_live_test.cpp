@@ -1,0 +1,162 @@
+// The oscilloscope page against the simulated instrument: a full 16K
+// two-channel capture on the chart, its CSV export against what an
+// independent client reads from the instrument, and that CSV opened by
+// sigrok-cli; the export items of the menu "文件".
+#include <qcustomplot.h>
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <cmath>
+
+#include "app_harness.h"
+#include "link/registers.h"
+#include "panels/save_dialog.h"
+
+namespace korvato::testing {
+namespace {
+
+class ScopeLive : public AppHarness {
+ protected:
+  void SetUp() override {
+    oldHook_ = SetSaveNameHook([this](QWidget*, const QString&, const QString&, const QString&) { return saveAs_; });
+  }
+  void TearDown() override { SetSaveNameHook(oldHook_); }
+  QAction* Action(const char* name) {
+    auto* a = app_->form1.findChild<QAction*>(QString::fromLatin1(name));
+    EXPECT_NE(a, nullptr) << name;
+    return a;
+  }
+  struct Csv {
+    QStringList header;
+    std::vector<std::vector<QString>> rows;
+  };
+  static Csv ReadCsv(const QString& path) {
+    Csv csv;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return csv;
+    csv.header = QString::fromUtf8(f.readLine()).trimmed().split(',');
+    while (!f.atEnd()) {
+      const QStringList cells = QString::fromUtf8(f.readLine()).trimmed().split(',');
+      csv.rows.emplace_back(cells.begin(), cells.end());
+    }
+    return csv;
+  }
+
+  QString saveAs_;
+  SaveNameHook oldHook_;
+};
+
+TEST_F(ScopeLive, FileMenuExportItems) {
+  WriteLoopbackIni();
+  StartApp();
+  QStringList items;
+  QMenu* file = app_->form1.menuBar()->actions().value(0)->menu();
+  ASSERT_NE(file, nullptr);
+  for (QAction* a : file->actions())
+    if (!a->isSeparator()) items << a->text();
+  EXPECT_EQ(items, (QStringList{QStringLiteral("打开"), QStringLiteral("保存"), QStringLiteral("导出波形CSV…"),
+                                QStringLiteral("导出波形图片PNG…")}));
+  // No capture yet: no CSV; the picture of the chart is there from the start.
+  EXPECT_FALSE(Action("ActionExportCsv")->isEnabled());
+  app_->form1.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&app_->form1));
+  saveAs_ = ConfigPath(QStringLiteral("chart"));  // the suffix is added
+  Action("ActionExportPng")->trigger();
+  const QImage picture(ConfigPath(QStringLiteral("chart.png")));
+  EXPECT_EQ(picture.size(), Find<QCustomPlot>(QStringLiteral("Chart1"))->size());
+}
+
+TEST_F(ScopeLive, Full16KCaptureOnTheChartAndItsCsvAsTheInstrumentHoldsIt) {
+  if (!SimProcess::Available()) GTEST_SKIP() << "korvato-sim is not built";
+  StartWithSim();
+  // A 1 kHz sine of ±1 V on CH1 and the 1 kHz clock at TVCC on CH2, so a
+  // page out of place would show.
+  ASSERT_TRUE(probe_->WriteRegister(TVCC_SET_MV, 3300));
+  ASSERT_TRUE(probe_->WriteRegisters(DAC_WAVE_MODE, {1, 1, uint16_t(-1000), 1000, 0, 1000, 50, 0, 0, 1}));
+  auto* rate = Find<QComboBox>(QStringLiteral("ComboBoxFreq"));
+  rate->setCurrentIndex(14);  // 5M
+  emit rate->activated(14);
+  Find<QComboBox>(QStringLiteral("ComboBoxSampleSize"))->setCurrentIndex(4);  // 16K
+  int drawn = 0;
+  QObject ctx;
+  auto* chart = Find<QCustomPlot>(QStringLiteral("Chart1"));
+  QObject::connect(chart, &QCustomPlot::afterReplot, &ctx, [&] {
+    if (chart->graph(0)->data()->size() == 16384) ++drawn;
+  });
+  QTest::mouseClick(Find<QPushButton>(QStringLiteral("ButtonStartDSO")), Qt::LeftButton);
+  // Two whole cycles after the settings took effect, then the page holds still.
+  ASSERT_TRUE(WaitUntil([&] { return drawn >= 3; }, 30000)) << drawn;
+  QTest::mouseClick(Find<QPushButton>(QStringLiteral("ButtonStopDSO")), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return app_->tcp.activity() == LinkActivity::Idle; }));
+  QTest::qWait(100);
+  for (int ch = 0; ch < 2; ++ch) {
+    ASSERT_EQ(chart->graph(ch)->data()->size(), 16384) << ch;
+    EXPECT_NEAR((chart->graph(ch)->data()->end() - 1)->key, 3276.6, 1e-9);
+  }
+  ASSERT_TRUE(Action("ActionExportCsv")->isEnabled());
+  saveAs_ = ConfigPath(QStringLiteral("capture.csv"));
+  Action("ActionExportCsv")->trigger();
+
+  const auto ch1 = probe_->ReadWavePages(CH1_WAVE_PAGE, 64), ch2 = probe_->ReadWavePages(CH2_WAVE_PAGE, 64);
+  ASSERT_TRUE(ch1 && ch2);
+  const Csv csv = ReadCsv(saveAs_);
+  EXPECT_EQ(csv.header, (QStringList{QStringLiteral("time_us"), QStringLiteral("CH1_V"), QStringLiteral("CH2_V")}));
+  ASSERT_EQ(csv.rows.size(), 16384u);
+  double lo = 0, hi = 0;
+  int high = 0;
+  for (size_t i = 0; i < csv.rows.size(); ++i) {
+    const auto& row = csv.rows[i];
+    ASSERT_EQ(row.size(), 3u) << i;
+    // Every number reads back as exactly what was captured.
+    EXPECT_EQ(row[0].toDouble(), double(i) * 1e6 / 5e6) << i;
+    EXPECT_EQ(row[1].toFloat(), (*ch1)[i]) << i;
+    EXPECT_EQ(row[2].toFloat(), (*ch2)[i]) << i;
+    lo = std::min(lo, double((*ch1)[i]));
+    hi = std::max(hi, double((*ch1)[i]));
+    high += (*ch2)[i] > 1.65f;
+  }
+  EXPECT_NEAR(lo, -1.0, 0.05);
+  EXPECT_NEAR(hi, 1.0, 0.05);
+  EXPECT_GT(high, 4000);  // 3.3 ms of a 1 kHz clock: about half high
+  EXPECT_LT(high, 12000);
+
+  // The same file in the waveform tools' command-line front end: two analog
+  // channels under our names, the same values (it prints six digits).
+  const QString sigrok = QStandardPaths::findExecutable(QStringLiteral("sigrok-cli"));
+  if (sigrok.isEmpty()) GTEST_SKIP() << "sigrok-cli is not installed";
+  const QString input = QStringLiteral("csv:column_formats=-,a,a:samplerate=5000000");
+  QProcess show;
+  show.start(sigrok, {QStringLiteral("-I"), input, QStringLiteral("-i"), saveAs_, QStringLiteral("--show")});
+  ASSERT_TRUE(show.waitForFinished(30000));
+  const QString shown = QString::fromUtf8(show.readAllStandardOutput());
+  for (const char* line :
+       {"Channels: 2", "- CH1_V: analog", "- CH2_V: analog", "Samplerate: 5000000", "Analog sample count: 16384"})
+    EXPECT_TRUE(shown.contains(QString::fromLatin1(line))) << line << "\n" << shown.toStdString();
+  QProcess values;
+  values.start(sigrok, {QStringLiteral("-I"), input, QStringLiteral("-i"), saveAs_, QStringLiteral("-O"),
+                        QStringLiteral("csv:header=false")});
+  ASSERT_TRUE(values.waitForFinished(30000));
+  // Only its rows of numbers; it also prints a line of column labels.
+  const QRegularExpression number(QStringLiteral("^[-+0-9.eE]+,[-+0-9.eE]+$"));
+  std::vector<std::pair<double, double>> read;
+  for (const QByteArray& line : values.readAllStandardOutput().split('\n')) {
+    const QString text = QString::fromUtf8(line).trimmed();
+    if (!number.match(text).hasMatch()) continue;
+    read.emplace_back(text.section(',', 0, 0).toDouble(), text.section(',', 1, 1).toDouble());
+  }
+  ASSERT_EQ(read.size(), 16384u);
+  for (size_t i = 0; i < read.size(); ++i) {
+    EXPECT_NEAR(read[i].first, (*ch1)[i], 1e-5 * std::fabs((*ch1)[i]) + 1e-6) << i;
+    EXPECT_NEAR(read[i].second, (*ch2)[i], 1e-5 * std::fabs((*ch2)[i]) + 1e-6) << i;
+  }
+}
+
+}  // namespace
+}  // namespace korvato::testing

@@ -1,0 +1,329 @@
+// The oscilloscope page against the synchronous fake link: captures drawn as
+// the link hands them over, the vertical zoom, the cursors and markers under
+// synthesised mouse events, the span zoom and its history, and the exports.
+#include <gtest/gtest.h>
+
+#include <qcustomplot.h>
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "panels/chart_mouse.h"
+#include "panels/logic_panel.h"
+#include "panels/message_hook.h"
+#include "panels/model/capture_csv.h"
+#include "panels/scope_panel.h"
+#include "tests/support/fake_link.h"
+
+namespace korvato::testing {
+namespace {
+
+class ScopePage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scope.SetLink(&link);
+    scope.ResetView();
+    scope.resize(1000, 420);
+    scope.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scope));
+    chart = Find<QCustomPlot>("Chart1");
+    chart->replot();
+    oldHook = SetMessageHook([this](QWidget*, const QString& text) { messages << text; });
+  }
+  void TearDown() override { SetMessageHook(oldHook); }
+
+  template <typename W>
+  W* Find(const char* name) {
+    W* w = scope.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  QString Text(const char* label) { return Find<QLabel>(label)->text(); }
+  QCPGraph* Graph(const QString& name) {
+    for (int i = 0; i < chart->graphCount(); ++i)
+      if (chart->graph(i)->name() == name) return chart->graph(i);
+    ADD_FAILURE() << name.toStdString();
+    return nullptr;
+  }
+  // A point of the plot area, as a fraction of its width and height.
+  QPointF At(double fx, double fy) {
+    const QRect r = chart->axisRect()->rect();
+    return QPointF(r.left() + fx * r.width(), r.top() + fy * r.height());
+  }
+  void Mouse(QCustomPlot* on, QEvent::Type type, Qt::MouseButton button, QPointF pos) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, pos, on->mapToGlobal(pos), button, held, Qt::NoModifier);
+    QApplication::sendEvent(on, &e);
+  }
+  void Drag(QCustomPlot* on, Qt::MouseButton button, QPointF from, QPointF to) {
+    Mouse(on, QEvent::MouseButtonPress, button, from);
+    Mouse(on, QEvent::MouseMove, button, (from + to) / 2);
+    Mouse(on, QEvent::MouseMove, button, to);
+    Mouse(on, QEvent::MouseButtonRelease, button, to);
+  }
+  static std::shared_ptr<Capture> Ramp(uint32_t depth) {
+    auto c = std::make_shared<Capture>();
+    c->depth = depth;
+    for (uint32_t i = 0; i < depth; ++i) {
+      c->ch1.push_back(float(i % 100) / 10 - 2);  // -2 … 7.9
+      c->ch2.push_back(i % 2 ? 3.3f : 0.0f);
+    }
+    return c;
+  }
+  // Hands a capture over as the link does and waits for it to be drawn.
+  void Deliver(std::shared_ptr<const Capture> c) {
+    const int before = link.capturesTaken;
+    emit link.captureReady(std::move(c));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.capturesTaken > before; }, 2000));
+  }
+
+  test::FakeLink link;
+  ScopePanel scope;
+  QCustomPlot* chart = nullptr;
+  QStringList messages;
+  MessageHook oldHook;
+};
+
+TEST_F(ScopePage, CapturesAreDrawnAsTheLinkHandsThemOverThenTaken) {
+  Find<QComboBox>("ComboBoxFreq")->setCurrentIndex(14);  // 5M
+  bool shown = false;
+  QObject::connect(&scope, &ScopePanel::captureShown, [&](bool on) { shown = on; });
+  EXPECT_FALSE(scope.hasCapture());
+  Deliver(Ramp(16384));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(link.capturesTaken, 1);
+  QCPGraph* ch1 = Graph(QStringLiteral("WaveCH1"));
+  ASSERT_EQ(ch1->data()->size(), 16384);
+  EXPECT_NEAR((ch1->data()->end() - 1)->key, 3276.6, 1e-9);
+  EXPECT_EQ(Graph(QStringLiteral("WaveCH2"))->data()->size(), 16384);
+  EXPECT_EQ(Text("LabelMin1"), QStringLiteral("-2.000"));
+  EXPECT_EQ(Text("LabelMax1"), QStringLiteral("7.900"));
+  EXPECT_EQ(Text("LabelDiff2"), QStringLiteral("3.300"));
+  // Two captures in one draw interval are one draw of the later.
+  emit link.captureReady(Ramp(1024));
+  emit link.captureReady(Ramp(2048));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !scope.capturePending(); }, 2000));
+  EXPECT_EQ(link.capturesTaken, 2);
+  EXPECT_EQ(ch1->data()->size(), 2048);
+  // A capture shorter than the depth box asks for is drawn as captured.
+  Find<QComboBox>("ComboBoxSampleSize")->setCurrentIndex(4);
+  Deliver(Ramp(1024));
+  EXPECT_EQ(ch1->data()->size(), 1024);
+}
+
+TEST_F(ScopePage, VerticalZoomOfTheLeftAxis) {
+  const QCPRange right = chart->yAxis2->range();
+  auto* taller = Find<QPushButton>("Button30");
+  for (int i = 0; i < 20; ++i) taller->click();
+  EXPECT_LT(chart->yAxis->range().upper, 0.2);
+  EXPECT_GT(chart->yAxis->range().upper, 0.1999999);
+  EXPECT_DOUBLE_EQ(chart->yAxis->range().lower, -chart->yAxis->range().upper);
+  Find<QPushButton>("Button6")->click();
+  EXPECT_EQ(chart->yAxis->range(), QCPRange(-10, 10));
+  Find<QPushButton>("Button31")->click();
+  EXPECT_EQ(chart->yAxis->range(), QCPRange(-11, 11));
+  EXPECT_EQ(chart->yAxis2->range(), right);  // CH2's axis stays
+
+  // "高度自适应" fits CH1 now and on each capture, until a control sets the
+  // axis again.
+  Deliver(Ramp(1024));
+  Find<QPushButton>("Button5")->click();
+  EXPECT_NEAR(chart->yAxis->range().lower, -2, 1e-6);
+  EXPECT_NEAR(chart->yAxis->range().upper, 7.9, 1e-6);
+  auto low = std::make_shared<Capture>();
+  low->depth = 1024;
+  low->ch1.assign(1024, -3.0f);  // flat, wholly below 0 V
+  low->ch1[5] = -4.5f;
+  low->ch2.assign(1024, 0.0f);
+  Deliver(low);
+  EXPECT_NEAR(chart->yAxis->range().lower, -4.5, 1e-6);
+  EXPECT_NEAR(chart->yAxis->range().upper, -3, 1e-6);
+  EXPECT_EQ(Text("LabelMax1"), QStringLiteral("-3.000"));
+  Find<QWidget>("Radio_CH1Gain")->findChildren<QRadioButton*>()[1]->click();  // ±6.4V
+  Deliver(Ramp(1024));
+  EXPECT_EQ(chart->yAxis->range(), QCPRange(-6.4, 6.4));
+}
+
+TEST_F(ScopePage, PickedCursorIsDrawnAndFollowsTheMouse) {
+  QCPGraph* t1 = Graph(QStringLiteral("CursorT1"));
+  QCPGraph* y2 = Graph(QStringLiteral("CursorY2"));
+  EXPECT_FALSE(t1->visible());
+  EXPECT_FALSE(Find<QLabel>("LabelY1")->isVisible());
+  EXPECT_TRUE(Find<QLabel>("LabelT1")->isVisible());
+  QTest::mouseClick(Find<QLabel>("LabelT1"), Qt::LeftButton);
+  scope.LabelY2Click();  // its label is hidden, as designed
+  chart->replot();
+  ASSERT_TRUE(t1->visible());
+  // Before the mouse was over a chart, in the middle of the view.
+  EXPECT_NEAR(t1->data()->begin()->key, chart->xAxis->range().center(), 1e-9);
+  for (double fx : {0.25, 0.75}) {
+    const QPointF p = At(fx, 0.4);
+    Mouse(chart, QEvent::MouseMove, Qt::NoButton, p);
+    chart->replot();
+    const double x = chart->xAxis->pixelToCoord(p.x()), y1 = chart->yAxis->pixelToCoord(p.y());
+    ASSERT_EQ(t1->data()->size(), 2);
+    EXPECT_NEAR(t1->data()->begin()->key, x, 1e-9);
+    EXPECT_NEAR((t1->data()->end() - 1)->key, x, 1e-9);
+    // The line spans the plot whatever the axis holds.
+    EXPECT_DOUBLE_EQ(t1->data()->begin()->value, chart->yAxis->range().lower);
+    EXPECT_DOUBLE_EQ((t1->data()->end() - 1)->value, chart->yAxis->range().upper);
+    EXPECT_NEAR(y2->data()->begin()->value, y1, 1e-9);
+    EXPECT_EQ(Text("LabelCH1Now"), QString::asprintf("%0.3f", y1));
+    EXPECT_EQ(Text("LabelCH2Now"), QString::asprintf("%0.3f", chart->yAxis2->pixelToCoord(p.y())));
+  }
+  // The pixel the line is drawn at is the mouse's.
+  EXPECT_NEAR(chart->xAxis->coordToPixel(t1->data()->begin()->key), At(0.75, 0).x(), 0.5);
+  EXPECT_FALSE(Graph(QStringLiteral("CursorT2"))->visible());
+}
+
+TEST_F(ScopePage, MarkersFromTheButtonsAndTheirReadouts) {
+  const QPointF a = At(0.2, 0.3), b = At(0.6, 0.7);
+  Mouse(chart, QEvent::MouseButtonPress, Qt::LeftButton, a);
+  Mouse(chart, QEvent::MouseButtonRelease, Qt::LeftButton, a);
+  Mouse(chart, QEvent::MouseButtonPress, Qt::RightButton, b);
+  Mouse(chart, QEvent::MouseButtonRelease, Qt::RightButton, b);
+  const float x1 = float(chart->xAxis->pixelToCoord(a.x())), x2 = float(chart->xAxis->pixelToCoord(b.x()));
+  const float v1 = float(chart->yAxis->pixelToCoord(a.y())), v2 = float(chart->yAxis->pixelToCoord(b.y()));
+  EXPECT_EQ(Text("LabelT1Now"), QString::asprintf("%0.3f", double(x1)));
+  EXPECT_EQ(Text("LabelT2Now"), QString::asprintf("%0.3f", double(x2)));
+  EXPECT_EQ(Text("LabelCh1Diff"), QString::asprintf("%0.3fV", double(v1 - v2)));
+  const float dt = std::fabs(x2 - x1);
+  EXPECT_EQ(Text("LabelT2T1Diff"), QString::asprintf("%0.3fus", double(dt)));
+  EXPECT_EQ(Text("LabelT2T1Freq"), QString::asprintf("%0.3fHz", 1e6 / double(dt)));
+  chart->replot();
+  QCPGraph* m1 = Graph(QStringLiteral("MarkerT1"));
+  ASSERT_TRUE(m1->visible());
+  EXPECT_NEAR(m1->data()->begin()->key, double(x1), 1e-3);
+  // The high-side current mode gives CH1 in mA; the same time twice, no
+  // frequency.
+  scope.SetDsoMode(1);
+  Mouse(chart, QEvent::MouseButtonPress, Qt::LeftButton, b);
+  Mouse(chart, QEvent::MouseButtonRelease, Qt::LeftButton, b);
+  EXPECT_EQ(Text("LabelCh1Diff"), QStringLiteral("0.000mA"));
+  EXPECT_EQ(Text("LabelT2T1Diff"), QStringLiteral("0.000us"));
+  EXPECT_EQ(Text("LabelT2T1Freq"), QStringLiteral("0.000Hz"));
+}
+
+TEST_F(ScopePage, SpanZoomWithTheMiddleButtonAndBackspaceStepsBack) {
+  const QCPRange start = chart->xAxis->range(), left = chart->yAxis->range(), right = chart->yAxis2->range();
+  const QPointF from = At(0.3, 0.5), to = At(0.6, 0.5);
+  const QCPRange span(chart->xAxis->pixelToCoord(from.x()), chart->xAxis->pixelToCoord(to.x()));
+  Drag(chart, Qt::MiddleButton, from, to);
+  EXPECT_NEAR(chart->xAxis->range().lower, span.lower, 1e-9);
+  EXPECT_NEAR(chart->xAxis->range().upper, span.upper, 1e-9);
+  chart->replot();
+  Drag(chart, Qt::MiddleButton, At(0.1, 0.5), At(0.2, 0.5));  // a second zoom into the first
+  const QCPRange second = chart->xAxis->range();
+  Drag(chart, Qt::MiddleButton, At(0.5, 0.5), At(0.5, 0.5));  // a click: no zoom
+  EXPECT_EQ(chart->xAxis->range(), second);
+  EXPECT_EQ(scope.chartMouse()->zoomDepth(), 2u);
+  // Left-button pan and the wheel move the time axis only.
+  Drag(chart, Qt::LeftButton, At(0.5, 0.2), At(0.3, 0.9));
+  EXPECT_GT(chart->xAxis->range().lower, second.lower);
+  QWheelEvent wheel(At(0.5, 0.5), chart->mapToGlobal(At(0.5, 0.5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(chart, &wheel);
+  EXPECT_EQ(chart->yAxis->range(), left);
+  EXPECT_EQ(chart->yAxis2->range(), right);
+  chart->setFocus();
+  QTest::keyClick(chart, Qt::Key_Backspace);
+  EXPECT_NEAR(chart->xAxis->range().lower, span.lower, 1e-9);
+  EXPECT_NEAR(chart->xAxis->range().upper, span.upper, 1e-9);
+  QTest::keyClick(chart, Qt::Key_Backspace);
+  EXPECT_EQ(chart->xAxis->range(), start);
+  QTest::keyClick(chart, Qt::Key_Backspace);  // nothing left to step back to
+  EXPECT_EQ(chart->xAxis->range(), start);
+}
+
+// Chart2 pans with the left button, zooms a span with the right, and its
+// mouse reaches the oscilloscope's handlers.
+TEST_F(ScopePage, LogicChartZoomsWithTheRightButtonAndSharesTheHandlers) {
+  LogicPanel logic;
+  logic.resize(800, 500);
+  logic.FillDemo();
+  logic.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&logic));
+  auto* chart2 = logic.findChild<QCustomPlot*>(QStringLiteral("Chart2"));
+  chart2->replot();
+  QObject::connect(logic.chartMouse(), &ChartMouse::moved, &scope, &ScopePanel::ChartMouseMove);
+  QObject::connect(logic.chartMouse(), &ChartMouse::pressed, &scope, &ScopePanel::ChartMouseDown);
+  const QCPRange levels = chart2->yAxis->range();
+  const QRect r = chart2->axisRect()->rect();
+  const QPointF a(r.left() + 0.25 * r.width(), r.center().y()), b(r.left() + 0.5 * r.width(), r.center().y());
+  const QCPRange span(chart2->xAxis->pixelToCoord(a.x()), chart2->xAxis->pixelToCoord(b.x()));
+  Drag(chart2, Qt::RightButton, a, b);
+  EXPECT_NEAR(chart2->xAxis->range().lower, span.lower, 1e-9);
+  EXPECT_NEAR(chart2->xAxis->range().upper, span.upper, 1e-9);
+  EXPECT_EQ(chart2->yAxis->range(), levels);
+  // The right button down set marker T2 at the time read on Chart2.
+  EXPECT_EQ(Text("LabelT2Now"), QString::asprintf("%0.3f", double(float(span.lower))));
+  Drag(chart2, Qt::LeftButton, b, a);  // pan to later times
+  EXPECT_GT(chart2->xAxis->range().lower, span.lower);
+  EXPECT_EQ(chart2->yAxis->range(), levels);
+  Mouse(chart2, QEvent::MouseMove, Qt::NoButton, QPointF(r.left(), r.top()));
+  // The top of Chart2's plot reads as the top of Chart1's.
+  EXPECT_EQ(Text("LabelCH1Now"),
+            QString::asprintf("%0.3f", chart->yAxis->pixelToCoord(chart->axisRect()->rect().top())));
+}
+
+TEST_F(ScopePage, ExportsTheCaptureOnScreenAndThePicture) {
+  QTemporaryDir dir;
+  EXPECT_FALSE(scope.ExportCsv(dir.filePath("none.csv")));  // no capture yet
+  EXPECT_FALSE(QFile::exists(dir.filePath("none.csv")));
+  Find<QComboBox>("ComboBoxFreq")->setCurrentIndex(13);  // 2M
+  const auto capture = Ramp(1024);
+  Deliver(capture);
+  scope.SetDsoMode(1);  // the CSV keeps the mode it was drawn in
+  ASSERT_TRUE(scope.ExportCsv(dir.filePath("cap.csv")));
+  QFile f(dir.filePath("cap.csv"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().toStdString(), CaptureCsv(2e6, capture->ch1, capture->ch2, 0));
+  // CH2 switched off: its column goes.
+  Find<QAbstractButton>("CheckBoxEnCH2")->click();
+  ASSERT_TRUE(scope.ExportCsv(dir.filePath("ch1.csv")));
+  QFile g(dir.filePath("ch1.csv"));
+  ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+  EXPECT_EQ(g.readLine(), QByteArray("time_us,CH1_V\n"));
+
+  ASSERT_TRUE(scope.ExportPng(dir.filePath("chart.png")));
+  QImage picture(dir.filePath("chart.png"));
+  EXPECT_EQ(picture.size(), chart->size());
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+  const QString bad = dir.filePath("missing/cap.csv");
+  EXPECT_FALSE(scope.ExportCsv(bad));
+  EXPECT_FALSE(scope.ExportPng(dir.filePath("missing/chart.png")));
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(bad))) << messages[0].toStdString();
+  EXPECT_GT(messages[0].size(), QDir::toNativeSeparators(bad).size() + 6);  // and why
+}
+
+// Boxes and bars without a text of their own carry their caption's.
+TEST_F(ScopePage, EveryControlHasAnAccessibleName) {
+  const struct {
+    const char* name;
+    const char* caption;
+  } named[] = {{"ComboBoxFreq", "采样频率(Hz）："},
+               {"ComboBoxSampleSize", "采样深度："},
+               {"ScrollBarTrigLevel", "触发电压："},
+               {"ScrollBarTrigPos", "触发位置："},
+               {"CH1_Offset", "CH1偏移"},
+               {"LabelT2T1Freq", "频率："}};
+  for (const auto& n : named)
+    EXPECT_EQ(Find<QWidget>(n.name)->accessibleName(), QString::fromUtf8(n.caption)) << n.name;
+  for (auto* w : scope.findChildren<QWidget*>()) {
+    if (!qobject_cast<QComboBox*>(w) && !qobject_cast<QAbstractSlider*>(w)) continue;
+    EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+  }
+  for (auto* b : scope.findChildren<QAbstractButton*>())
+    EXPECT_FALSE(b->text().isEmpty()) << b->objectName().toStdString();
+}
+
+}  // namespace
+}  // namespace korvato::testing
