@@ -29,7 +29,7 @@
 #include "panels/scope_panel.h"
 
 using namespace korvato;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 namespace {
 
@@ -38,7 +38,7 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double MsSince(Steady::time_point t) { return std::chrono::duration<double, std::milli>(Steady::now() - t).count(); }
 
 std::shared_ptr<Capture> Signal(uint32_t depth) {
   auto c = std::make_shared<Capture>();
@@ -56,7 +56,7 @@ void Refresh(ScopePanel& scope, uint32_t depth, int n) {
   std::vector<double> ms;
   for (int i = 0; i < n + 3; ++i) {
     auto c = Signal(depth);
-    const auto t = Clock::now();
+    const auto t = Steady::now();
     scope.OfferCapture(c);
     scope.TimerTCPTimer();
     if (i >= 3) ms.push_back(MsSince(t));  // warm-up
@@ -89,7 +89,7 @@ class Relay {
     getsockname(front_, reinterpret_cast<sockaddr*>(&a), &n);
     return ntohs(a.sin_port);
   }
-  Clock::time_point lastPage() const { return Clock::time_point(Clock::duration(lastPage_.load())); }
+  Steady::time_point lastPage() const { return Steady::time_point(Steady::duration(lastPage_.load())); }
 
  private:
   static int Bound() {
@@ -115,7 +115,7 @@ class Relay {
       }
       if (fds[1].revents & POLLIN) {
         const ssize_t len = recv(back_, buf, sizeof buf, 0);
-        if (len == 5 + 1024 && lastStart == CH2_WAVE_PAGE + 63) lastPage_ = Clock::now().time_since_epoch().count();
+        if (len == 5 + 1024 && lastStart == CH2_WAVE_PAGE + 63) lastPage_ = Steady::now().time_since_epoch().count();
         if (len > 0) sendto(front_, buf, size_t(len), 0, reinterpret_cast<const sockaddr*>(&app), sizeof app);
       }
     }
@@ -123,7 +123,7 @@ class Relay {
   int front_ = -1, back_ = -1;
   sockaddr_in sim_{};
   std::atomic<bool> stop_{false};
-  std::atomic<Clock::rep> lastPage_{0};
+  std::atomic<Steady::rep> lastPage_{0};
   std::thread thread_;
 };
 
@@ -140,10 +140,10 @@ int CaptureToScreen(ScopePanel& scope, quint16 simPort, int n) {
   auto* chart = scope.findChild<QCustomPlot*>(QStringLiteral("Chart1"));
   std::vector<double> ms;
   int drawn = 0;
-  Clock::time_point measured;
+  Steady::time_point measured;
   QEventLoop loop;
   QObject::connect(chart, &QCustomPlot::afterReplot, &loop, [&] {
-    const Clock::time_point last = relay.lastPage();
+    const Steady::time_point last = relay.lastPage();
     if (chart->graph(0)->data()->size() != 16384 || last.time_since_epoch().count() == 0 || last == measured) return;
     measured = last;                               // one figure a capture, whatever else replots
     if (++drawn > 2) ms.push_back(MsSince(last));  // the first cycles may hold older settings
