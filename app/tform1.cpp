@@ -231,18 +231,24 @@ void TForm1::OpenHelpPage(const QString& url) {
   if (!opened) ShowMessage(this, tr("无法打开浏览器，请复制网址：\n%1").arg(url));
 }
 
+void TForm1::ShowOverThis(QWidget* window) {
+  // A window shown for the first time opens over this one, not in a corner.
+  if (!window->isVisible()) {
+    // Not shown yet: its size is its own once set, else what it asks for.
+    const QSize size = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
+    window->move(geometry().center() - QPoint(size.width() / 2, size.height() / 2));
+  }
+  window->showNormal();
+  window->raise();
+  window->activateWindow();
+}
+
 void TForm1::Button20Click() {
-  if (!calib_) return;
-  if (!calib_->isVisible()) calib_->move(geometry().center() - calib_->rect().center());
-  calib_->show();
-  calib_->raise();
+  if (calib_) ShowOverThis(calib_);
 }
 
 void TForm1::Button64Click() {
-  if (!prog_) return;
-  prog_->showNormal();
-  prog_->raise();
-  prog_->activateWindow();
+  if (prog_) ShowOverThis(prog_);
 }
 
 void TForm1::TimerPowerOnTimer() {

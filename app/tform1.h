@@ -76,6 +76,8 @@ class TForm1 : public QMainWindow, private WatchdogLink {
   void CollectSettings();
   void FormClose();
   void OpenHelpPage(const QString& url);
+  // Restores another window and brings it to the front.
+  void ShowOverThis(QWidget* window);
 
   // WatchdogLink
   bool UsbSelected() const override;
