@@ -46,8 +46,11 @@ bool ScopeExport::Png(QWidget* parent, QCustomPlot* chart, const QString& path) 
 }
 
 QString ScopeExport::SuggestedPath(const QString& lastPath, const QString& suffix) {
-  const QString dir = lastPath.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                         : QFileInfo(lastPath).absolutePath();
+  QString dir = lastPath.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                   : QFileInfo(lastPath).absolutePath();
+  // A folder that is not there would open the dialog wherever the program
+  // was started.
+  if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::homePath();
   const QString name = QStringLiteral("capture_%1.%2")
                            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")), suffix);
   return QDir(dir).filePath(name);

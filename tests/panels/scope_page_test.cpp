@@ -7,6 +7,7 @@
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -295,6 +296,12 @@ TEST_F(ScopePage, ExportsTheCaptureOnScreenAndThePicture) {
   QImage picture(dir.filePath("chart.png"));
   EXPECT_EQ(picture.size(), chart->size());
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+  // The next export is offered in the folder of the last.
+  EXPECT_EQ(QFileInfo(ScopeExport::SuggestedPath(dir.filePath("chart.png"), QStringLiteral("csv"))).absolutePath(),
+            QFileInfo(dir.path()).absoluteFilePath());
+  EXPECT_EQ(QFileInfo(ScopeExport::SuggestedPath(dir.filePath("gone/x.csv"), QStringLiteral("csv"))).absolutePath(),
+            QDir::homePath());
 
   const QString bad = dir.filePath("missing/cap.csv");
   EXPECT_FALSE(scope.ExportCsv(bad));
