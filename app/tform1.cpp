@@ -159,6 +159,12 @@ QWidget* TForm1::BuildScopePage() {
   connect(mode_, &ModePanel::modeChanged, scope_, &ScopePanel::ApplyMode);
   connect(mode_, &ModePanel::currentRangeChanged, scope_, &ScopePanel::ApplyCurrentRange);
   connect(scope_, &ScopePanel::calibrationRequested, this, &TForm1::Button20Click);
+  // The search switches the oscilloscope's automatic reading off first.
+  settingsPage_->SetAutoReadSwitch([box = Find<QCheckBox>(scope_, QStringLiteral("CheckBoxAutoReadWave"))] {
+    if (!box || !box->isChecked()) return false;
+    box->setChecked(false);
+    return true;
+  });
   return page;
 }
 
@@ -205,7 +211,6 @@ void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {
   tcp_ = &tcp;
   calib_ = &calib;
   prog_ = &prog;
-  tcp.SetBroadcastAddress(settings_.broadcastAddr);
   settingsPage_->SetLink(&tcp);
   measurements_->SetLink(&tcp);
   scope_->SetLink(&tcp);

@@ -13,6 +13,7 @@ InstrumentLink::InstrumentLink(QObject* parent) : QObject(parent) {
   qRegisterMetaType<korvato::JobFinished>();
   qRegisterMetaType<korvato::LinkFault>();
   qRegisterMetaType<korvato::Completion>();
+  qRegisterMetaType<korvato::SerialFailure>();
   qRegisterMetaType<korvato::LinkActivity>();
 }
 

@@ -17,6 +17,7 @@
 #include "link/events.h"
 #include "link/instrument_state.h"
 #include "link/sender.h"
+#include "serial_format.h"
 #include "transfer/payloads.h"
 
 namespace korvato {
@@ -78,6 +79,8 @@ class InstrumentLink : public QObject {
   virtual void SetInstrumentAddress(const QString& address) = 0;
   virtual void SetScanPort(quint16 port) = 0;
   virtual void SetBroadcastAddress(const QString& address) = 0;
+  // Baud rate and parity of the next serial open (2 000 000, none at start).
+  virtual void SetSerialFormat(const SerialFormat& format) = 0;
   virtual void OpenSerial(const QString& portName) = 0;
   virtual void CloseSerial() = 0;
   virtual void ReopenSerial() = 0;
@@ -112,6 +115,9 @@ class InstrumentLink : public QObject {
   void activityChanged(korvato::LinkActivity activity);
   void serialStateChanged(bool open);
   void instrumentChosen(const QString& address);
+  // Opening or closing the port failed; comes before the serialStateChanged
+  // of the same attempt.
+  void serialFailed(const korvato::SerialFailure& failure);
 
  protected:
   RequestId NextId();

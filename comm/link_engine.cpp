@@ -249,20 +249,65 @@ void LinkEngine::TakeDatagram(const QHostAddress& from, size_t n, qint64 arrived
   }
 }
 
+namespace {
+
+QSerialPort::Parity ParityOf(SerialParity p) {
+  switch (p) {
+    case SerialParity::Odd:
+      return QSerialPort::OddParity;
+    case SerialParity::Even:
+      return QSerialPort::EvenParity;
+    case SerialParity::Mark:
+      return QSerialPort::MarkParity;
+    case SerialParity::Space:
+      return QSerialPort::SpaceParity;
+    case SerialParity::None:
+      break;
+  }
+  return QSerialPort::NoParity;
+}
+
+SerialFailure::Kind KindOf(QSerialPort::SerialPortError e) {
+  switch (e) {
+    case QSerialPort::DeviceNotFoundError:
+      return SerialFailure::Kind::NotFound;
+    case QSerialPort::PermissionError:  // also a port another program holds
+      return SerialFailure::Kind::Permission;
+    default:
+      return SerialFailure::Kind::Other;
+  }
+}
+
+}  // namespace
+
+void LinkEngine::ReportSerialFailure(bool opening) {
+  SerialFailure f{portName_, opening, KindOf(serial_->error()), serial_->errorString()};
+  QMetaObject::invokeMethod(
+      &host_, [h = &host_, f] { emit h->serialFailed(f); }, Qt::QueuedConnection);
+}
+
 void LinkEngine::OpenSerial(const QString& portName) {
   if (serial_->isOpen()) serial_->close();
   portName_ = portName;
   serial_->setPortName(portName);
   serial_->setReadBufferSize(0);
-  const bool ok = serial_->open(QIODevice::ReadWrite);
+  serial_->clearError();
+  bool ok = serial_->open(QIODevice::ReadWrite);
   if (ok) {
-    serial_->setBaudRate(qint32(kBaud));
-    serial_->setDataBits(QSerialPort::Data8);
-    serial_->setParity(QSerialPort::NoParity);
-    serial_->setStopBits(QSerialPort::OneStop);
-    serial_->setFlowControl(QSerialPort::NoFlowControl);
-    serial_->clear();
-    core_->worker.AbandonWait();
+    // A rate or parity the port refuses would only give garbage: such an
+    // open fails as a whole.
+    ok = serial_->setBaudRate(qint32(format_.baud)) && serial_->setDataBits(QSerialPort::Data8) &&
+         serial_->setParity(ParityOf(format_.parity)) && serial_->setStopBits(QSerialPort::OneStop) &&
+         serial_->setFlowControl(QSerialPort::NoFlowControl);
+    if (ok) {
+      serial_->clear();
+      core_->worker.AbandonWait();
+    } else {
+      ReportSerialFailure(true);
+      serial_->close();
+    }
+  } else {
+    ReportSerialFailure(true);
   }
   serialIsOpen = ok;
   QMetaObject::invokeMethod(
@@ -272,9 +317,11 @@ void LinkEngine::OpenSerial(const QString& portName) {
 
 void LinkEngine::CloseSerial() {
   const bool was = serial_->isOpen();
+  serial_->clearError();
   if (was) serial_->close();
   serialIsOpen = false;
   if (was) {
+    if (serial_->error() != QSerialPort::NoError) ReportSerialFailure(false);
     // What waited for an answer on the closed port will not get one.
     if (UsbSelected()) {
       core_->worker.AbandonWait();

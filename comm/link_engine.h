@@ -14,6 +14,7 @@
 #include "link/link_core.h"
 #include "qt_platform.h"
 #include "reply_spin.h"
+#include "serial_format.h"
 #include "signal_sink.h"
 #include "transfer/transfer_jobs.h"
 
@@ -60,6 +61,7 @@ class LinkEngine : public QObject, public Transport, public Clock {
   void Start();  // creates the sockets on the link thread
   void Stop();
   void Pump();  // steps the worker as far as it can go now
+  void SetSerialFormat(const SerialFormat& format) { format_ = format; }
   void OpenSerial(const QString& portName);
   void CloseSerial();
   void ReopenSerial();
@@ -74,6 +76,7 @@ class LinkEngine : public QObject, public Transport, public Clock {
   bool UsbSelected() const { return interfaceIndex.load() == 2; }
   void ArmTimers();
   void Fault(LinkFault fault, const char* what);
+  void ReportSerialFailure(bool opening);
 
   TFormTcp& host_;
   std::unique_ptr<SignalSink> sink_;
@@ -88,6 +91,7 @@ class LinkEngine : public QObject, public Transport, public Clock {
   QTimer* reopenTimer_ = nullptr;
   QElapsedTimer clock_;
   QString portName_;
+  SerialFormat format_;
   // Peer settings are set from the GUI thread and read on the link thread.
   // IPv4 as the instrument speaks it; 0 until the window names one, and
   // nothing is sent to 0.

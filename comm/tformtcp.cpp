@@ -158,6 +158,9 @@ void TFormTcp::RunOnLink(std::function<void(InstrumentState&)> fn) {
   OnLink([e = engine_, fn = std::move(fn)] { fn(e->core().state); });
 }
 
+void TFormTcp::SetSerialFormat(const SerialFormat& format) {
+  OnLink([e = engine_, format] { e->SetSerialFormat(format); });
+}
 void TFormTcp::OpenSerial(const QString& portName) {
   OnLink([e = engine_, portName] { e->OpenSerial(portName); });
 }

@@ -54,6 +54,7 @@ class TFormTcp : public InstrumentLink {
   void SetScanPort(quint16 port) override;
   void SetBroadcastAddress(const QString& address) override;
   // Serial port (on Linux a device or pty path; on Windows "COMn").
+  void SetSerialFormat(const SerialFormat& format) override;
   void OpenSerial(const QString& portName) override;
   void CloseSerial() override;
   void ReopenSerial() override;

@@ -41,6 +41,12 @@ std::array<uint16_t, 6> ClockBlock(const ClockTime& t) {
           uint16_t(t.hour), uint16_t(t.minute), uint16_t(t.second)};
 }
 
+std::array<uint16_t, 10> NetworkBlock(const NetworkSetup& n) {
+  auto word = [](const std::array<uint8_t, 4>& a, int pair) { return uint16_t(a[2 * pair] << 8 | a[2 * pair + 1]); };
+  return {word(n.ip, 0),      word(n.ip, 1), word(n.mask, 0),  word(n.mask, 1),  word(n.gateway, 0),
+          word(n.gateway, 1), n.localPort,   word(n.sysIp, 0), word(n.sysIp, 1), n.sysPort};
+}
+
 uint16_t GpioDirectionRegister(int line) { return uint16_t(GPIO_DIR_D0 + line); }
 
 uint16_t GpioCoil(int line) { return uint16_t(GPIO_OUT_D0 + line); }

@@ -43,6 +43,16 @@ struct ClockTime {
 };
 std::array<uint16_t, 6> ClockBlock(const ClockTime& t);
 
+// An instrument's network parameters, the 10 registers from NET_LOCAL_IP;
+// each pair of address bytes travels as one word, high byte first.
+struct NetworkSetup {
+  std::array<uint8_t, 4> ip{}, mask{}, gateway{};
+  uint16_t localPort = 0;
+  std::array<uint8_t, 4> sysIp{};
+  uint16_t sysPort = 0;
+};
+std::array<uint16_t, 10> NetworkBlock(const NetworkSetup& n);
+
 // GPIO line n (0 … 9): its direction register and its output coil.
 uint16_t GpioDirectionRegister(int line);
 uint16_t GpioCoil(int line);

@@ -30,5 +30,6 @@ inline constexpr size_t kTransferBuffer = 16777218;
 inline constexpr uint32_t kReadbackWindow = 0x1000000;
 inline constexpr uint16_t kFileRecordPayload = 512;
 inline constexpr size_t kFileRecordFrame = 524;
+inline constexpr size_t kMaxUpgradeImage = 2097152;  // firmware image, 2 MB
 
 }  // namespace korvato

@@ -17,4 +17,26 @@ QString FoundCountText(int count) {
   return QCoreApplication::translate("korvato::SettingsPage", "已扫描到: %1").arg(count);
 }
 
+QString AddressText(const std::array<uint8_t, 4>& a) {
+  return QString::asprintf("%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
+}
+
+FoundDeviceFields FieldsOf(const FoundDevice& e) {
+  const auto& c = e.cpuId;
+  FoundDeviceFields f;
+  f.cpuId = QString::asprintf("%02X%02X %02X%02X %02X%02X %02X%02X %02X%02X %02X%02X", c[0], c[1], c[2], c[3], c[4],
+                              c[5], c[6], c[7], c[8], c[9], c[10], c[11]);
+  f.hardVer = QString::asprintf("%04X", e.hardVer);
+  f.softVer = QString::asprintf("%04X", e.softVer);
+  f.mac =
+      QString::asprintf("%02X-%02X-%02X-%02X-%02X-%02X", e.mac[0], e.mac[1], e.mac[2], e.mac[3], e.mac[4], e.mac[5]);
+  f.ip = AddressText(e.ip);
+  f.mask = AddressText(e.mask);
+  f.gateway = AddressText(e.gateway);
+  f.localPort = QString::number(e.localPort);
+  f.sysIp = AddressText(e.sysIp);
+  f.sysPort = QString::number(e.sysPort);
+  return f;
+}
+
 }  // namespace korvato

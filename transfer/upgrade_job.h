@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "link/limits.h"
 #include "link/worker.h"
 #include "platform.h"
 
@@ -32,8 +33,6 @@ enum UpgradeState : uint32_t {
   kUpgFailed = 2098,
   kUpgDone = 2099,
 };
-
-inline constexpr size_t kMaxUpgradeImage = 2097152;
 
 class UpgradeJob : public JobMachine {
  public:

@@ -115,8 +115,9 @@ RequestId FakeLink::StartUpgrade(const QByteArray& image, const QString& fileNam
 
 void FakeLink::OpenSerial(const QString& port) {
   serialPort = port;
-  serialIsOpen = true;
-  emit serialStateChanged(true);
+  if (openFailure) emit serialFailed(*openFailure);
+  serialIsOpen = !openFailure;
+  emit serialStateChanged(serialIsOpen);
 }
 
 void FakeLink::CloseSerial() {

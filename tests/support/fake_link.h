@@ -68,6 +68,8 @@ class FakeLink : public InstrumentLink {
   }
   void SetScanPort(quint16 port) override { scanPort = port; }
   void SetBroadcastAddress(const QString& a) override { broadcastAddress = a; }
+  void SetSerialFormat(const SerialFormat& f) override { serialFormat = f; }
+  // With `openFailure` set, an open fails with it.
   void OpenSerial(const QString& port) override;
   void CloseSerial() override;
   void ReopenSerial() override {}
@@ -81,6 +83,8 @@ class FakeLink : public InstrumentLink {
   bool autoReadWave = false, autoUpgrade = false, serialIsOpen = false;
   Interface interface = Interface::Usb;
   QString instrumentAddress, broadcastAddress, serialPort;
+  SerialFormat serialFormat;
+  std::optional<SerialFailure> openFailure;
   quint16 scanPort = 0;
   LinkActivity activityNow = LinkActivity::Idle;
   std::optional<JobKind> job;

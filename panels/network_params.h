@@ -1,0 +1,30 @@
+#pragma once
+// The checks of "修改IP参数": the six editable fields of the search group
+// turned into the network block, or the message of the first field refused.
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "link/instrument_blocks.h"
+
+namespace korvato {
+
+// Four decimal parts 0 … 255 between three dots, spaces around the whole
+// allowed. A part outside 0 … 255 is refused, never cut to its low 8 bits:
+// that would move the instrument to an address nobody typed.
+std::optional<std::array<uint8_t, 4>> ParseAddress(const QString& text);
+
+struct NetworkTexts {
+  QString localIp, netMask, gateway, localPort, sysIp, sysPort;
+};
+
+struct NetworkCheck {
+  std::optional<NetworkSetup> setup;  // when every field was accepted
+  QString message;                    // else what the message box says
+};
+// In the fields' order: own IP, mask, gateway, own port (100 … 65535),
+// management IP, management port (0 … 65535).
+NetworkCheck CheckNetworkTexts(const NetworkTexts& t);
+
+}  // namespace korvato

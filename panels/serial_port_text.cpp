@@ -1,0 +1,56 @@
+#include "serial_port_text.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include "comm/serial_permission.h"
+
+namespace korvato {
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("korvato::SettingsPage", text); }
+
+}  // namespace
+
+QString ParityName(SerialParity parity) {
+  switch (parity) {
+    case SerialParity::None:
+      return Tr("无校验");
+    case SerialParity::Odd:
+      return Tr("奇校验");
+    case SerialParity::Even:
+      return Tr("偶校验");
+    case SerialParity::Mark:
+    case SerialParity::Space:
+      break;
+  }
+  return QString();
+}
+
+QString SerialStatusLine(bool open, const QString& port, const SerialFormat& format) {
+  return (open ? Tr("当前串口已打开:") : Tr("当前串口已关闭:")) + port + Tr(" 波特率: ") +
+         QString::number(format.baud) + Tr("   奇偶校验: ") + ParityName(format.parity);
+}
+
+QString SerialFailureMessage(const SerialFailure& f) {
+  QString text =
+      f.opening ? Tr("无法打开串口 %1：%2").arg(f.port, f.reason) : Tr("关闭串口 %1 时出错：%2").arg(f.port, f.reason);
+#ifdef Q_OS_LINUX
+  if (f.kind == SerialFailure::Kind::Permission)
+    text += QLatin1Char('\n') +
+            Tr("串口被其他程序占用，或当前用户无权访问串口。在 Linux 上，用户需要属于 dialout 组：%1，然后重新登录。")
+                .arg(QLatin1String(kDialoutCommand));
+#endif
+  if (f.kind == SerialFailure::Kind::NotFound) text += QLatin1Char('\n') + Tr("找不到该串口，请检查USB线和端口名。");
+  return text;
+}
+
+std::optional<int> SerialPortNumberOf(const QString& name) {
+  static const QRegularExpression com(QStringLiteral("^COM([0-9]{1,3})$"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression acm(QStringLiteral("^/dev/ttyACM([0-9]{1,3})$"));
+  if (const auto m = com.match(name); m.hasMatch()) return m.captured(1).toInt();
+  if (const auto m = acm.match(name); m.hasMatch()) return m.captured(1).toInt() + 1;
+  return std::nullopt;
+}
+
+}  // namespace korvato

@@ -1,0 +1,155 @@
+// The firmware group of the settings page: the image, the boot loader and
+// reset commands, the upgrade job with its stages and progress, and the
+// clock synchronisation.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "comm/core_texts.h"
+#include "comm/instrument_link.h"
+#include "link/instrument_blocks.h"
+#include "link/limits.h"
+#include "link/registers.h"
+#include "message_hook.h"
+#include "settings_page.h"
+
+namespace korvato {
+
+QGroupBox* SettingsPage::BuildUpgradeGroup() {
+  auto* group = new QGroupBox(tr("固件升级"), this);
+  auto* v = new QVBoxLayout(group);
+  auto* grid = new QGridLayout;
+  auto* open = AddButton(tr("1.打开文件"), "Button105", &SettingsPage::Button105Click);
+  auto* boot = AddButton(tr("2.进入Boot"), "Button104", &SettingsPage::Button104Click);
+  auto* start = AddButton(tr("3.开始下载"), "Button103", &SettingsPage::Button103Click);
+  auto* stop = AddButton(tr("终止升级"), "ButtonStopUpgrade", &SettingsPage::ButtonStopUpgradeClick);
+  auto* reset = AddButton(tr("复位CPU"), "Button106", &SettingsPage::Button106Click);
+  auto* clock = AddButton(tr("同步时钟"), "ButtonSetClock", &SettingsPage::ButtonSetClockClick);
+  grid->addWidget(open, 0, 0);
+  grid->addWidget(boot, 0, 1);
+  grid->addWidget(start, 0, 2);
+  grid->addWidget(stop, 1, 0);
+  grid->addWidget(reset, 1, 1);
+  grid->addWidget(clock, 1, 2);
+  v->addLayout(grid);
+  autoUpgrade_ = new QCheckBox(tr("批量自动升级"), group);
+  autoUpgrade_->setObjectName(QStringLiteral("CheckBoxAutoUpgrade"));
+  autoUpgrade_->setAccessibleName(autoUpgrade_->text());
+  upgradeLabel_ = new QLabel(group);
+  upgradeLabel_->setObjectName(QStringLiteral("LabelUpgrade"));
+  upgradeTime_ = new QLabel(group);
+  upgradeTime_->setObjectName(QStringLiteral("LabelUPDTime"));
+  v->addWidget(autoUpgrade_);
+  v->addWidget(upgradeLabel_);
+  v->addWidget(upgradeTime_);
+  // The running upgrade owns the port and the instrument; the interface box
+  // is part of that.
+  upgradeLocks_.insert(upgradeLocks_.end(), {boot, start, reset, clock, static_cast<QWidget*>(comm_)});
+  connect(autoUpgrade_, &QCheckBox::toggled, this, [this](bool on) {
+    if (tcp_) tcp_->SetAutoUpgrade(on);
+  });
+  return group;
+}
+
+void SettingsPage::Button105Click() {
+  const QString path = chooseFile_ ? chooseFile_(this) : QFileDialog::getOpenFileName(this);
+  if (!path.isEmpty()) LoadFirmwareFile(path);
+}
+
+bool SettingsPage::LoadFirmwareFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    AddLogLine(tr("文件打开失败") + QLatin1Char(' ') + path);
+    return false;
+  }
+  if (f.size() > qint64(kMaxUpgradeImage)) {
+    image_.clear();
+    imagePath_.clear();
+    ShowMessage(this, tr("文件过大"));
+    return false;
+  }
+  image_ = f.readAll();
+  imagePath_ = path;
+  return true;
+}
+
+void SettingsPage::Button104Click() {
+  if (!UsbSelected()) {
+    AddLogLine(tr("升级固件，需要选择USB通信接口"));
+    return;
+  }
+  if (tcp_) tcp_->PostWrite(SYS_CMD, kSysCmdEnterBoot);
+}
+
+void SettingsPage::Button106Click() {
+  if (tcp_) tcp_->PostWrite(SYS_CMD, kSysCmdReset);
+}
+
+void SettingsPage::Button103Click() {
+  if (!tcp_) return;
+  if (!UsbSelected()) {
+    AddLogLine(tr("升级固件，需要选择USB通信接口"));
+    return;
+  }
+  if (!tcp_->serialOpen()) {
+    upgradeLabel_->setText(tr("请打开串口"));
+    return;
+  }
+  // Without an image the worker is not started at all, so it stays free
+  // for every other request.
+  if (image_.isEmpty()) {
+    upgradeLabel_->setText(tr("请打开文件！"));
+    return;
+  }
+  SetUpgradeRunning(true);
+  tcp_->StartUpgrade(image_, imagePath_,
+                     InstrumentLink::Guarded(this, [this](const Completion&) { SetUpgradeRunning(false); }));
+}
+
+void SettingsPage::ButtonStopUpgradeClick() {
+  if (tcp_) tcp_->StopUpgrade();
+  AddLogLine(CoreTexts::UpgradeStopped());
+}
+
+void SettingsPage::SetUpgradeRunning(bool running) {
+  upgradeRunning_ = running;
+  for (QWidget* w : upgradeLocks_) w->setEnabled(!running);
+}
+
+void SettingsPage::ShowJobStage(const JobStage& stage) {
+  if (stage.kind != JobKind::Upgrade) return;
+  for (const ShownText& t : CoreTexts::Show(stage)) {
+    if (t.status) upgradeLabel_->setText(t.text);
+    if (t.log) AddLogLine(t.text);
+  }
+}
+
+void SettingsPage::ShowJobProgress(const JobProgress& p) {
+  if (p.kind != JobKind::Upgrade) return;
+  upgradeLabel_->setText(CoreTexts::UpgradeProgress(p));
+  upgradeTime_->setText(CoreTexts::UpgradeTime(p));
+}
+
+void SettingsPage::ButtonSetClockClick() {
+  const QDateTime now = Now();
+  const QDate d = now.date();
+  const QTime t = now.time();
+  const auto words = ClockBlock({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()});
+  emit luaOutputLine(tr("同步时钟"));
+  if (!tcp_) return;
+  // Success is the instrument's acknowledgement of this very write.
+  tcp_->PostWriteBlock(kClockBlock.start, words, InstrumentLink::Guarded(this, [this](const Completion& c) {
+                         if (c.ok())
+                           emit luaOutputLine(tr("写寄存器成功"));
+                         else if (c.outcome == Outcome::Exception)
+                           emit luaOutputLine(CoreTexts::Exception(c.function));
+                       }));
+}
+
+}  // namespace korvato
