@@ -38,14 +38,6 @@
 #include "tformprog.h"
 
 namespace korvato {
-namespace {
-
-template <typename W>
-W* Find(const QObject* root, const QString& name) {
-  return root->findChild<W*>(name);
-}
-
-}  // namespace
 
 TForm1::TForm1(const QString& configDir, QWidget* parent) : QMainWindow(parent), configDir_(configDir) {
   setObjectName(QStringLiteral("Form1"));
@@ -184,12 +176,6 @@ void TForm1::FormCreate() {
   outputs_->FillWaveformBoxes();
   scope_->FillDemo();
   logic_->FillDemo();
-  if (auto* out = Find<QPlainTextEdit>(this, QStringLiteral("MemoLuaOut"))) {
-    // One tab stop of two dialog base units; four dialog units make one
-    // average character width.
-    const double base = out->fontMetrics().averageCharWidth();
-    out->setTabStopDistance(2 * base * base / 4);
-  }
   const DesktopLuaSettings luaSettings{configDir_, settings_.desktopLuaTimeMs, settings_.desktopLuaMemoryMB};
   desktopLua_ =
       std::make_unique<DesktopLuaHost>([this](const QString& line) { lua_->AddOutputLine(line); }, this, luaSettings);

@@ -150,6 +150,10 @@ LuaPage::LuaPage(QWidget* parent) : QWidget(parent) {
   out_->setAccessibleName(tr("输出"));
   out_->setReadOnly(true);
   out_->setFont(ConsoleFont());
+  // One tab stop of two dialog base units; four dialog units make one
+  // average character width.
+  const double base = out_->fontMetrics().averageCharWidth();
+  out_->setTabStopDistance(2 * base * base / 4);
   out_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   view_ = std::make_unique<LuaOutputView>(out_);
   right->addWidget(clear, 0, Qt::AlignLeft);
