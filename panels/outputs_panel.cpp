@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "base/numbers.h"
 #include "comm/instrument_link.h"
@@ -222,26 +223,35 @@ std::optional<WaveformSetup> OutputsPanel::ReadWaveform(bool on) {
   return w;
 }
 
-bool OutputsPanel::WaveformSend(bool on) {
+bool OutputsPanel::WaveformSend(bool on, std::function<void()> then) {
   const auto setup = ReadWaveform(on);
   if (!setup) return false;
   const auto v = WaveformBlock(*setup);
-  if (tcp_) tcp_->SendNow([v](RequestSender& s) { s.SendWriteRegisters(kWaveformBlock.start, 10, v.data()); });
+  if (tcp_)
+    tcp_->SendNow([v](RequestSender& s) { s.SendWriteRegisters(kWaveformBlock.start, 10, v.data()); },
+                  InstrumentLink::Guarded(this, [then = std::move(then)](const Completion&) {
+                    if (then) then();
+                  }));
   dacOn_ = on ? 1 : 0;
   state_->setText(on ? tr("输出已打开") : tr("输出已关闭"));
   return true;
 }
 
 void OutputsPanel::DcOutput(uint16_t reg, QLineEdit* edit) {
-  // The DC value needs the waveform output on and carrying no waveform.
-  if (!dacOn_ || ReadWaveType() != 0) {
-    type_->setCurrentIndex(0);
-    if (!WaveformSend(true)) return;
-  }
   // A text that is no 16-bit number counts as 0: it must never reach the
   // output wrapped around.
   const int value = TolerantInt(edit->text(), -32768, 32767);
-  if (tcp_) tcp_->PostWrite(reg, uint16_t(int16_t(value)));
+  auto write = [this, reg, value] {
+    if (tcp_) tcp_->PostWrite(reg, uint16_t(int16_t(value)));
+  };
+  // The DC value needs the waveform output on and carrying no waveform: the
+  // value goes once the block is through, so it cannot overtake it.
+  if (!dacOn_ || ReadWaveType() != 0) {
+    type_->setCurrentIndex(0);
+    WaveformSend(true, write);
+    return;
+  }
+  write();
 }
 
 void OutputsPanel::ButtonDacVoltClick() { DcOutput(DAC_VOLT_MV, volt_); }

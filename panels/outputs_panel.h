@@ -4,6 +4,7 @@
 // supply voltage go through the mailbox.
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "link/instrument_blocks.h"
@@ -45,7 +46,8 @@ class OutputsPanel : public QWidget {
   void WaveBoxEntered(ValueBox* box);
   // The waveform block with DAC_WAVE_ON = on; false when a box held no
   // usable number (the box was marked and nothing was sent).
-  bool WaveformSend(bool on);
+  // `then` runs once the block's request has completed.
+  bool WaveformSend(bool on, std::function<void()> then = {});
   // Reads every waveform box, marking the refused ones and clearing the
   // others; the block's values only when all hold usable ones.
   std::optional<WaveformSetup> ReadWaveform(bool on);
