@@ -267,6 +267,29 @@ TEST_F(LinkE2E, ReadBackThroughTheHostLandsInAFile) {
   EXPECT_EQ(f.readAll(), image.left(2048));
 }
 
+// A port that cannot be opened says why, before the closed state it ends in.
+TEST(LinkSerial, AFailedOpenSaysWhyBeforeTheState) {
+  TFormTcp tcp;
+  QTemporaryDir dir;
+  const QString missing = dir.filePath(QStringLiteral("no-such-tty"));
+  QStringList order;
+  SerialFailure failure;
+  QObject::connect(&tcp, &TFormTcp::serialFailed, &tcp, [&](const SerialFailure& f) {
+    failure = f;
+    order << QStringLiteral("failed");
+  });
+  QObject::connect(&tcp, &TFormTcp::serialStateChanged, &tcp,
+                   [&](bool open) { order << (open ? QStringLiteral("open") : QStringLiteral("closed")); });
+  tcp.OpenSerial(missing);
+  ASSERT_TRUE(WaitFor([&] { return order.size() >= 2; }, 3000));
+  EXPECT_EQ(order, (QStringList{QStringLiteral("failed"), QStringLiteral("closed")}));
+  EXPECT_EQ(failure.port, missing);
+  EXPECT_TRUE(failure.opening);
+  EXPECT_EQ(failure.kind, SerialFailure::Kind::NotFound);
+  EXPECT_FALSE(failure.reason.isEmpty());
+  EXPECT_FALSE(tcp.serialOpen());
+}
+
 TEST_F(LinkE2E, SerialOverPtyAndPullingItRaisesTheFailureCount) {
   auto sim = std::make_unique<SimProcess>(QStringList{}, true);
   ASSERT_TRUE(sim->ok()) << sim->output().toStdString();
