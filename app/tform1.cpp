@@ -152,11 +152,7 @@ QWidget* TForm1::BuildScopePage() {
   connect(mode_, &ModePanel::currentRangeChanged, scope_, &ScopePanel::ApplyCurrentRange);
   connect(scope_, &ScopePanel::calibrationRequested, this, &TForm1::Button20Click);
   // The search switches the oscilloscope's automatic reading off first.
-  settingsPage_->SetAutoReadSwitch([box = Find<QCheckBox>(scope_, QStringLiteral("CheckBoxAutoReadWave"))] {
-    if (!box || !box->isChecked()) return false;
-    box->setChecked(false);
-    return true;
-  });
+  settingsPage_->SetAutoReadSwitch([scope = scope_] { return scope->SwitchAutoReadOff(); });
   return page;
 }
 

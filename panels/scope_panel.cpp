@@ -494,6 +494,12 @@ void ScopePanel::CaptureStart() {
   autoRead_->setChecked(true);
 }
 
+bool ScopePanel::SwitchAutoReadOff() {
+  if (!autoRead_->isChecked()) return false;
+  autoRead_->setChecked(false);
+  return true;
+}
+
 void ScopePanel::ButtonStopDSOClick() {
   if (tcp_) tcp_->SendNow([](RequestSender& s) { s.SendWriteRegister(DSO_RUN, 0); });
   autoRead_->setChecked(false);

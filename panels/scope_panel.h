@@ -53,6 +53,9 @@ class ScopePanel : public QWidget {
   // Range set of one channel (0 or 1) as its group's click does.
   void RangeSet(int channel);
   void CaptureStart();
+  // Unchecks "自动刷新波形"; true when it was checked (the device search
+  // switches it off first).
+  bool SwitchAutoReadOff();
 
   // A finished capture waits here until the timer TimerTCP draws it, at
   // most one draw each 10 ms; then the link may start the next one.
