@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kMain = "Main";
 constexpr const char* kLua = "Lua";
+constexpr const char* kCalib = "Calib";
 const char* const kDefaultCommands[8] = {"test_gpio()",  "test_ledout()", "test_swd()",   "test_analog()",
                                          "test_func5()", "test_func6()",  "test_func7()", "test_func8()"};
 
@@ -43,6 +44,17 @@ void Set(IniFile& ini, const char* section, const std::string& key, const QStrin
 }
 
 std::string Key(const char* stem, int n) { return stem + std::to_string(n); }
+
+// Hexadecimal, with or without 0x; 0 and 1 open and close calibration.
+std::optional<uint16_t> GuardValue(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  QString t = QString::fromStdString(*text).trimmed();
+  if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) t = t.mid(2);
+  bool ok = false;
+  const uint v = t.toUInt(&ok, 16);
+  if (!ok || t.startsWith(QLatin1Char('+')) || v < 2 || v > 0xFFFF) return std::nullopt;
+  return uint16_t(v);
+}
 
 }  // namespace
 
@@ -129,6 +141,7 @@ AppSettings LoadAppSettings(const QString& iniPath) {
   s.printPort = GetIntIn(ini, kLua, "PrintPort", s.printPort, 1, 65535);
   s.desktopLuaTimeMs = GetIntIn(ini, kLua, "DesktopLuaTimeMs", s.desktopLuaTimeMs, 100, 600000);
   s.desktopLuaMemoryMB = GetIntIn(ini, kLua, "DesktopLuaMemoryMB", s.desktopLuaMemoryMB, 4, 4096);
+  s.calibInitGuard = GuardValue(ini.Value(kCalib, "InitGuard"));
   m.loaded = 1;
   return s;
 }
@@ -160,6 +173,8 @@ bool SaveAppSettings(const QString& iniPath, const AppSettings& s) {
   ini.SetInteger(kLua, "PrintPort", s.printPort);
   ini.SetInteger(kLua, "DesktopLuaTimeMs", s.desktopLuaTimeMs);
   ini.SetInteger(kLua, "DesktopLuaMemoryMB", s.desktopLuaMemoryMB);
+  if (s.calibInitGuard)
+    ini.SetText(kCalib, "InitGuard", QString::asprintf("0x%04X", unsigned(*s.calibInitGuard)).toStdString());
   // The Windows version reads the same file.
   return ini.Save(iniPath, IniFile::Encoding::kCp936);
 }

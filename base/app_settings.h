@@ -4,6 +4,7 @@
 // as they were found.
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,10 @@ struct AppSettings {
   // value outside the range below gives the default.
   int desktopLuaTimeMs = 2000;  // one chunk, 100 … 600000
   int desktopLuaMemoryMB = 64;  // the state, 4 … 4096
+  // [Calib] InitGuard, hexadecimal: the CALIB_CTRL value that makes the
+  // instrument refill its calibration block; it must match the instrument's
+  // firmware. Missing or not a guard (0 and 1 are commands): the default.
+  std::optional<uint16_t> calibInitGuard;
 
   AppSettings();
   // The port the serial link opens.
@@ -51,7 +56,7 @@ struct AppSettings {
 
 // A missing or unreadable file gives the defaults; `loaded` becomes 1.
 AppSettings LoadAppSettings(const QString& iniPath);
-// Writes [Main] and [Lua] into the file as it is now on disk, atomically, in
+// Writes [Main], [Lua] and [Calib] into the file as it is now on disk, atomically, in
 // code page 936 as the Windows version reads it (UTF-8 when a text does not
 // fit that code page).
 bool SaveAppSettings(const QString& iniPath, const AppSettings& s);

@@ -105,4 +105,14 @@ std::optional<double> StrictFloat(const QString& text) {
   return v;
 }
 
+std::optional<double> LocaleFloat(const QString& text, const QLocale& locale) {
+  QLocale strict = locale;
+  strict.setNumberOptions(QLocale::RejectGroupSeparator);
+  bool ok = false;
+  double v = strict.toDouble(text.trimmed(), &ok);
+  if (!ok) return StrictFloat(text);
+  if (!std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
 }  // namespace korvato

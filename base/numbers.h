@@ -2,6 +2,7 @@
 // Numbers typed by a user: into a box of a window, on the command line, into
 // an ini or job file. Every read says whether the text was such a number;
 // none of them guesses.
+#include <QLocale>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -33,5 +34,9 @@ std::optional<int> StrictInt(const QString& text, int lo, int hi);
 int TolerantInt(const QString& text, int lo, int hi);
 // A finite decimal number ("3.3", "-1e-3"), spaces around allowed.
 std::optional<double> StrictFloat(const QString& text);
+// The same in the user's locale ("1,26" where the comma is the decimal
+// separator); a point is taken as the decimal point too, so the texts a
+// window starts with read everywhere. No group separators.
+std::optional<double> LocaleFloat(const QString& text, const QLocale& locale = QLocale());
 
 }  // namespace korvato

@@ -94,6 +94,12 @@ inline constexpr uint16_t CALIB_TVCC_SET = 0xC0C0;
 inline constexpr uint16_t CALIB_DAC_VOLT = 0xC0C8;
 inline constexpr uint16_t CALIB_DAC_CURR = 0xC0D0;
 inline constexpr uint16_t CALIB_NTC = 0xC0D8;
+// The CALIB_CTRL value that makes the instrument refill the calibration
+// block with its computed defaults. It is the firmware's: the app reads it
+// from its settings, and this is the default it and the simulator share.
+inline constexpr uint16_t kCalibCtrlClose = 0;
+inline constexpr uint16_t kCalibCtrlOpen = 1;
+inline constexpr uint16_t kDefaultCalibInitGuard = 0x5AA5;
 // Writes in this range are confirmed in the calibration log.
 inline constexpr uint16_t kCalibLogFirst = 0xBFFF;
 inline constexpr uint16_t kCalibLogLast = 0xC0DF;

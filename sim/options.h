@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "link/registers.h"
+
 namespace korvato::sim {
 
 struct FaultSettings {
@@ -32,7 +34,7 @@ struct Options {
   FaultSettings faults;
   uint64_t seed = 1;
   std::string controlPath;  // unix datagram socket for run-time control
-  uint16_t calibGuard = 0x5AA5;
+  uint16_t calibGuard = kDefaultCalibInitGuard;
   int luaTimeoutMs = 30000;
   bool verbose = false;
 };

@@ -76,5 +76,19 @@ TEST(Numbers, StrictAndTolerantReadsOfBoxes) {
   EXPECT_FALSE(StrictFloat(QStringLiteral("inf")));
 }
 
+TEST(Numbers, LocaleFloatTakesTheLocalesSeparatorAndThePoint) {
+  const QLocale de(QLocale::German), en(QLocale::English);
+  const struct {
+    const QLocale* locale;
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {{&de, "1,26", 1.26}, {&de, " 10.0 ", 10.0}, {&de, "1.234", 1.234}, {&de, "1.234,5", {}},
+               {&en, "4.44", 4.44}, {&en, "3,3", {}},      {&en, "1,000", {}},    {&en, "-1e-3", -0.001},
+               {&en, "nan", {}},    {&de, "inf", {}},      {&en, "", {}},         {&en, "12a", {}}};
+  for (const auto& c : cases)
+    EXPECT_EQ(LocaleFloat(QString::fromLatin1(c.text), *c.locale), c.value)
+        << c.text << " " << c.locale->name().toStdString();
+}
+
 }  // namespace
 }  // namespace korvato

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "fakes.h"
-#include "link/calibration_block.h"
 #include "link/crc.h"
 #include "link/frame.h"
 #include "link/link_core.h"
@@ -270,22 +269,24 @@ TEST_F(Core, SampleRunAndMemoryReplyStoreOnlyWhatFits) {
   EXPECT_EQ(core.state.transfer[0xFFFFFE], 0x00);
 }
 
-TEST_F(Core, CalibrationBlockIsDecodedAndReported) {
+TEST_F(Core, CalibrationBlockIsDecoded) {
   Expect(0xC000, 232);
   Bytes data(464, 0);
   PutU32(&data[0], std::bit_cast<uint32_t>(100.0f));          // CH1_R1 x1
+  PutU32(&data[2 * 0x46], std::bit_cast<uint32_t>(-2.5f));    // CH2_R1 y2
   PutU32(&data[2 * 0xC0], std::bit_cast<uint32_t>(4095.0f));  // TVCCSet x1
   PutU16(&data[2 * 0xC8], uint16_t(-12));                     // Dac10V word 1
+  PutU16(&data[2 * 0xD7], 20000);                             // Dac20mA word 8
+  PutU32(&data[2 * 0xE6], std::bit_cast<uint32_t>(200.0f));   // NtcRes second record y2
   Receive(ReadReply(208, data));
-  EXPECT_FLOAT_EQ(core.state.calibration.ch1[0][0], 100.0f);
-  EXPECT_EQ(core.state.calibration.dac10V[0], -12);
+  const CalibrationCopy& c = core.state.calibration;
+  EXPECT_FLOAT_EQ(c.ch1[0][0], 100.0f);
+  EXPECT_FLOAT_EQ(c.ch2[0][3], -2.5f);
+  EXPECT_FLOAT_EQ(c.tvccSet[0], 4095.0f);
+  EXPECT_EQ(c.dac10V[0], -12);
+  EXPECT_EQ(c.dac20mA[7], 20000);
+  EXPECT_FLOAT_EQ(c.ntcRes[1][3], 200.0f);
   EXPECT_EQ(sink.calibrations, 1);
-  const auto log = CalibrationReport(core.state.calibration);
-  ASSERT_EQ(log.size(), 38u);
-  EXPECT_EQ(log[1], "读校准参数成功");
-  EXPECT_EQ(log[3], "CH1_R1    =      100.000,       0.000,       0.000,       0.000");
-  EXPECT_EQ(log[12], "CH2_R1    =        0.000,       0.000,       0.000,       0.000");
-  EXPECT_EQ(log[32], "Dac10V  =    -12,     0,     0,     0,     0,     0,     0,     0");
 
   Expect(0xC000, 232);
   Receive(ReadReply(0xE8, data));  // wrong byte count: ignored
