@@ -187,6 +187,7 @@ void TForm1::ApplySettings() {
 void TForm1::CollectSettings() {
   settingsPage_->SaveSettings(settings_);
   lua_->SaveSettings(settings_);
+  if (calib_) calib_->SaveSettings(settings_);
 }
 
 void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {
@@ -200,6 +201,7 @@ void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {
   gpio_->SetLink(&tcp);
   outputs_->SetLink(&tcp);
   lua_->SetLink(&tcp);
+  calib.LoadSettings(settings_);
   calib.SetLink(&tcp);
   // "同步时钟" on the Lua page is the settings page's; both report into the
   // Lua output box.

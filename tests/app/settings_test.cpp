@@ -65,6 +65,14 @@ TEST_F(SettingsTest, CloseWritesEverythingAndKeepsForeignKeys) {
   EXPECT_TRUE(QFile::exists(ConfigPath("LuaUser2.lua")));
 }
 
+TEST_F(SettingsTest, TheCalibrationWindowKeepsItsInitGuard) {
+  WriteConfigFile("app.ini", "[Calib]\nInitGuard=1234\n");
+  StartApp();
+  EXPECT_EQ(app_->calib.initGuard(), 0x1234);
+  CloseApp();
+  EXPECT_TRUE(ReadConfigFile("app.ini").contains("InitGuard = 0x1234"));
+}
+
 TEST_F(SettingsTest, EditorTextsTravelThroughIniAndFiles) {
   StartApp();
   const QString first = QStringLiteral("print(\"你好\")\nlocal p = \"C:\\\\new\"\n");
