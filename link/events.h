@@ -31,7 +31,8 @@ struct Capture {
 
 enum class JobKind : uint8_t { LuaImage, FileTransfer, Readback, Upgrade };
 
-// Progress of a job: the file transfer counts list entries, the others bytes.
+// Progress of a job in bytes. The file transfer counts the content of its
+// files and one more for each entry, so that folders and empty files move it.
 struct JobProgress {
   JobKind kind = JobKind::FileTransfer;
   uint64_t done = 0;
@@ -43,16 +44,16 @@ struct JobProgress {
 // `number` a sector or a size, as the step says.
 enum class JobStep : uint8_t {
   // firmware upgrade
-  UpgradeNeedsFile,        // no image given yet
-  UpgradeFileName,         // subject: the image's file name
+  UpgradeNeedsFile,  // no image given yet
+  UpgradeFileName,   // subject: the image's file name
   UpgradeSendingInfo,
   UpgradeNoAnswer,
   UpgradeInfoSent,
   UpgradeErasing,
-  UpgradeEraseRetry,       // number: sector
-  UpgradeSectorErased,     // number: sector
+  UpgradeEraseRetry,    // number: sector
+  UpgradeSectorErased,  // number: sector
   UpgradeSendingImage,
-  UpgradeRecordFailed,     // the image records went unanswered
+  UpgradeRecordFailed,  // the image records went unanswered
   UpgradeRecordTimeout,
   UpgradeCommitFailed,
   UpgradeImageSent,
@@ -66,13 +67,13 @@ enum class JobStep : uint8_t {
   FilePathTooLong,
   FileOpenFailed,
   FileTooLarge,
-  FileFolder,              // a folder entry starts
-  FileEntry,               // a file entry starts; number: its size
+  FileFolder,  // a folder entry starts
+  FileEntry,   // a file entry starts; number: its size
   FileResend,
-  FileTimeout,             // the entry gave up; the job ends
+  FileTimeout,  // the entry gave up; the job ends
   FileSent,
-  FileSame,                // the instrument already holds this file
-  FileWriteFailed,         // the instrument refused the file; the job ends
+  FileSame,         // the instrument already holds this file
+  FileWriteFailed,  // the instrument refused the file; the job ends
 };
 
 struct JobStage {
@@ -99,11 +100,11 @@ struct JobFinished {
   JobKind kind = JobKind::FileTransfer;
   JobResult result = JobResult::Ok;
   uint32_t elapsedMs = 0;
-  uint64_t bytes = 0;    // read-back: bytes read; Lua image: its length
-  uint32_t files = 0;    // file transfer: entries in the list
-  uint32_t failed = 0;   // file transfer: entries that could not be sent
+  uint64_t bytes = 0;      // read-back: bytes read; Lua image: its length
+  uint32_t files = 0;      // file transfer: entries in the list
+  uint32_t failed = 0;     // file transfer: entries that could not be sent
   uint16_t imageKind = 0;  // Lua image: stored (0) or run (1)
-  std::string path;      // read-back: the file written; a failing entry's path
+  std::string path;        // read-back: the file written; a failing entry's path
 };
 
 // A fault of the link thread itself, caught where it happened.
@@ -127,13 +128,13 @@ enum class Outcome : uint8_t {
 struct Completion {
   RequestId id = 0;
   Outcome outcome = Outcome::Answered;
-  uint8_t function = 0;       // function code of the request (0 for a job)
-  uint8_t exceptionCode = 0;  // Outcome::Exception
+  uint8_t function = 0;             // function code of the request (0 for a job)
+  uint8_t exceptionCode = 0;        // Outcome::Exception
   std::vector<uint8_t> reply;       // the answering frame, CRC included
   std::vector<uint16_t> registers;  // an answered register read
   int found = 0;                    // a search: instruments listed
   bool isJob = false;
-  JobResult job = JobResult::Ok;    // a job: how it ended
+  JobResult job = JobResult::Ok;  // a job: how it ended
 
   bool ok() const { return outcome == Outcome::Answered && (!isJob || job == JobResult::Ok); }
 };

@@ -36,8 +36,26 @@ void FileJob::Stage(Worker& w, JobStep step, const std::string& subject, uint64_
   w.sink().Stage({JobKind::FileTransfer, step, subject, number});
 }
 
+// The bar follows the bytes: each file counts its content as sent so far, and
+// each entry one more when it ends, so folders and empty files move it too.
+// Sizes are taken at the start, so a file that grows meanwhile cannot push it
+// past the end.
 void FileJob::Progress(Worker& w) {
-  w.sink().Progress({JobKind::FileTransfer, index_, job_->entries.size(), w.Now() - startMs_});
+  uint64_t within = 0;
+  if (index_ < sizes_.size() && offset_ > header_) within = std::min<uint64_t>(offset_ - header_, sizes_[index_]);
+  w.sink().Progress({JobKind::FileTransfer, std::min(doneBase_ + within, total_), total_, w.Now() - startMs_});
+}
+
+void FileJob::MeasureList() {
+  sizes_.assign(job_->entries.size(), 0);
+  total_ = job_->entries.size();
+  doneBase_ = 0;
+  for (size_t i = 0; i < sizes_.size(); ++i) {
+    const FileEntry& e = job_->entries[i];
+    if (e.type == "Dir") continue;
+    sizes_[i] = std::min<uint64_t>(files_.FileSize(PcPath(e)).value_or(0), kMaxTransferFile);
+    total_ += sizes_[i];
+  }
 }
 
 // An entry that cannot be sent is reported and skipped; the summary counts it.
@@ -92,7 +110,10 @@ bool FileJob::BuildImage(Worker& w, const FileEntry& entry) {
 }
 
 void FileJob::NextEntry(Worker& w) {
+  doneBase_ += sizes_[index_] + 1;
   ++index_;
+  offset_ = 0;
+  header_ = 0;
   w.SetState(index_ < job_->entries.size() ? kFileBuild : kFileDone);
 }
 
@@ -136,6 +157,7 @@ void FileJob::End(Worker& w, JobResult result) {
 void FileJob::Finish(Worker& w) {
   w.SetState(kIdle);
   image_ = Bytes();
+  sizes_.clear();
   job_.reset();
 }
 
@@ -145,7 +167,10 @@ void FileJob::Step(Worker& w) {
     case kFileStart:
       index_ = 0;
       failed_ = 0;
+      offset_ = 0;
+      header_ = 0;
       startMs_ = w.Now();
+      MeasureList();
       Progress(w);
       w.SetState(job_->entries.empty() ? kFileDone : kFileBuild);
       break;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "link/worker.h"
 #include "payloads.h"
@@ -43,6 +44,7 @@ class FileJob : public JobMachine {
   void NextEntry(Worker& w);
   void Stage(Worker& w, JobStep step, const std::string& subject, uint64_t number = 0);
   void Progress(Worker& w);
+  void MeasureList();
   void End(Worker& w, JobResult result);
   void SendChunk(Worker& w);
   void Timeout(Worker& w);
@@ -60,7 +62,10 @@ class FileJob : public JobMachine {
   uint32_t offset_ = 0;
   uint32_t chunk_ = 0;
   uint32_t header_ = 0;
-  std::string path_;  // instrument path of the entry, UTF-8, for the texts
+  std::string path_;             // instrument path of the entry, UTF-8, for the texts
+  std::vector<uint64_t> sizes_;  // content bytes of each entry, taken at the start
+  uint64_t total_ = 0;           // all of them, plus one for each entry
+  uint64_t doneBase_ = 0;        // what the finished entries count
 };
 
 }  // namespace korvato

@@ -96,8 +96,9 @@ TEST_F(FileJobTest, CopiesFoldersAndFilesInTheirBlocks) {
   EXPECT_TRUE(log.back().starts_with("传输成功 (")) << log.back();
   EXPECT_TRUE(log.back().ends_with(" s) 共5个文件")) << log.back();
   EXPECT_EQ(sink.labels["LabelTransFile"], log.back());
-  EXPECT_EQ(sink.percent.front(), 0);
-  EXPECT_EQ(sink.percent.back(), 100);
+  // The bar follows the bytes: 3110 of content and one for each of the five
+  // entries; the 3000-byte file moves it block by block.
+  EXPECT_EQ(sink.percent, (std::vector<int>{0, 0, 0, 3, 36, 69, 99, 100, 100}));
 
   // Again: every file is the same, so only its first block goes out.
   transport.sent.clear();
