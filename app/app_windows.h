@@ -6,8 +6,8 @@
 
 #include "calibration/tformcalib.h"
 #include "comm/tformtcp.h"
+#include "programmer/tformprog.h"
 #include "tform1.h"
-#include "tformprog.h"
 
 namespace korvato {
 

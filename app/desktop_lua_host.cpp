@@ -38,12 +38,14 @@ void DesktopLuaHost::Restart() {
 }
 
 bool DesktopLuaHost::available() const { return true; }
+DesktopLua* DesktopLuaHost::lua() { return &impl_->lua; }
 #else
 // Built without the desktop Lua library: nothing to run.
 struct DesktopLuaHost::Impl {};
 DesktopLuaHost::DesktopLuaHost(std::function<void(const QString&)>, QWidget*, const DesktopLuaSettings&) {}
 void DesktopLuaHost::Restart() {}
 bool DesktopLuaHost::available() const { return false; }
+DesktopLua* DesktopLuaHost::lua() { return nullptr; }
 #endif
 
 DesktopLuaHost::~DesktopLuaHost() = default;

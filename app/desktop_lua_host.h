@@ -9,6 +9,8 @@ class QWidget;
 
 namespace korvato {
 
+class DesktopLua;
+
 struct DesktopLuaSettings {
   QString appDir;           // its Programmer/ folder is all that dofile may read
   int timeBudgetMs = 2000;  // one chunk
@@ -22,6 +24,8 @@ class DesktopLuaHost {
   // Closes any earlier state, creates a new one and greets in it.
   void Restart();
   bool available() const;
+  // The state itself, for the programmer window; null when not built.
+  DesktopLua* lua();
 
  private:
   struct Impl;

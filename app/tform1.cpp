@@ -35,7 +35,7 @@
 #include "panels/outputs_panel.h"
 #include "panels/scope_panel.h"
 #include "panels/settings_page.h"
-#include "tformprog.h"
+#include "programmer/tformprog.h"
 
 namespace korvato {
 
@@ -173,8 +173,14 @@ void TForm1::FormCreate() {
   scope_->FillDemo();
   logic_->FillDemo();
   const DesktopLuaSettings luaSettings{configDir_, settings_.desktopLuaTimeMs, settings_.desktopLuaMemoryMB};
-  desktopLua_ =
-      std::make_unique<DesktopLuaHost>([this](const QString& line) { lua_->AddOutputLine(line); }, this, luaSettings);
+  // The desktop state runs the programmer's device files: its lines show in
+  // the Lua output box and in the programmer window's log.
+  desktopLua_ = std::make_unique<DesktopLuaHost>(
+      [this](const QString& line) {
+        lua_->AddOutputLine(line);
+        if (prog_) prog_->AppendLog(line);
+      },
+      this, luaSettings);
   desktopLua_->Restart();
 }
 
@@ -208,6 +214,13 @@ void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {
   connect(lua_, &LuaPage::clockSyncRequested, settingsPage_, &SettingsPage::ButtonSetClockClick);
   connect(settingsPage_, &SettingsPage::luaOutputLine, lua_, &LuaPage::AddOutputLine);
   connect(lua_, &LuaPage::programmerRequested, this, &TForm1::Button64Click);
+
+  prog.SetLink(&tcp);
+  prog.SetDesktopLua(desktopLua_->lua());
+  lua_->SetFileLog(prog.fileLog());
+  connect(&prog, &TFormProg::fileLogChanged, lua_, &LuaPage::SetFileLog);
+  connect(&prog, &TFormProg::outputLine, lua_, &LuaPage::AddOutputLine);
+  prog.FormCreate(settings_);
 }
 
 void TForm1::N9Click() { OpenHelpPage(settings_.helpUrl); }
@@ -273,7 +286,7 @@ void TForm1::closeEvent(QCloseEvent* e) {
 }
 
 void TForm1::FormClose() {
-  if (prog_) prog_->FormClose();
+  if (prog_) prog_->FormClose(settings_);
   CollectSettings();
   // The window is going away: a file that could not be written is reported
   // on the console, and the old file stays whole.

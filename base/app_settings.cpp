@@ -142,13 +142,14 @@ AppSettings LoadAppSettings(const QString& iniPath) {
   s.desktopLuaTimeMs = GetIntIn(ini, kLua, "DesktopLuaTimeMs", s.desktopLuaTimeMs, 100, 600000);
   s.desktopLuaMemoryMB = GetIntIn(ini, kLua, "DesktopLuaMemoryMB", s.desktopLuaMemoryMB, 4, 4096);
   s.calibInitGuard = GuardValue(ini.Value(kCalib, "InitGuard"));
+  s.programmer = readProgrammerSettings(ini);
   m.loaded = 1;
   return s;
 }
 
 bool SaveAppSettings(const QString& iniPath, const AppSettings& s) {
-  // Read the file again: another window (the programmer) may have written
-  // its own section since start-up.
+  // Read the file again: sections and keys this program does not know keep
+  // what they hold now.
   IniFile ini;
   ini.Load(iniPath);
 
@@ -175,6 +176,7 @@ bool SaveAppSettings(const QString& iniPath, const AppSettings& s) {
   ini.SetInteger(kLua, "DesktopLuaMemoryMB", s.desktopLuaMemoryMB);
   if (s.calibInitGuard)
     ini.SetText(kCalib, "InitGuard", QString::asprintf("0x%04X", unsigned(*s.calibInitGuard)).toStdString());
+  writeProgrammerSettings(ini, s.programmer);
   // The Windows version reads the same file.
   return ini.Save(iniPath, IniFile::Encoding::kCp936);
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "programmer_settings.h"
+
 namespace korvato {
 
 // The main window's settings record.
@@ -48,6 +50,7 @@ struct AppSettings {
   // instrument refill its calibration block; it must match the instrument's
   // firmware. Missing or not a guard (0 and 1 are commands): the default.
   std::optional<uint16_t> calibInitGuard;
+  ProgrammerSettings programmer;  // [Programmer], the programmer window's
 
   AppSettings();
   // The port the serial link opens.

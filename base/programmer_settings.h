@@ -1,7 +1,7 @@
 #pragma once
 // The [Programmer] section of app.ini: read when the programmer window is
-// created, written when it closes. The main window owns the file; these
-// functions work on its document, so both read and write it one way.
+// created, written when it closes. The file is read and written with the
+// main window's settings (app_settings.h), so both go one way.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -76,9 +77,13 @@ std::string checkJobInputs(const JobInputs& in) {
   }
   for (const Field& f : numbers)
     if (!IsNumberText(*f.text)) return std::string("数值无效 ") + f.name + " = " + *f.text;
+  // The instrument's target supply covers 1.2 … 5.0 V.
+  const double tvcc = std::strtod(std::string(Trimmed(in.tvcc)).c_str(), nullptr);
+  if (!(tvcc >= kTvccMin - 1e-9 && tvcc <= kTvccMax + 1e-9)) return "TVCC须在1.2V到5.0V之间 = " + in.tvcc;
   for (int i = 0; i < kDataRows; ++i) {
     const JobDataRow& row = in.rows[std::size_t(i)];
     if (!row.enabled) continue;
+    if (Trimmed(row.inputFile).empty()) return "未选择数据文件" + rowTag(i);
     if (!ParseAddress(row.address)) return "数值无效 目标地址" + rowTag(i) + " = " + row.address;
     if (!algorithmExpression(row.algorithm)) return "算法文件无效" + rowTag(i) + " = " + row.algorithm;
   }

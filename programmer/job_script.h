@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "programmer/programmer_settings.h"
+#include "base/programmer_settings.h"
 
 namespace korvato {
 
@@ -39,9 +39,12 @@ struct JobInputs {
   std::string powerOffTime1, powerOffTime2, powerOffTime3;
 };
 
+inline constexpr double kTvccMin = 1.2;  // volts
+inline constexpr double kTvccMax = 5.0;
+
 // Checks what would make the script wrong or unsafe: the interface type,
-// the values written unquoted, the addresses and algorithms of the enabled
-// rows. Returns the message, or empty when all is well.
+// the values written unquoted, TVCC within kTvccMin … kTvccMax, and each
+// enabled row's file, address and algorithm. Returns the message, or empty when all is well.
 std::string checkJobInputs(const JobInputs& in);
 
 struct JobScript {

@@ -44,7 +44,7 @@ TEST_F(SettingsTest, CommInterfaceOutsideTheBoxSelectsUsb) {
 
 TEST_F(SettingsTest, CloseWritesEverythingAndKeepsForeignKeys) {
   WriteConfigFile("app.ini",
-                  "[Programmer]\nDevice=STM32F103C8\n\n[Main]\nCommInterface=0\nIPAddr=127.0.0.2\n"
+                  "[Other]\nDevice=STM32F103C8\n\n[Main]\nCommInterface=0\nIPAddr=127.0.0.2\n"
                   "UDPPort=31000\nFutureKey=kept\n\n[Lua]\nLuaCmd3=my_cmd()\nWordwrap=0\n");
   StartApp();
   EXPECT_EQ(Find<QLineEdit>("EditLua3")->text(), QStringLiteral("my_cmd()"));

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "programmer/programmer_settings.h"
+#include "base/programmer_settings.h"
 #ifdef KORVATO_FUZZ_APP_SETTINGS
 #include "base/app_settings.h"
 #endif

@@ -96,7 +96,7 @@ TEST_F(JobOutputTest, DataFileFaultsStopBeforeAnythingIsWritten) {
     const char* error;
   } cases[] = {
       {kFixtures + "/missing.bin", "读取数据文件失败 #3"},
-      {"", "读取数据文件失败 #3"},
+      {"", "未选择数据文件 #3"},
       {kFixtures + "/broken.hex", "读取数据文件失败 #3"},
       {kFixtures + "/notes.txt", "未知文件格式 #3"},
       {kFixtures + "/sparse.hex", "文件过大 #3"},  // 32 MB between its two bytes

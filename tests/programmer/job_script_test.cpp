@@ -133,6 +133,10 @@ TEST(JobScript, RefusesWhatWouldChangeTheProgram) {
       {[](JobInputs& in) { in.chipType = ""; }, "不支持的 CHIP_TYPE = "},
       {[](JobInputs& in) { in.tvcc = "3.3 os.exit()"; }, "数值无效 TVCC_VOLT = 3.3 os.exit()"},
       {[](JobInputs& in) { in.tvcc = ""; }, "数值无效 TVCC_VOLT = "},
+      {[](JobInputs& in) { in.tvcc = "1.19"; }, "TVCC须在1.2V到5.0V之间 = 1.19"},
+      {[](JobInputs& in) { in.tvcc = "5.01"; }, "TVCC须在1.2V到5.0V之间 = 5.01"},
+      {[](JobInputs& in) { in.tvcc = "-3.3"; }, "TVCC须在1.2V到5.0V之间 = -3.3"},
+      {[](JobInputs& in) { in.rows[2].inputFile = " "; }, "未选择数据文件 #3"},
       {[](JobInputs& in) { in.powerOffTime1 = "1\n"; }, "数值无效 POWEROFF_TIME1 = 1\n"},
       {[](JobInputs& in) { in.powerOffTime2 = "+5"; }, "数值无效 POWEROFF_TIME2 = +5"},
       {[](JobInputs& in) { in.powerOffTime3 = "0x"; }, "数值无效 POWEROFF_TIME3 = 0x"},
@@ -157,14 +161,19 @@ TEST(JobScript, RefusesWhatWouldChangeTheProgram) {
 TEST(JobScript, NumbersAcceptedUnquoted) {
   for (const char* text : {"0", "-5", " 12 ", "3.30", ".5", "5.", "1e3", "2E-2", "0x1F", "-0XaB"}) {
     JobInputs in = fixtureJob();
-    in.tvcc = text;
+    in.powerOffTime2 = text;
     in.rows[0].address = "134217728";
     const JobScript script = buildJobScript(in, fixtureNames());
     EXPECT_EQ(script.error, "") << text;
     ScriptRun run(script.bytes);
     EXPECT_TRUE(run.ok) << text << ": " << run.error;
-    EXPECT_EQ(run.value("TVCC_VOLT == " + std::string(text)), "true") << text;
+    EXPECT_EQ(run.value("POWEROFF_TIME2 == " + std::string(text)), "true") << text;
     EXPECT_EQ(run.value("TaskList[3] == 0x08000000"), "true");
+  }
+  for (const char* tvcc : {"1.2", "5", "5.0", " 3.3 "}) {
+    JobInputs in = fixtureJob();
+    in.tvcc = tvcc;
+    EXPECT_EQ(buildJobScript(in, fixtureNames()).error, "") << tvcc;
   }
   // The SWD clock delays do not matter for a SWIM target.
   JobInputs swim = fixtureJob();

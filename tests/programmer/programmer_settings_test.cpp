@@ -1,4 +1,4 @@
-#include "programmer/programmer_settings.h"
+#include "base/programmer_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,176 @@
+#include "prog_transfer_panel.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "comm/core_texts.h"
+#include "comm/instrument_link.h"
+#include "panels/message_hook.h"
+#include "panels/number_messages.h"
+#include "programmer/readback_inputs.h"
+#include "programmer/transfer_list.h"
+
+namespace korvato {
+namespace {
+
+bool Shown(JobKind kind) { return kind == JobKind::FileTransfer || kind == JobKind::Readback; }
+
+QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setAccessibleName(text);
+  return b;
+}
+
+QLineEdit* Edit(const QString& text, const char* name, const QString& caption, QWidget* parent) {
+  auto* e = new QLineEdit(text, parent);
+  e->setObjectName(QString::fromLatin1(name));
+  e->setAccessibleName(caption);
+  return e;
+}
+
+}  // namespace
+
+ProgTransferPanel::ProgTransferPanel(const QString& appDir, std::function<QString()> outputFolder, QWidget* parent)
+    : QWidget(parent), appDir_(appDir), outputFolder_(std::move(outputFolder)) {
+  setObjectName(QStringLiteral("ProgTransferPanel"));
+  auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(0, 0, 0, 0);
+
+  auto* send = Button(tr("传送到KORVATO"), "ButtonSendToKorvato", this);
+  auto* stop = Button(tr("终止传输"), "ButtonStopTransfer", this);
+  fileLog_ = new QCheckBox(tr("显示传输日志"), this);
+  fileLog_->setObjectName(QStringLiteral("CheckBoxDispFileLog"));
+  fileLog_->setAccessibleName(fileLog_->text());
+  fileLog_->setChecked(true);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(send);
+  buttons->addWidget(stop);
+  buttons->addWidget(fileLog_);
+  buttons->addStretch(1);
+  v->addLayout(buttons);
+
+  bar_ = new QProgressBar(this);
+  bar_->setObjectName(QStringLiteral("ProgressBar1"));
+  bar_->setRange(0, 100);
+  bar_->setValue(0);
+  bar_->setAccessibleName(tr("传输进度"));
+  v->addWidget(bar_);
+  label_ = new QLabel(this);
+  label_->setObjectName(QStringLiteral("LabelTransFile"));
+  label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label_->setMinimumWidth(200);
+  label_->setMinimumHeight(label_->fontMetrics().height());  // the layout stays put when it fills
+  v->addWidget(label_);
+
+  auto* readBox = new QGroupBox(tr("读回数据"), this);
+  auto* grid = new QGridLayout(readBox);
+  const QString addrCaption = tr("起始地址："), offsetCaption = tr("偏移："), sizeCaption = tr("大小(KB)：");
+  readAddr_ = Edit(QStringLiteral("0x08000000"), "EditReadAddr", addrCaption, readBox);
+  readOffset_ = Edit(QStringLiteral("0"), "EditReadOffset", offsetCaption, readBox);
+  readSize_ = Edit(QStringLiteral("64"), "EditReadFlashSize", sizeCaption, readBox);
+  grid->addWidget(new QLabel(addrCaption, readBox), 0, 0);
+  grid->addWidget(readAddr_, 0, 1);
+  grid->addWidget(new QLabel(offsetCaption, readBox), 0, 2);
+  grid->addWidget(readOffset_, 0, 3);
+  grid->addWidget(new QLabel(sizeCaption, readBox), 0, 4);
+  grid->addWidget(readSize_, 0, 5);
+  auto* read = Button(tr("读数据到文件"), "ButtonReadToFile", readBox);
+  grid->addWidget(read, 0, 6);
+  v->addWidget(readBox);
+
+  connect(send, &QPushButton::clicked, this, &ProgTransferPanel::ButtonSendToKorvatoClick);
+  connect(stop, &QPushButton::clicked, this, &ProgTransferPanel::ButtonStopTransferClick);
+  connect(read, &QPushButton::clicked, this, &ProgTransferPanel::ButtonReadToFileClick);
+  connect(fileLog_, &QCheckBox::toggled, this, &ProgTransferPanel::fileLogChanged);
+}
+
+void ProgTransferPanel::SetLink(InstrumentLink* link) {
+  link_ = link;
+  connect(link_, &InstrumentLink::jobStage, this, &ProgTransferPanel::ShowStage);
+  connect(link_, &InstrumentLink::jobProgress, this, &ProgTransferPanel::ShowProgress);
+  connect(link_, &InstrumentLink::jobFinished, this, &ProgTransferPanel::ShowFinished);
+}
+
+bool ProgTransferPanel::fileLog() const { return fileLog_->isChecked(); }
+
+void ProgTransferPanel::SetReadAddress(const QString& text) { readAddr_->setText(text); }
+
+void ProgTransferPanel::ButtonSendToKorvatoClick() {
+  if (!link_) return;
+  const TransferList list = buildTransferList(appDir_.toStdString(), outputFolder_().toStdString());
+  const QString folder = QString::fromStdString(list.folder);
+  if (list.error == TransferListError::OutsideAppDir) {
+    ShowMessage(this, tr("输出文件夹须在程序目录内：\n%1").arg(folder));
+    return;
+  }
+  if (list.error == TransferListError::Missing) {
+    ShowMessage(this, tr("输出文件夹不存在：\n%1").arg(folder));
+    return;
+  }
+  bar_->setValue(0);
+  label_->clear();
+  link_->PostFileTransfer(list.entries, appDir_);
+}
+
+void ProgTransferPanel::ButtonStopTransferClick() {
+  if (!link_) return;
+  link_->StopTransfer();
+  const QString text = CoreTexts::TransferStopped();
+  label_->setText(text);
+  emit outputLine(text);
+  emit logLine(text);
+}
+
+void ProgTransferPanel::ButtonReadToFileClick() {
+  if (!link_) return;
+  const ReadbackRequest r = readbackRequest(readAddr_->text().toStdString(), readOffset_->text().toStdString(),
+                                            readSize_->text().toStdString());
+  switch (r.refusal) {
+    case ReadbackRefusal::NotANumber:
+      ShowMessage(this, NotAnIntegerMessage(QString::fromStdString(r.text)));
+      return;
+    case ReadbackRefusal::SizeRange:
+      ShowMessage(this, CoreTexts::ReadbackSizeRefused());
+      return;
+    case ReadbackRefusal::PastTheEnd:
+      ShowMessage(this, tr("起始地址加偏移超出0xFFFFFFFF"));
+      return;
+    case ReadbackRefusal::None:
+      break;
+  }
+  bar_->setValue(0);
+  label_->clear();
+  link_->PostReadback(r.base, r.total, appDir_);
+}
+
+void ProgTransferPanel::ShowStage(const JobStage& stage) {
+  if (!Shown(stage.kind)) return;
+  for (const ShownText& t : CoreTexts::Show(stage)) {
+    if (t.status) label_->setText(t.text);
+    if (t.log) emit logLine(t.text);
+  }
+}
+
+void ProgTransferPanel::ShowProgress(const JobProgress& p) {
+  if (Shown(p.kind)) bar_->setValue(CoreTexts::Percent(p));
+}
+
+void ProgTransferPanel::ShowFinished(const JobFinished& f) {
+  if (!Shown(f.kind)) return;
+  if (f.result == JobResult::Ok || f.result == JobResult::PartlyFailed || f.result == JobResult::SaveFailed)
+    bar_->setValue(100);
+  for (const ShownText& t : CoreTexts::Show(f)) {
+    if (t.status) label_->setText(t.text);
+    if (t.status || t.log) emit logLine(t.text);
+  }
+}
+
+}  // namespace korvato

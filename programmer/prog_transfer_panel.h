@@ -1,0 +1,60 @@
+#pragma once
+// The programmer window's instrument part: "传送到KORVATO" (the output folder
+// into the instrument's file system), "终止传输", the file-log box, the
+// progress bar and the transfer label, and "读数据到文件" with its address,
+// offset and size boxes. It reaches the instrument through the link
+// interface only.
+#include <QWidget>
+#include <functional>
+
+#include "link/events.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+
+namespace korvato {
+
+class InstrumentLink;
+
+class ProgTransferPanel : public QWidget {
+  Q_OBJECT
+ public:
+  // `appDir` is the folder the file job maps to 0:/KORVATO; `outputFolder`
+  // gives the window's output folder when "传送到KORVATO" is pressed.
+  ProgTransferPanel(const QString& appDir, std::function<QString()> outputFolder, QWidget* parent = nullptr);
+  void SetLink(InstrumentLink* link);
+
+  bool fileLog() const;
+  void SetReadAddress(const QString& text);
+
+ signals:
+  void fileLogChanged(bool on);
+  // A line for the Lua output box, where the transfer's lines go.
+  void outputLine(const QString& text);
+  // A line for the window's own log.
+  void logLine(const QString& text);
+
+ public slots:
+  void ButtonSendToKorvatoClick();
+  void ButtonStopTransferClick();
+  void ButtonReadToFileClick();
+
+ private:
+  void ShowStage(const korvato::JobStage& stage);
+  void ShowProgress(const korvato::JobProgress& progress);
+  void ShowFinished(const korvato::JobFinished& finished);
+
+  QString appDir_;
+  std::function<QString()> outputFolder_;
+  InstrumentLink* link_ = nullptr;
+  QCheckBox* fileLog_ = nullptr;
+  QProgressBar* bar_ = nullptr;
+  QLabel* label_ = nullptr;
+  QLineEdit* readAddr_ = nullptr;
+  QLineEdit* readOffset_ = nullptr;
+  QLineEdit* readSize_ = nullptr;
+};
+
+}  // namespace korvato

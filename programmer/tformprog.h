@@ -1,0 +1,114 @@
+#pragma once
+// "烧录器配置": the programmer window. The user picks the target chip from the
+// device database, the device's Lua file fills the controls with its
+// defaults, "生成配置文件" writes the job script with its data files into the
+// output folder, and the transfer panel carries that folder into the
+// instrument or reads target memory back. The rules live in the widget-free
+// core of this folder; this class wires the controls to them.
+#include <QWidget>
+
+#include "programmer/device_db.h"
+#include "programmer/job_script.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace korvato {
+
+class DataRows;
+class DesktopLua;
+class InstrumentLink;
+class ProgTransferPanel;
+struct AppSettings;
+struct DeviceDefaults;
+
+class TFormProg : public QWidget {
+  Q_OBJECT
+ public:
+  // `configDir` is the application folder: device.csv, the Programmer/ tree,
+  // the output folder and the read-back files are there.
+  explicit TFormProg(const QString& configDir, QWidget* parent = nullptr);
+
+  void SetLink(InstrumentLink* link);
+  // The state device files run in; without one the defaults are the fixed ones.
+  void SetDesktopLua(DesktopLua* lua) { lua_ = lua; }
+  // The creation handler: the [Programmer] settings, the lists and the
+  // selected device's defaults.
+  void FormCreate(const AppSettings& s);
+  void LoadSettings(const AppSettings& s);
+  void SaveSettings(AppSettings& s) const;
+  // Run by the main window's close, before it writes app.ini.
+  void FormClose(AppSettings& s);
+
+  QString appDir() const { return configDir_; }
+  bool fileLog() const;
+  // The output folder as an absolute path.
+  QString outputDir() const;
+  void SetOutputFolder(const QString& folder);
+
+ signals:
+  void fileLogChanged(bool on);
+  // A line for the main window's Lua output box.
+  void outputLine(const QString& text);
+
+ public slots:
+  void AppendLog(const QString& text);
+  void LabelManufacturerClick();  // reloads device.csv
+  void ComboBoxManufacturerChange(int index);
+  void ComboBoxSerialChange(int index);
+  void ComboBoxDeviceChange(int index);
+  void ButtonGenerateClick();  // "生成配置文件"
+  void ButtonOutputDirClick();
+
+ private:
+  QWidget* BuildChipBox();
+  QWidget* BuildOptionsBox();
+  QWidget* BuildOutputBox();
+  void BuildLists(int64_t manufacturer, int64_t serial, int64_t device);
+  void FillSeries();
+  void FillDevices();
+  void LoadDeviceDefaults();
+  void ApplyDefaults(const DeviceDefaults& d);
+  JobInputs CollectInputs() const;
+
+  QString configDir_;
+  InstrumentLink* link_ = nullptr;
+  DesktopLua* lua_ = nullptr;
+  DeviceDatabase db_;
+  DeviceLists lists_;
+  // At creation the saved job file name wins over "demo_<device>".
+  bool keepOutputName_ = false;
+  std::array<std::string, kDataRows> outputDataFiles_;
+
+  QComboBox* manufacturer_ = nullptr;
+  QComboBox* serial_ = nullptr;
+  QComboBox* device_ = nullptr;
+  QLabel* luaFileName_ = nullptr;
+  QLabel* deviceType_ = nullptr;
+  QLabel* pcNote_ = nullptr;
+  DataRows* rows_ = nullptr;
+  QLineEdit* note_ = nullptr;
+  QLineEdit* tvcc_ = nullptr;
+  QComboBox* verifyMode_ = nullptr;
+  QCheckBox* removeProtect_ = nullptr;
+  QCheckBox* resetAfter_ = nullptr;
+  QComboBox* obMode_ = nullptr;
+  QLineEdit* obAddr_ = nullptr;
+  QLineEdit* secureOff_ = nullptr;
+  QLineEdit* secureOn_ = nullptr;
+  QComboBox* resetMode_ = nullptr;
+  QLineEdit* delay0_ = nullptr;
+  QLineEdit* delay1_ = nullptr;
+  QLineEdit* swdResetDelay_ = nullptr;
+  QCheckBox* rdpPowerOff_ = nullptr;
+  std::array<QLineEdit*, 3> powerOffTime_{};
+  QLineEdit* outputFolder_ = nullptr;
+  QLineEdit* outputName_ = nullptr;
+  ProgTransferPanel* transfer_ = nullptr;
+  QPlainTextEdit* log_ = nullptr;
+};
+
+}  // namespace korvato
