@@ -141,21 +141,20 @@ void LinkEngine::Fault(LinkFault fault, const char* what) {
 void LinkEngine::NoteReply(uint8_t flagBefore, qint64 arrivedNs) {
   if (flagBefore != 0 || core_->record.replyFlag != 1) return;
   lastRoundTripNs = arrivedNs - sentAtNs_;
-  if (awaitingUdp_) spin_.NoteRoundTrip(arrivedNs - sentAtNs_);
-  awaitingUdp_ = false;
+  if (awaiting_ && !UsbSelected()) spin_.NoteRoundTrip(arrivedNs - sentAtNs_);
+  awaiting_ = false;
 }
 
 // Right after a UDP request: poll the socket for its reply until the spin's
 // bound, and handle it here. True when a reply (or an exception reply) came.
+// Not for the serial port: its own zero wait, tried, lost boot-loader
+// replies during the firmware upgrade.
 bool LinkEngine::SpinForReply() {
-  if (!awaitingUdp_ || UsbSelected() || !fast_.attached() || !spin_.ShouldSpin()) return false;
+  if (!awaiting_ || UsbSelected() || !fast_.attached() || !spin_.ShouldSpin()) return false;
   const qint64 deadline = sentAtNs_ + SpinPolicy::kCapNs;
-  while (awaitingUdp_) {
-    QHostAddress from;
-    const ptrdiff_t n = fast_.TryReceive(datagram_.data(), datagram_.size(), from);
-    if (n >= 0) {
-      TakeDatagram(from, size_t(n), clock_.nsecsElapsed());
-      if (core_->record.exception) awaitingUdp_ = false;
+  while (awaiting_) {
+    if (PollDatagram()) {
+      if (core_->record.exception) awaiting_ = false;
       continue;
     }
     if (clock_.nsecsElapsed() > deadline) {
@@ -163,6 +162,14 @@ bool LinkEngine::SpinForReply() {
       return false;
     }
   }
+  return true;
+}
+
+bool LinkEngine::PollDatagram() {
+  QHostAddress from;
+  const ptrdiff_t n = fast_.TryReceive(datagram_.data(), datagram_.size(), from);
+  if (n < 0) return false;
+  TakeDatagram(from, size_t(n), clock_.nsecsElapsed());
   return true;
 }
 
@@ -177,7 +184,7 @@ void LinkEngine::SendFrame(const uint8_t* data, size_t length) {
   if (!udp_ || address == 0) return;
   if (!fast_.SendTo(data, length, address, scanPort_.load()))
     udp_->writeDatagram(reinterpret_cast<const char*>(data), qint64(length), QHostAddress(address), scanPort_.load());
-  awaitingUdp_ = true;
+  awaiting_ = true;
 }
 
 void LinkEngine::BroadcastFrame(const uint8_t* data, size_t length) {

@@ -71,6 +71,7 @@ class LinkEngine : public QObject, public Transport, public Clock {
   void OnUdpReadable();
   void TakeDatagram(const QHostAddress& from, size_t n, qint64 arrivedNs);
   bool SpinForReply();
+  bool PollDatagram();
   bool AcceptDatagram(const QHostAddress& from, const uint8_t* d, size_t n) const;
   bool Waiting() const;
   bool UsbSelected() const { return interfaceIndex.load() == 2; }
@@ -101,7 +102,7 @@ class LinkEngine : public QObject, public Transport, public Clock {
   std::atomic<quint16> scanPort_{30010};
   bool pumping_ = false;
   qint64 sentAtNs_ = 0;
-  bool awaitingUdp_ = false;  // a UDP request is out and unanswered
+  bool awaiting_ = false;  // a UDP request is out and unanswered
   SpinPolicy spin_;
   DatagramDescriptor fast_;
   std::array<uint8_t, kReceiveArray> datagram_{};

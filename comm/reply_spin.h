@@ -1,9 +1,8 @@
 #pragma once
 // Waiting for a UDP reply the fast way: right after a request goes out, the
-// link thread polls the socket without blocking for a short, bounded time
-// and handles the reply inline, before it would go to sleep in the event
-// loop. Only while recent round trips were shorter than the bound, so a slow
-// instrument or a WiFi link costs no CPU; an idle link never spins.
+// link thread polls the socket without blocking for a short, bounded time and handles the reply inline, before it would
+// go to sleep in the event loop. Only while recent round trips were shorter than the bound, so a slow instrument or a
+// WiFi link costs no CPU; an idle link never spins.
 #include <QHostAddress>
 #include <algorithm>
 #include <cstddef>
