@@ -9,10 +9,12 @@
 
 #include "app_folders.h"
 #include "app_windows.h"
+#include "base/app_settings.h"
 #include "close_on_signal.h"
 #include "first_paint.h"
 #include "korvato_version.h"
 #include "single_instance.h"
+#include "translations/ui_language.h"
 
 namespace {
 
@@ -50,6 +52,10 @@ struct Options {
                      "Default: the program's folder when it holds an app.ini you may write, else "
                      "~/.local/share/korvato."),
       QStringLiteral("DIR")};
+  QCommandLineOption lang{QStringLiteral("lang"),
+                          QStringLiteral("Language of the windows for this run: en or zh_CN (auto: the system's). "
+                                         "Default: [Main] Language in app.ini."),
+                          QStringLiteral("LANG")};
   QCommandLineOption quitAfterPaint{QStringLiteral("quit-after-first-paint"),
                                     QStringLiteral("Exit as soon as the main window has been drawn "
                                                    "(start-up measurements).")};
@@ -60,6 +66,7 @@ struct Options {
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(configDir);
+    parser.addOption(lang);
     parser.addOption(quitAfterPaint);
   }
 };
@@ -96,6 +103,10 @@ int main(int argc, char** argv) {
   options.parser.process(app);
   const QCommandLineParser& cli = options.parser;
 
+  if (cli.isSet(options.lang) && !korvato::IsLanguageSetting(cli.value(options.lang))) {
+    Say(QStringLiteral("unknown language \"%1\": use en, zh_CN or auto").arg(cli.value(options.lang)));
+    return 2;
+  }
   const QString exeDir = QApplication::applicationDirPath();
   const korvato::AppFolder folder =
       korvato::ChooseAppFolder(cli.value(options.configDir), exeDir, korvato::PerUserAppFolder());
@@ -123,6 +134,16 @@ int main(int argc, char** argv) {
     const auto seeded = korvato::SeedAppFolder(korvato::FindInstalledData(exeDir, folder.path), folder.path);
     for (const QString& f : seeded.failed) Say(QStringLiteral("not seeded: ") + f);
   }
+
+  // The windows take their texts when they are built: the language is
+  // chosen before, and a new choice in the menu waits for the next start.
+  const QString language =
+      cli.isSet(options.lang)
+          ? cli.value(options.lang)
+          : korvato::LoadAppSettings(QDir(folder.path).filePath(QStringLiteral("app.ini"))).language;
+  const korvato::Translation translation(korvato::ResolveLanguage(language));
+  if (!translation.ok())
+    Say(QStringLiteral("the English catalogue is missing from this build; the windows stay Chinese"));
 
   QApplication::setWindowIcon(AppIcon(exeDir));
   korvato::AppWindows windows(folder.path);

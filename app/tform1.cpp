@@ -25,6 +25,7 @@
 #include "comm/tformtcp.h"
 #include "desktop_lua_host.h"
 #include "korvato_version.h"
+#include "language_menu.h"
 #include "lua/lua_page.h"
 #include "panels/chart_mouse.h"
 #include "panels/gpio_panel.h"
@@ -114,6 +115,7 @@ void TForm1::BuildMenu() {
   n10->setObjectName(QStringLiteral("N10"));
   connect(n9, &QAction::triggered, this, &TForm1::N9Click);
   connect(n10, &QAction::triggered, this, &TForm1::N10Click);
+  languageMenu_ = AddLanguageMenu(help, [this](UiLanguage language) { LanguageClick(language); });
 }
 
 void TForm1::BuildStatusBar() {
@@ -160,6 +162,7 @@ QString TForm1::iniPath() const { return QDir(configDir_).filePath(QStringLitera
 
 void TForm1::FormCreate() {
   settings_ = LoadAppSettings(iniPath());
+  ShowLanguageChoice(languageMenu_, ResolveLanguage(settings_.language));
   const QDir dir(configDir_);
   if (auto text = ReadTextFile(dir.filePath(QStringLiteral("LuaUser1.lua")))) settings_.luaUser1 = *text;
   if (auto text = ReadTextFile(dir.filePath(QStringLiteral("LuaUser2.lua")))) settings_.luaUser2 = *text;
@@ -225,6 +228,11 @@ void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {
 
 void TForm1::N9Click() { OpenHelpPage(settings_.helpUrl); }
 void TForm1::N10Click() { OpenHelpPage(settings_.sourceUrl); }
+
+void TForm1::LanguageClick(UiLanguage language) {
+  settings_.language = LanguageSetting(language);
+  ShowMessage(this, tr("语言设置将在下次启动时生效。"));
+}
 
 void TForm1::OpenHelpPage(const QString& url) {
   if (url.isEmpty()) return;

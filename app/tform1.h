@@ -10,7 +10,9 @@
 
 #include "base/app_settings.h"
 #include "connection_watchdog.h"
+#include "translations/ui_language.h"
 
+class QMenu;
 class QTimer;
 class QUrl;
 
@@ -56,8 +58,9 @@ class TForm1 : public QMainWindow, private WatchdogLink {
   void closed();
 
  public slots:
-  void N9Click();   // "操作说明"
-  void N10Click();  // "开源网址"
+  void N9Click();                           // "操作说明"
+  void N10Click();                          // "开源网址"
+  void LanguageClick(UiLanguage language);  // "语言 / Language"
   void Button20Click();
   // "脱机烧录器配置" on the Lua page: the programmer window, restored.
   void Button64Click();
@@ -101,6 +104,7 @@ class TForm1 : public QMainWindow, private WatchdogLink {
   LogicPanel* logic_ = nullptr;
   LuaPage* lua_ = nullptr;
   SettingsPage* settingsPage_ = nullptr;
+  QMenu* languageMenu_ = nullptr;
   QTimer* timerPowerOn_ = nullptr;
   QTimer* timerUpgrade_ = nullptr;
   ConnectionWatchdog watchdog_{*this};

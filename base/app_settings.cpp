@@ -129,6 +129,7 @@ AppSettings LoadAppSettings(const QString& iniPath) {
   s.broadcastAddr = Get(ini, kMain, "BroadcastAddr", s.broadcastAddr).trimmed();
   s.helpUrl = Get(ini, kMain, "HelpUrl", s.helpUrl).trimmed();
   s.sourceUrl = Get(ini, kMain, "SourceUrl", s.sourceUrl).trimmed();
+  s.language = Get(ini, kMain, "Language", s.language).trimmed();
 
   s.fileName1 = Get(ini, kLua, "FileName1", QString());
   for (int n = 1; n <= kLuaRows; ++n) {
@@ -162,6 +163,7 @@ bool SaveAppSettings(const QString& iniPath, const AppSettings& s) {
   Set(ini, kMain, "BroadcastAddr", s.broadcastAddr);
   Set(ini, kMain, "HelpUrl", s.helpUrl);
   Set(ini, kMain, "SourceUrl", s.sourceUrl);
+  Set(ini, kMain, "Language", s.language);
 
   Set(ini, kLua, "FileName1", s.fileName1);
   for (int n = 1; n <= kLuaRows; ++n) {

@@ -34,6 +34,9 @@ struct AppSettings {
   QString broadcastAddr = QStringLiteral("255.255.255.255");
   QString helpUrl = QStringLiteral("https://www.korvato.com/help");
   QString sourceUrl = QStringLiteral("https://www.korvato.com/source");
+  // The windows' language from the next start: "auto" (the system's),
+  // "zh_CN" or "en".
+  QString language = QStringLiteral("auto");
 
   QString fileName1;
   std::array<QString, kLuaRows> luaCmd;

@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "korvato_version.h"
+#include "translations/ui_language.h"
 
 using namespace korvato::cli;
 
@@ -21,6 +22,13 @@ int main(int argc, char** argv) {
   app.add_option("--broadcast", c.broadcast, "address of the search broadcast")->capture_default_str();
   app.add_option("--timeout", c.timeoutMs, "time-out of one request in ms")->capture_default_str();
   app.add_flag("--json", c.json, "one JSON document a result on stdout");
+  // The job lines come from the windows' catalogue; the rest stays English.
+  // Chinese by default, so that a script's output does not change with the
+  // machine's locale.
+  std::string lang = korvato::kLanguageChinese;
+  app.add_option("--lang", lang, "language of the job lines: zh_CN, en or auto (the system's)")
+      ->check(CLI::IsMember({korvato::kLanguageChinese, korvato::kLanguageEnglish, korvato::kLanguageAuto}))
+      ->capture_default_str();
 
   addRegisterCommands(app, set);
   addLiveCommands(app, set);
@@ -39,6 +47,8 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  const korvato::Translation translation(korvato::ResolveLanguage(QString::fromStdString(lang)),
+                                         korvato::Translation::QtTexts::English);
   Output out(c.json);
   watchInterrupts();
   try {

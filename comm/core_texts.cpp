@@ -21,7 +21,7 @@ QList<ShownText> CoreTexts::Show(const JobStage& s) {
     case JobStep::UpgradeNeedsFile:
       return {Label(tr("请打开文件！"))};
     case JobStep::UpgradeFileName:
-      return {Log(tr("程序文件名:") + subject)};
+      return {Log(tr("程序文件名:%1").arg(subject))};
     case JobStep::UpgradeSendingInfo:
       return {Status(tr("1.传送文件信息"))};
     case JobStep::UpgradeNoAnswer:
@@ -31,9 +31,9 @@ QList<ShownText> CoreTexts::Show(const JobStage& s) {
     case JobStep::UpgradeErasing:
       return {Log(tr("2.开始擦除Flash"))};
     case JobStep::UpgradeEraseRetry:
-      return {Log(tr(" --擦除失败, ") + n)};
+      return {Log(tr(" --擦除失败, %1").arg(n))};
     case JobStep::UpgradeSectorErased:
-      return {Log(tr(" --擦除扇区成功, ") + n)};
+      return {Log(tr(" --擦除扇区成功, %1").arg(n))};
     case JobStep::UpgradeSendingImage:
       return {Log(tr("3.开始传输程序文件..."))};
     case JobStep::UpgradeRecordFailed:
@@ -55,13 +55,13 @@ QList<ShownText> CoreTexts::Show(const JobStage& s) {
     case JobStep::UpgradeAwaitInsertion:
       return {Status(tr("7.等待USB线插上"))};
     case JobStep::FileOutsideAppDir:
-      return {Status(tr("路径不在程序目录内 ") + subject)};
+      return {Status(tr("路径不在程序目录内 %1").arg(subject))};
     case JobStep::FilePathTooLong:
-      return {Status(tr("路径过长 ") + subject)};
+      return {Status(tr("路径过长 %1").arg(subject))};
     case JobStep::FileOpenFailed:
-      return {Status(tr("文件打开失败 ") + subject)};
+      return {Status(tr("文件打开失败 %1").arg(subject))};
     case JobStep::FileTooLarge:
-      return {Status(tr("文件过大 ") + subject)};
+      return {Status(tr("文件过大 %1").arg(subject))};
     case JobStep::FileFolder:
       return {Label(subject), Detail(subject)};
     case JobStep::FileEntry: {
@@ -71,13 +71,13 @@ QList<ShownText> CoreTexts::Show(const JobStage& s) {
     case JobStep::FileResend:
       return {Detail(tr("--继续重传"))};
     case JobStep::FileTimeout:
-      return {Label(tr("通信超时 ") + subject), Detail(tr("--通信超时，终止"))};
+      return {Label(tr("通信超时 %1").arg(subject)), Detail(tr("--通信超时，终止"))};
     case JobStep::FileSent:
       return {Detail(tr("  传输成功"))};
     case JobStep::FileSame:
       return {Detail(tr("  文件相同"))};
     case JobStep::FileWriteFailed: {
-      const QString t = tr("  写入失败 ") + subject;
+      const QString t = tr("  写入失败 %1").arg(subject);
       return {Label(t), Detail(t)};
     }
   }
@@ -102,9 +102,9 @@ QList<ShownText> CoreTexts::Show(const JobFinished& f) {
       const QString done = tr("传输成功 (%1 s) %2KB").arg(seconds).arg(f.bytes / 1024);
       switch (f.result) {
         case JobResult::Ok:
-          return {Status(done), Log(tr("保存到文件: ") + path)};
+          return {Status(done), Log(tr("保存到文件: %1").arg(path))};
         case JobResult::SaveFailed:
-          return {Status(done), Log(tr("保存文件失败: ") + path)};
+          return {Status(done), Log(tr("保存文件失败: %1").arg(path))};
         case JobResult::TimedOut:
           return {Status(tr("通信超时 "))};
         case JobResult::Refused:

@@ -197,6 +197,14 @@ TEST_F(CliJobs, UploadCopiesAFolderUnderTheInstrumentPath) {
   const auto log = r.json()["log"];
   EXPECT_EQ(std::count(log.begin(), log.end(), "  文件相同"), 2) << log.dump();
   EXPECT_EQ(r.json()["entries"], 4);
+  // The job's lines in English on request; the command line's own stay as
+  // they are, and so do the paths.
+  r = RunCli(Udp(sim) + QStringList{"--lang", "en", "upload", "Programmer/User"}, Path("app"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("  Same file"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Transfer done ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0:/KORVATO/Programmer/User/data/fw.bin (3000)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("传输"), std::string::npos) << r.out;
 
   r = RunCli(Udp(sim) + QStringList{"upload", Path("outside"), "--root", Path("app")});
   EXPECT_EQ(r.code, 2);

@@ -1,0 +1,670 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>CoreTexts</name>
+    <message>
+        <source>请打开文件！</source>
+        <translation>Please open a file!</translation>
+    </message>
+    <message>
+        <source>1.传送文件信息</source>
+        <translation>1.Sending the file information</translation>
+    </message>
+    <message>
+        <source>设备无应答</source>
+        <translation>No answer from the device</translation>
+    </message>
+    <message>
+        <source> -- 文件信息传送OK</source>
+        <translation> -- File information sent OK</translation>
+    </message>
+    <message>
+        <source>2.开始擦除Flash</source>
+        <translation>2.Erasing the flash</translation>
+    </message>
+    <message>
+        <source>3.开始传输程序文件...</source>
+        <translation>3.Sending the program file...</translation>
+    </message>
+    <message>
+        <source> --程序写入异常</source>
+        <translation> --Program write failed</translation>
+    </message>
+    <message>
+        <source> --应答超时</source>
+        <translation> --Answer timed out</translation>
+    </message>
+    <message>
+        <source>程序写入异常</source>
+        <translation>Program write failed</translation>
+    </message>
+    <message>
+        <source>4.程序传输完成</source>
+        <translation>4.Program sent</translation>
+    </message>
+    <message>
+        <source>复位失败</source>
+        <translation>Reset failed</translation>
+    </message>
+    <message>
+        <source>5.升级成功，已复位</source>
+        <translation>5.Upgrade done, device reset</translation>
+    </message>
+    <message>
+        <source>6.等待USB线移除</source>
+        <translation>6.Waiting for the USB cable to be removed</translation>
+    </message>
+    <message>
+        <source>-USB线已经移除</source>
+        <translation>-USB cable removed</translation>
+    </message>
+    <message>
+        <source>7.等待USB线插上</source>
+        <translation>7.Waiting for the USB cable to be plugged in</translation>
+    </message>
+    <message>
+        <source>--继续重传</source>
+        <translation>--Sending again</translation>
+    </message>
+    <message>
+        <source>通信超时 </source>
+        <translation>Communication timed out </translation>
+    </message>
+    <message>
+        <source>--通信超时，终止</source>
+        <translation>--Communication timed out, stopped</translation>
+    </message>
+    <message>
+        <source>  传输成功</source>
+        <translation>  Sent</translation>
+    </message>
+    <message>
+        <source>  文件相同</source>
+        <translation>  Same file</translation>
+    </message>
+    <message>
+        <source>下载成功</source>
+        <translation>Download done</translation>
+    </message>
+    <message>
+        <source>通信超时，下载失败</source>
+        <translation>Communication timed out, download failed</translation>
+    </message>
+    <message>
+        <source>传输成功 (%1 s) 共%2个文件</source>
+        <translation>Transfer done (%1 s) %2 files</translation>
+    </message>
+    <message>
+        <source>传输部分失败 (%1 s) 共%2个文件，失败%3个</source>
+        <translation>Transfer partly failed (%1 s) %2 files, %3 failed</translation>
+    </message>
+    <message>
+        <source>传输成功 (%1 s) %2KB</source>
+        <translation>Transfer done (%1 s) %2KB</translation>
+    </message>
+    <message>
+        <source>进度：%1%</source>
+        <translation>Progress: %1%</translation>
+    </message>
+    <message>
+        <source>耗时：%1秒</source>
+        <translation>Time: %1 s</translation>
+    </message>
+    <message>
+        <source>执行UserCmd异常</source>
+        <translation>UserCmd failed</translation>
+    </message>
+    <message>
+        <source>读取数据异常</source>
+        <translation>Reading data failed</translation>
+    </message>
+    <message>
+        <source>分析数据异常</source>
+        <translation>Parsing data failed</translation>
+    </message>
+    <message>
+        <source>执行异常 0x%1</source>
+        <translation>Exception 0x%1</translation>
+    </message>
+    <message>
+        <source>读取大小须在1KB到16384KB之间</source>
+        <translation>The read size must be between 1KB and 16384KB</translation>
+    </message>
+    <message>
+        <source>传输已终止.</source>
+        <translation>Transfer stopped.</translation>
+    </message>
+    <message>
+        <source>升级已终止</source>
+        <translation>Upgrade stopped</translation>
+    </message>
+    <message>
+        <source>程序文件名:%1</source>
+        <translation>Program file: %1</translation>
+    </message>
+    <message>
+        <source> --擦除失败, %1</source>
+        <translation> --Erase failed, %1</translation>
+    </message>
+    <message>
+        <source> --擦除扇区成功, %1</source>
+        <translation> --Sector erased, %1</translation>
+    </message>
+    <message>
+        <source>路径不在程序目录内 %1</source>
+        <translation>Path outside the program folder %1</translation>
+    </message>
+    <message>
+        <source>路径过长 %1</source>
+        <translation>Path too long %1</translation>
+    </message>
+    <message>
+        <source>文件打开失败 %1</source>
+        <translation>Cannot open the file %1</translation>
+    </message>
+    <message>
+        <source>文件过大 %1</source>
+        <translation>File too large %1</translation>
+    </message>
+    <message>
+        <source>通信超时 %1</source>
+        <translation>Communication timed out %1</translation>
+    </message>
+    <message>
+        <source>  写入失败 %1</source>
+        <translation>  Write failed %1</translation>
+    </message>
+    <message>
+        <source>保存到文件: %1</source>
+        <translation>Saved to the file: %1</translation>
+    </message>
+    <message>
+        <source>保存文件失败: %1</source>
+        <translation>Cannot save the file: %1</translation>
+    </message>
+</context>
+<context>
+    <name>korvato</name>
+    <message>
+        <source>“%1”不是有效的整数值</source>
+        <translation>“%1” is not a valid integer value</translation>
+    </message>
+    <message>
+        <source>“%1”不是有效的浮点数值</source>
+        <translation>“%1” is not a valid floating-point value</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::GpioPanel</name>
+    <message>
+        <source>GPIO控制面板</source>
+        <translation>GPIO control panel</translation>
+    </message>
+    <message>
+        <source>实时状态</source>
+        <translation>Live state</translation>
+    </message>
+    <message>
+        <source>方向设置</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>输出状态</source>
+        <translation>Output state</translation>
+    </message>
+    <message>
+        <source>控制按钮</source>
+        <translation>Controls</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::LuaPage</name>
+    <message>
+        <source>Lua文件路径：</source>
+        <translation>Lua file path:</translation>
+    </message>
+    <message>
+        <source>执行前清屏</source>
+        <translation>Clear before run</translation>
+    </message>
+    <message>
+        <source>目前Lua只能在以太网连接下运行</source>
+        <translation>Lua runs over Ethernet only for now</translation>
+    </message>
+    <message>
+        <source>注释</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Lua程序</source>
+        <translation>Lua program</translation>
+    </message>
+    <message>
+        <source>执行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>清屏</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>打印文本自动换行</source>
+        <translation>Wrap printed text</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::MeasurementPanel</name>
+    <message>
+        <source>CH1电压</source>
+        <translation>CH1 voltage</translation>
+    </message>
+    <message>
+        <source>CH2电压</source>
+        <translation>CH2 voltage</translation>
+    </message>
+    <message>
+        <source>负载电压</source>
+        <translation>Load voltage</translation>
+    </message>
+    <message>
+        <source>负载电流</source>
+        <translation>Load current</translation>
+    </message>
+    <message>
+        <source>TVCC电压</source>
+        <translation>TVCC voltage</translation>
+    </message>
+    <message>
+        <source>TVCC电流</source>
+        <translation>TVCC current</translation>
+    </message>
+    <message>
+        <source>电阻档</source>
+        <translation>Resistance</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::ModePanel</name>
+    <message>
+        <source>示波器</source>
+        <translation>Oscilloscope</translation>
+    </message>
+    <message>
+        <source>高侧电流</source>
+        <translation>High-side current</translation>
+    </message>
+    <message>
+        <source>低速多通道</source>
+        <translation>Slow multi-channel</translation>
+    </message>
+    <message>
+        <source>测量模式：</source>
+        <translation>Mode:</translation>
+    </message>
+    <message>
+        <source>电流量程：</source>
+        <translation>Current range:</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::OutputsPanel</name>
+    <message>
+        <source>方波/正弦/三角</source>
+        <translation>Square/sine/triangle</translation>
+    </message>
+    <message>
+        <source>直流电压（mV）</source>
+        <translation>DC voltage (mV)</translation>
+    </message>
+    <message>
+        <source>直流电流（uA）</source>
+        <translation>DC current (uA)</translation>
+    </message>
+    <message>
+        <source>TVCC输出电压（V）：</source>
+        <translation>TVCC output (V):</translation>
+    </message>
+    <message>
+        <source>波形类型：</source>
+        <translation>Waveform:</translation>
+    </message>
+    <message>
+        <source>幅度Vpp(mV)：</source>
+        <translation>Amplitude Vpp (mV):</translation>
+    </message>
+    <message>
+        <source>直流偏移(mV)：</source>
+        <translation>DC offset (mV):</translation>
+    </message>
+    <message>
+        <source>频率(Hz)：</source>
+        <translation>Frequency (Hz):</translation>
+    </message>
+    <message>
+        <source>占空比：</source>
+        <translation>Duty cycle:</translation>
+    </message>
+    <message>
+        <source>波形个数：</source>
+        <translation>Periods:</translation>
+    </message>
+    <message>
+        <source>开始输出</source>
+        <translation>Start output</translation>
+    </message>
+    <message>
+        <source>停止输出</source>
+        <translation>Stop output</translation>
+    </message>
+    <message>
+        <source>输出关闭</source>
+        <translation>Output off</translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>0-无波形</source>
+        <translation>0-None</translation>
+    </message>
+    <message>
+        <source>1-正弦波</source>
+        <translation>1-Sine</translation>
+    </message>
+    <message>
+        <source>2-方波</source>
+        <translation>2-Square</translation>
+    </message>
+    <message>
+        <source>3-三角波</source>
+        <translation>3-Triangle</translation>
+    </message>
+    <message>
+        <source>无限（循环输出）</source>
+        <translation>Endless (loop)</translation>
+    </message>
+    <message>
+        <source>“%1”不是有效的波形类型</source>
+        <translation>“%1” is not a valid waveform type</translation>
+    </message>
+    <message>
+        <source>输出电平超出范围：%1 … %2 mV</source>
+        <translation>Output level out of range: %1 … %2 mV</translation>
+    </message>
+    <message>
+        <source>输出已打开</source>
+        <translation>Output on</translation>
+    </message>
+    <message>
+        <source>输出已关闭</source>
+        <translation>Output off</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::ScopePanel</name>
+    <message>
+        <source>CH1量程</source>
+        <translation>CH1 range</translation>
+    </message>
+    <message>
+        <source>CH2量程</source>
+        <translation>CH2 range</translation>
+    </message>
+    <message>
+        <source>自动触发</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>普通触发</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>单次触发</source>
+        <translation>Single</translation>
+    </message>
+    <message>
+        <source>下降沿</source>
+        <translation>Falling</translation>
+    </message>
+    <message>
+        <source>上升沿</source>
+        <translation>Rising</translation>
+    </message>
+    <message>
+        <source>采样频率(Hz）：</source>
+        <translation>Sample rate (Hz):</translation>
+    </message>
+    <message>
+        <source>采样深度：</source>
+        <translation>Depth:</translation>
+    </message>
+    <message>
+        <source>触发通道：</source>
+        <translation>Trigger channel:</translation>
+    </message>
+    <message>
+        <source>触发模式：</source>
+        <translation>Trigger mode:</translation>
+    </message>
+    <message>
+        <source>触发边沿：</source>
+        <translation>Trigger edge:</translation>
+    </message>
+    <message>
+        <source>触发电压：</source>
+        <translation>Trigger level:</translation>
+    </message>
+    <message>
+        <source>触发位置：</source>
+        <translation>Trigger position:</translation>
+    </message>
+    <message>
+        <source>自动刷新波形</source>
+        <translation>Auto refresh</translation>
+    </message>
+    <message>
+        <source>启动采集</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止采集</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>模拟量校准</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>差    值</source>
+        <translation>Delta</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::SettingsPage</name>
+    <message>
+        <source>已扫描到: %1</source>
+        <translation>Found: %1</translation>
+    </message>
+    <message>
+        <source>通信接口设置</source>
+        <translation>Interface</translation>
+    </message>
+    <message>
+        <source>0-以太网</source>
+        <translation>0-Ethernet</translation>
+    </message>
+    <message>
+        <source>1-WiFi</source>
+        <translation>1-WiFi</translation>
+    </message>
+    <message>
+        <source>2-USB</source>
+        <translation>2-USB</translation>
+    </message>
+    <message>
+        <source>通信接口：</source>
+        <translation>Interface:</translation>
+    </message>
+    <message>
+        <source>KORVATO IP地址：</source>
+        <translation>KORVATO IP address:</translation>
+    </message>
+    <message>
+        <source>以太网和WiFi搜索</source>
+        <translation>Ethernet and WiFi search</translation>
+    </message>
+    <message>
+        <source>扫描结果</source>
+        <translation>Search results</translation>
+    </message>
+    <message>
+        <source>UDP扫描端口：</source>
+        <translation>UDP search port:</translation>
+    </message>
+    <message>
+        <source>设置串口</source>
+        <translation>Serial port</translation>
+    </message>
+    <message>
+        <source>打开串口</source>
+        <translation>Open port</translation>
+    </message>
+    <message>
+        <source>关闭串口</source>
+        <translation>Close port</translation>
+    </message>
+    <message>
+        <source>固件升级</source>
+        <translation>Firmware upgrade</translation>
+    </message>
+    <message>
+        <source>批量自动升级</source>
+        <translation>Batch upgrade</translation>
+    </message>
+    <message>
+        <source>清屏</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>当前串口已打开:</source>
+        <translation>Serial port open:</translation>
+    </message>
+    <message>
+        <source>当前串口已关闭:</source>
+        <translation>Serial port closed:</translation>
+    </message>
+    <message>
+        <source> 波特率: </source>
+        <translation> baud rate: </translation>
+    </message>
+    <message>
+        <source>   奇偶校验: </source>
+        <translation>   parity: </translation>
+    </message>
+    <message>
+        <source>无校验</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>无法打开串口%1：没有访问权限。在 Linux 上用户须属于 dialout 组，请执行 %2 后重新登录。</source>
+        <translation>Cannot open the serial port %1: permission denied. On Linux the user must be in the dialout group: run %2, then log in again.</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::TForm1</name>
+    <message>
+        <source>KORVATO多功能开发工具</source>
+        <translation>KORVATO Multi-function Development Tool</translation>
+    </message>
+    <message>
+        <source>示波器</source>
+        <translation>Oscilloscope</translation>
+    </message>
+    <message>
+        <source>逻辑分析仪</source>
+        <translation>Logic analyzer</translation>
+    </message>
+    <message>
+        <source>Lua小程序</source>
+        <translation>Lua scripts</translation>
+    </message>
+    <message>
+        <source>系统设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>操作说明</source>
+        <translation>User guide</translation>
+    </message>
+    <message>
+        <source>开源网址</source>
+        <translation>Source code</translation>
+    </message>
+    <message>
+        <source>联机状态：</source>
+        <translation>Connection:</translation>
+    </message>
+    <message>
+        <source>版本：V%1 ,  %2</source>
+        <translation>Version: V%1 ,  %2</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请复制网址：
+%1</source>
+        <translation>Cannot open a browser; please copy the address:
+%1</translation>
+    </message>
+    <message>
+        <source>语言设置将在下次启动时生效。</source>
+        <translation>The language changes at the next start.</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::TFormCalib</name>
+    <message>
+        <source>写入成功. 06H指令, 寄存器0x%1 = 0x%2</source>
+        <translation>Written. Function 06H, register 0x%1 = 0x%2</translation>
+    </message>
+    <message>
+        <source>写入成功. 10H指令, 寄存器0x%1</source>
+        <translation>Written. Function 10H, register 0x%1</translation>
+    </message>
+    <message>
+        <source>模拟量校准</source>
+        <translation>Analog calibration</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::TFormProg</name>
+    <message>
+        <source>烧录器配置</source>
+        <translation>Programmer setup</translation>
+    </message>
+</context>
+</TS>
