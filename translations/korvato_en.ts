@@ -185,6 +185,70 @@
     </message>
 </context>
 <context>
+    <name>LuaPageText</name>
+    <message>
+        <source>打开 UDP 监听端口%1</source>
+        <translation>Opening the UDP listening port %1</translation>
+    </message>
+    <message>
+        <source>UDP %1监听端口已打开</source>
+        <translation>UDP listening port %1 open</translation>
+    </message>
+    <message>
+        <source>UDP %1监听端口已关闭</source>
+        <translation>UDP listening port %1 closed</translation>
+    </message>
+    <message>
+        <source>UDP %1监听端口打开失败：%2</source>
+        <translation>Cannot open the UDP listening port %1: %2</translation>
+    </message>
+    <message>
+        <source>1024以下的端口需要权限，任选一种办法后再打开：</source>
+        <translation>Ports below 1024 need a permission; do one of these, then open it again:</translation>
+    </message>
+    <message>
+        <source>  1. 允许本程序使用这些端口：sudo setcap cap_net_bind_service=+ep %1</source>
+        <translation>  1. Let this program use those ports: sudo setcap cap_net_bind_service=+ep %1</translation>
+    </message>
+    <message>
+        <source>  2. 允许所有程序使用这些端口：sudo sysctl net.ipv4.ip_unprivileged_port_start=%1</source>
+        <translation>  2. Let every program use those ports: sudo sysctl net.ipv4.ip_unprivileged_port_start=%1</translation>
+    </message>
+    <message>
+        <source>只显示所选KORVATO发来的打印；已丢弃其他地址的数据报%1个，最后一个来自%2</source>
+        <translation>Only prints from the chosen KORVATO are shown; %1 datagram(s) from other addresses dropped, the last from %2</translation>
+    </message>
+    <message>
+        <source>Lua命令过长（%1字节，最多%2字节），未发送</source>
+        <translation>Lua command too long (%1 bytes, at most %2), not sent</translation>
+    </message>
+    <message>
+        <source>Lua命令无应答</source>
+        <translation>No answer to the Lua command</translation>
+    </message>
+    <message>
+        <source>Lua命令未发送</source>
+        <translation>Lua command not sent</translation>
+    </message>
+    <message>
+        <source>Lua程序未发送：已被后来的请求取代</source>
+        <translation>Lua program not sent: a later request took its place</translation>
+    </message>
+</context>
+<context>
+    <name>ScopeExport</name>
+    <message>
+        <source>无法写入文件 %1：
+%2</source>
+        <translation>Cannot write the file %1:
+%2</translation>
+    </message>
+    <message>
+        <source>无法生成图片</source>
+        <translation>Cannot make the picture</translation>
+    </message>
+</context>
+<context>
     <name>korvato</name>
     <message>
         <source>“%1”不是有效的整数值</source>
@@ -251,6 +315,46 @@
     <message>
         <source>打印文本自动换行</source>
         <translation>Wrap printed text</translation>
+    </message>
+    <message>
+        <source>同步时钟</source>
+        <translation>Set clock</translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>下载Lua程序</source>
+        <translation>Download Lua</translation>
+    </message>
+    <message>
+        <source>Lua程序 1</source>
+        <translation>Lua program 1</translation>
+    </message>
+    <message>
+        <source>Lua程序 2</source>
+        <translation>Lua program 2</translation>
+    </message>
+    <message>
+        <source>脱机烧录器配置</source>
+        <translation>Offline programmer setup</translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>文件打开失败</source>
+        <translation>Cannot open the file</translation>
+    </message>
+    <message>
+        <source>文件过大(&gt;32K)</source>
+        <translation>File too large (&gt;32K)</translation>
+    </message>
+    <message>
+        <source>文件过大(&gt;64K)</source>
+        <translation>File too large (&gt;64K)</translation>
     </message>
 </context>
 <context>
@@ -488,6 +592,66 @@
         <source>差    值</source>
         <translation>Delta</translation>
     </message>
+    <message>
+        <source>CH1偏移</source>
+        <translation>CH1 offset</translation>
+    </message>
+    <message>
+        <source>CH2偏移</source>
+        <translation>CH2 offset</translation>
+    </message>
+    <message>
+        <source>当前值</source>
+        <translation>Current</translation>
+    </message>
+    <message>
+        <source>T1-T2</source>
+        <translation>T1-T2</translation>
+    </message>
+    <message>
+        <source>高度+</source>
+        <translation>Height+</translation>
+    </message>
+    <message>
+        <source>高度-</source>
+        <translation>Height-</translation>
+    </message>
+    <message>
+        <source>原始大小</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>高度自适应</source>
+        <translation>Auto fit</translation>
+    </message>
+    <message>
+        <source>点击后光标跟随鼠标</source>
+        <translation>Click, then the cursor follows the mouse</translation>
+    </message>
+    <message>
+        <source>时间差：</source>
+        <translation>Δt:</translation>
+    </message>
+    <message>
+        <source>频率：</source>
+        <translation>Freq:</translation>
+    </message>
+    <message>
+        <source>导出波形CSV</source>
+        <translation>Export waveform CSV</translation>
+    </message>
+    <message>
+        <source>CSV文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>导出波形图片PNG</source>
+        <translation>Export waveform PNG</translation>
+    </message>
+    <message>
+        <source>PNG图片 (*.png)</source>
+        <translation>PNG pictures (*.png)</translation>
+    </message>
 </context>
 <context>
     <name>korvato::SettingsPage</name>
@@ -579,6 +743,14 @@
         <source>无法打开串口%1：没有访问权限。在 Linux 上用户须属于 dialout 组，请执行 %2 后重新登录。</source>
         <translation>Cannot open the serial port %1: permission denied. On Linux the user must be in the dialout group: run %2, then log in again.</translation>
     </message>
+    <message>
+        <source>同步时钟</source>
+        <translation>Set clock</translation>
+    </message>
+    <message>
+        <source>写寄存器成功</source>
+        <translation>Register written</translation>
+    </message>
 </context>
 <context>
     <name>korvato::TForm1</name>
@@ -643,6 +815,14 @@
     <message>
         <source>语言设置将在下次启动时生效。</source>
         <translation>The language changes at the next start.</translation>
+    </message>
+    <message>
+        <source>导出波形CSV…</source>
+        <translation>Export waveform CSV…</translation>
+    </message>
+    <message>
+        <source>导出波形图片PNG…</source>
+        <translation>Export waveform PNG…</translation>
     </message>
 </context>
 <context>
