@@ -8,18 +8,22 @@
 namespace korvato {
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("korvato::SettingsPage", text); }
+// The context of these texts in the catalogue; lupdate reads every
+// SerialPortText::tr("…") of this file.
+class SerialPortText {
+  Q_DECLARE_TR_FUNCTIONS(SerialPortText)
+};
 
 }  // namespace
 
 QString ParityName(SerialParity parity) {
   switch (parity) {
     case SerialParity::None:
-      return Tr("无校验");
+      return SerialPortText::tr("无校验");
     case SerialParity::Odd:
-      return Tr("奇校验");
+      return SerialPortText::tr("奇校验");
     case SerialParity::Even:
-      return Tr("偶校验");
+      return SerialPortText::tr("偶校验");
     case SerialParity::Mark:
     case SerialParity::Space:
       break;
@@ -28,20 +32,23 @@ QString ParityName(SerialParity parity) {
 }
 
 QString SerialStatusLine(bool open, const QString& port, const SerialFormat& format) {
-  return (open ? Tr("当前串口已打开:") : Tr("当前串口已关闭:")) + port + Tr(" 波特率: ") +
-         QString::number(format.baud) + Tr("   奇偶校验: ") + ParityName(format.parity);
+  return (open ? SerialPortText::tr("当前串口已打开:") : SerialPortText::tr("当前串口已关闭:")) + port +
+         SerialPortText::tr(" 波特率: ") + QString::number(format.baud) + SerialPortText::tr("   奇偶校验: ") +
+         ParityName(format.parity);
 }
 
 QString SerialFailureMessage(const SerialFailure& f) {
-  QString text =
-      f.opening ? Tr("无法打开串口 %1：%2").arg(f.port, f.reason) : Tr("关闭串口 %1 时出错：%2").arg(f.port, f.reason);
+  QString text = f.opening ? SerialPortText::tr("无法打开串口 %1：%2").arg(f.port, f.reason)
+                           : SerialPortText::tr("关闭串口 %1 时出错：%2").arg(f.port, f.reason);
 #ifdef Q_OS_LINUX
   if (f.kind == SerialFailure::Kind::Permission)
     text += QLatin1Char('\n') +
-            Tr("串口被其他程序占用，或当前用户无权访问串口。在 Linux 上，用户需要属于 dialout 组：%1，然后重新登录。")
+            SerialPortText::tr(
+                "串口被其他程序占用，或当前用户无权访问串口。在 Linux 上，用户需要属于 dialout 组：%1，然后重新登录。")
                 .arg(QLatin1String(kDialoutCommand));
 #endif
-  if (f.kind == SerialFailure::Kind::NotFound) text += QLatin1Char('\n') + Tr("找不到该串口，请检查USB线和端口名。");
+  if (f.kind == SerialFailure::Kind::NotFound)
+    text += QLatin1Char('\n') + SerialPortText::tr("找不到该串口，请检查USB线和端口名。");
   return text;
 }
 

@@ -1,5 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>CoreTexts</name>
@@ -246,6 +245,53 @@
     <message>
         <source>无法生成图片</source>
         <translation>Cannot make the picture</translation>
+    </message>
+</context>
+<context>
+    <name>SerialPortText</name>
+    <message>
+        <source>无校验</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>奇校验</source>
+        <translation>odd</translation>
+    </message>
+    <message>
+        <source>偶校验</source>
+        <translation>even</translation>
+    </message>
+    <message>
+        <source>当前串口已打开:</source>
+        <translation>Serial port open:</translation>
+    </message>
+    <message>
+        <source>当前串口已关闭:</source>
+        <translation>Serial port closed:</translation>
+    </message>
+    <message>
+        <source> 波特率: </source>
+        <translation> baud rate: </translation>
+    </message>
+    <message>
+        <source>   奇偶校验: </source>
+        <translation>   parity: </translation>
+    </message>
+    <message>
+        <source>无法打开串口 %1：%2</source>
+        <translation>Cannot open the serial port %1: %2</translation>
+    </message>
+    <message>
+        <source>关闭串口 %1 时出错：%2</source>
+        <translation>Error while closing the serial port %1: %2</translation>
+    </message>
+    <message>
+        <source>串口被其他程序占用，或当前用户无权访问串口。在 Linux 上，用户需要属于 dialout 组：%1，然后重新登录。</source>
+        <translation>Another program holds the serial port, or this user may not open it. On Linux the user must be in the dialout group: %1, then log in again.</translation>
+    </message>
+    <message>
+        <source>找不到该串口，请检查USB线和端口名。</source>
+        <translation>No such serial port: check the USB cable and the port name.</translation>
     </message>
 </context>
 <context>
@@ -654,6 +700,57 @@
     </message>
 </context>
 <context>
+    <name>korvato::SerialPortDialog</name>
+    <message>
+        <source>设置串口</source>
+        <translation>Serial port settings</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>无校验</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>奇校验</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>偶校验</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>串口：</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>波特率：</source>
+        <translation>Baud rate:</translation>
+    </message>
+    <message>
+        <source>奇偶校验：</source>
+        <translation>Parity:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>请选择或输入串口</source>
+        <translation>Choose or type a serial port</translation>
+    </message>
+    <message>
+        <source>波特率格式错误</source>
+        <translation>The baud rate is no number</translation>
+    </message>
+</context>
+<context>
     <name>korvato::SettingsPage</name>
     <message>
         <source>已扫描到: %1</source>
@@ -720,26 +817,6 @@
         <translation>Clear</translation>
     </message>
     <message>
-        <source>当前串口已打开:</source>
-        <translation>Serial port open:</translation>
-    </message>
-    <message>
-        <source>当前串口已关闭:</source>
-        <translation>Serial port closed:</translation>
-    </message>
-    <message>
-        <source> 波特率: </source>
-        <translation> baud rate: </translation>
-    </message>
-    <message>
-        <source>   奇偶校验: </source>
-        <translation>   parity: </translation>
-    </message>
-    <message>
-        <source>无校验</source>
-        <translation>none</translation>
-    </message>
-    <message>
         <source>无法打开串口%1：没有访问权限。在 Linux 上用户须属于 dialout 组，请执行 %2 后重新登录。</source>
         <translation>Cannot open the serial port %1: permission denied. On Linux the user must be in the dialout group: run %2, then log in again.</translation>
     </message>
@@ -750,6 +827,138 @@
     <message>
         <source>写寄存器成功</source>
         <translation>Register written</translation>
+    </message>
+    <message>
+        <source>本机IP地址格式错误</source>
+        <translation>The IP address is not valid</translation>
+    </message>
+    <message>
+        <source>子网掩码格式错误</source>
+        <translation>The subnet mask is not valid</translation>
+    </message>
+    <message>
+        <source>网关地址格式错误</source>
+        <translation>The gateway address is not valid</translation>
+    </message>
+    <message>
+        <source>本机端口号格式错误</source>
+        <translation>The port is not valid</translation>
+    </message>
+    <message>
+        <source>管理系统IP地址格式错误</source>
+        <translation>The server IP address is not valid</translation>
+    </message>
+    <message>
+        <source>管理系统端口号格式错误</source>
+        <translation>The server port is not valid</translation>
+    </message>
+    <message>
+        <source>日志</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>CPU ID：</source>
+        <translation>CPU ID:</translation>
+    </message>
+    <message>
+        <source>MAC地址：</source>
+        <translation>MAC address:</translation>
+    </message>
+    <message>
+        <source>硬件版本：</source>
+        <translation>Hardware version:</translation>
+    </message>
+    <message>
+        <source>软件版本：</source>
+        <translation>Software version:</translation>
+    </message>
+    <message>
+        <source>本机IP地址：</source>
+        <translation>IP address:</translation>
+    </message>
+    <message>
+        <source>子网掩码：</source>
+        <translation>Subnet mask:</translation>
+    </message>
+    <message>
+        <source>网关地址：</source>
+        <translation>Gateway:</translation>
+    </message>
+    <message>
+        <source>本机端口号：</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>管理系统IP：</source>
+        <translation>Server IP:</translation>
+    </message>
+    <message>
+        <source>管理系统端口：</source>
+        <translation>Server port:</translation>
+    </message>
+    <message>
+        <source>搜索设备</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>修改IP参数</source>
+        <translation>Change IP settings</translation>
+    </message>
+    <message>
+        <source>已关闭自动刷新波形，开始扫描</source>
+        <translation>Automatic waveform refresh switched off; searching</translation>
+    </message>
+    <message>
+        <source>通信接口选择以太网或WiFi再开始扫描</source>
+        <translation>Choose Ethernet or WiFi as the interface before searching</translation>
+    </message>
+    <message>
+        <source>开始自动搜索KORVATO...</source>
+        <translation>Searching for KORVATO...</translation>
+    </message>
+    <message>
+        <source>请选择一个终端</source>
+        <translation>Please choose an instrument</translation>
+    </message>
+    <message>
+        <source>1.打开文件</source>
+        <translation>1.Open file</translation>
+    </message>
+    <message>
+        <source>2.进入Boot</source>
+        <translation>2.Enter boot</translation>
+    </message>
+    <message>
+        <source>3.开始下载</source>
+        <translation>3.Download</translation>
+    </message>
+    <message>
+        <source>终止升级</source>
+        <translation>Stop upgrade</translation>
+    </message>
+    <message>
+        <source>复位CPU</source>
+        <translation>Reset CPU</translation>
+    </message>
+    <message>
+        <source>文件打开失败</source>
+        <translation>Cannot open the file</translation>
+    </message>
+    <message>
+        <source>文件过大</source>
+        <translation>File too large</translation>
+    </message>
+    <message>
+        <source>升级固件，需要选择USB通信接口</source>
+        <translation>A firmware upgrade needs the USB interface</translation>
+    </message>
+    <message>
+        <source>请打开串口</source>
+        <translation>Please open the serial port</translation>
+    </message>
+    <message>
+        <source>请打开文件！</source>
+        <translation>Please open a file!</translation>
     </message>
 </context>
 <context>

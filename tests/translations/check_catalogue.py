@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """The catalogue is complete: lupdate, run on the sources into a copy of
 korvato_en.ts, finds no new source text, and lrelease finds no unfinished
-entry. Without --strict the findings are printed and the check passes."""
+entry. Besides, no Chinese text in the window sources escapes lupdate (a
+literal handed to a helper lupdate cannot see through), unless
+not_translated.txt says why it is no window text. Without --strict the
+findings are printed and the check passes."""
 import argparse
 import re
 import shutil
@@ -23,12 +26,67 @@ def unfinished_entries(ts):
     return out
 
 
+CJK = re.compile('[\u3000-\u303f\u3400-\u4dbf\u4e00-\u9fff\uff00-\uffef]')
+ESCAPES = {'n': '\n', 't': '\t', '"': '"', '\\': '\\', "'": "'"}
+
+
+def literals(line):
+    """The string literals of one line of C++, before any // comment."""
+    out, i = [], 0
+    while i < len(line):
+        if line.startswith('//', i):
+            break
+        if line[i] == "'":  # a character literal
+            i = line.find("'", i + 2 if line[i + 1:i + 2] == '\\' else i + 1) + 1 or len(line)
+            continue
+        if line[i] != '"':
+            i += 1
+            continue
+        text, i = '', i + 1
+        while i < len(line) and line[i] != '"':
+            if line[i] == '\\' and i + 1 < len(line):
+                text += ESCAPES.get(line[i + 1], '\\' + line[i + 1])
+                i += 2
+            else:
+                text += line[i]
+                i += 1
+        out.append(text)
+        i += 1
+    return out
+
+
+def exemptions(path):
+    """(file suffix, part of the text) pairs; '#' starts a comment."""
+    out = []
+    for line in Path(path).read_text(encoding='utf-8').splitlines():
+        line = line.split('#', 1)[0].strip()
+        if line:
+            name, _, part = line.partition(' ')
+            out.append((name, part.strip()))
+    return out
+
+
+def unread_literals(sources, catalogued, exempt):
+    """Chinese string literals of the sources that are not in the catalogue."""
+    found = []
+    for f in sources:
+        for number, line in enumerate(Path(f).read_text(encoding='utf-8').splitlines(), 1):
+            for text in literals(line):
+                if not CJK.search(text) or text in catalogued:
+                    continue
+                if any(f.endswith(name) and part in text for name, part in exempt):
+                    continue
+                found.append(f'{f}:{number}: {text!r}')
+    return found
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument('--lupdate', required=True)
     p.add_argument('--lrelease', required=True)
     p.add_argument('--ts', required=True)
     p.add_argument('--sources', required=True, help='file with one source path a line')
+    p.add_argument('--not-translated', help='texts that are no window text, and why')
     p.add_argument('--strict', action='store_true')
     p.add_argument('options', nargs='*', help='lupdate options, as the build uses them')
     a = p.parse_args()
@@ -68,6 +126,12 @@ def main():
             count = int(done.group(3)) + (int(ignored.group(1)) if ignored else 0)
             problems.append(f'lrelease: {count} unfinished entr(ies)')
         entries = unfinished_entries(ts)
+        catalogued = {m.findtext('source') for m in ET.parse(ts).getroot().iter('message')}
+
+    sources = [l for l in Path(a.sources).read_text(encoding='utf-8').splitlines() if l]
+    exempt = exemptions(a.not_translated) if a.not_translated else []
+    for literal in unread_literals(sources, catalogued, exempt):
+        problems.append('not in the catalogue (no tr() lupdate can read): ' + literal)
 
     if not problems:
         print(f'check_catalogue: complete, {found.group(1)} texts')
