@@ -144,6 +144,9 @@ QWidget* TFormProg::BuildChipBox() {
 QWidget* TFormProg::BuildOptionsBox() {
   auto* box = new QGroupBox(tr("烧录参数"), this);
   auto* grid = new QGridLayout(box);
+  // Nineteen lines: with the style's spacing they would not fit the window's
+  // height in a CJK font.
+  grid->setVerticalSpacing(2);
   int line = 0;
   auto add = [&](const QString& caption, QWidget* w) {
     grid->addWidget(new QLabel(caption, box), line, 0);

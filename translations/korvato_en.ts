@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>CoreTexts</name>
@@ -306,6 +307,61 @@
     </message>
 </context>
 <context>
+    <name>korvato::DataRows</name>
+    <message>
+        <source>启用</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>数据文件</source>
+        <translation>Data file</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>算法文件</source>
+        <translation>Algorithm file</translation>
+    </message>
+    <message>
+        <source>整片擦除</source>
+        <translation>Erase chip</translation>
+    </message>
+    <message>
+        <source>启用 %1</source>
+        <translation>On %1</translation>
+    </message>
+    <message>
+        <source>数据文件 %1</source>
+        <translation>Data file %1</translation>
+    </message>
+    <message>
+        <source>选择数据文件 %1</source>
+        <translation>Choose data file %1</translation>
+    </message>
+    <message>
+        <source>地址 %1</source>
+        <translation>Address %1</translation>
+    </message>
+    <message>
+        <source>算法 %1</source>
+        <translation>Algorithm %1</translation>
+    </message>
+    <message>
+        <source>整片擦除 %1</source>
+        <translation>Erase chip %1</translation>
+    </message>
+    <message>
+        <source>打开数据文件</source>
+        <translation>Open a data file</translation>
+    </message>
+    <message>
+        <source>数据文件 (*.bin *.hex);;所有文件 (*)</source>
+        <translation>Data files (*.bin *.hex);;All files (*)</translation>
+    </message>
+</context>
+<context>
     <name>korvato::GpioPanel</name>
     <message>
         <source>GPIO控制面板</source>
@@ -550,6 +606,61 @@
     <message>
         <source>输出已关闭</source>
         <translation>Output off</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::ProgTransferPanel</name>
+    <message>
+        <source>传送到KORVATO</source>
+        <translation>Send to KORVATO</translation>
+    </message>
+    <message>
+        <source>终止传输</source>
+        <translation>Stop transfer</translation>
+    </message>
+    <message>
+        <source>显示传输日志</source>
+        <translation>Show transfer log</translation>
+    </message>
+    <message>
+        <source>传输进度</source>
+        <translation>Transfer progress</translation>
+    </message>
+    <message>
+        <source>读回数据</source>
+        <translation>Read back</translation>
+    </message>
+    <message>
+        <source>起始地址：</source>
+        <translation>Start address:</translation>
+    </message>
+    <message>
+        <source>偏移：</source>
+        <translation>Offset:</translation>
+    </message>
+    <message>
+        <source>大小(KB)：</source>
+        <translation>Size (KB):</translation>
+    </message>
+    <message>
+        <source>读数据到文件</source>
+        <translation>Read to file</translation>
+    </message>
+    <message>
+        <source>输出文件夹须在程序目录内：
+%1</source>
+        <translation>The output folder must be inside the program folder:
+%1</translation>
+    </message>
+    <message>
+        <source>输出文件夹不存在：
+%1</source>
+        <translation>The output folder does not exist:
+%1</translation>
+    </message>
+    <message>
+        <source>起始地址加偏移超出0xFFFFFFFF</source>
+        <translation>Start address plus offset exceeds 0xFFFFFFFF</translation>
     </message>
 </context>
 <context>
@@ -1048,12 +1159,510 @@
         <source>模拟量校准</source>
         <translation>Analog calibration</translation>
     </message>
+    <message>
+        <source>仪器无应答</source>
+        <translation>No answer from the instrument</translation>
+    </message>
+    <message>
+        <source>被其他命令替换, 未发送</source>
+        <translation>Replaced by another command, not sent</translation>
+    </message>
+    <message>
+        <source>已取消, 未发送</source>
+        <translation>Cancelled, not sent</translation>
+    </message>
+    <message>
+        <source>连接已断开</source>
+        <translation>Connection lost</translation>
+    </message>
+    <message>
+        <source>复制X1档位的校准参数到其他档位</source>
+        <translation>Copy the X1 range calibration to the other ranges</translation>
+    </message>
+    <message>
+        <source>读校准参数成功</source>
+        <translation>Calibration read</translation>
+    </message>
+    <message>
+        <source>                x1(adc)      y1(模拟量)   x2(adc)      y2(模拟量)</source>
+        <translation>                x1(adc)      y1(analog)   x2(adc)      y2(analog)</translation>
+    </message>
+    <message>
+        <source>写入失败. 寄存器0x%1, %2</source>
+        <translation>Write failed. Register 0x%1, %2</translation>
+    </message>
+    <message>
+        <source>读校准参数失败, 回复不是完整的校准参数块</source>
+        <translation>Reading the calibration failed: the reply is no whole calibration block</translation>
+    </message>
+    <message>
+        <source>读校准参数失败, %1</source>
+        <translation>Reading the calibration failed, %1</translation>
+    </message>
+    <message>
+        <source>校准点1</source>
+        <translation>Point 1</translation>
+    </message>
+    <message>
+        <source>校准点2</source>
+        <translation>Point 2</translation>
+    </message>
+    <message>
+        <source>校准点3</source>
+        <translation>Point 3</translation>
+    </message>
+    <message>
+        <source>校准点4</source>
+        <translation>Point 4</translation>
+    </message>
+    <message>
+        <source>第1点</source>
+        <translation>Point 1</translation>
+    </message>
+    <message>
+        <source>第2点</source>
+        <translation>Point 2</translation>
+    </message>
+    <message>
+        <source>第3点</source>
+        <translation>Point 3</translation>
+    </message>
+    <message>
+        <source>第4点</source>
+        <translation>Point 4</translation>
+    </message>
+    <message>
+        <source>CH1电压(V)</source>
+        <translation>CH1 voltage (V)</translation>
+    </message>
+    <message>
+        <source>CH2电压(V)</source>
+        <translation>CH2 voltage (V)</translation>
+    </message>
+    <message>
+        <source>负载电压(V)</source>
+        <translation>Load voltage (V)</translation>
+    </message>
+    <message>
+        <source>负载电流1(120mA档)</source>
+        <translation>Load current 1 (120mA)</translation>
+    </message>
+    <message>
+        <source>负载电流2(1200mA档)</source>
+        <translation>Load current 2 (1200mA)</translation>
+    </message>
+    <message>
+        <source>TVCC电流(mA)</source>
+        <translation>TVCC current (mA)</translation>
+    </message>
+    <message>
+        <source>TVCC电压(V)</source>
+        <translation>TVCC voltage (V)</translation>
+    </message>
+    <message>
+        <source>NTC标定电阻(KΩ)</source>
+        <translation>NTC reference (KΩ)</translation>
+    </message>
+    <message>
+        <source>CH1电压校准点1: x1=%1, y1=%2</source>
+        <translation>CH1 voltage point 1: x1=%1, y1=%2</translation>
+    </message>
+    <message>
+        <source>CH1电压校准点2: x2=%1, y2=%2</source>
+        <translation>CH1 voltage point 2: x2=%1, y2=%2</translation>
+    </message>
+    <message>
+        <source>CH2电压校准点1: x1=%1, y1=%2</source>
+        <translation>CH2 voltage point 1: x1=%1, y1=%2</translation>
+    </message>
+    <message>
+        <source>CH2电压校准点2: x2=%1, y2=%2</source>
+        <translation>CH2 voltage point 2: x2=%1, y2=%2</translation>
+    </message>
+    <message>
+        <source>负载电压校准点1: x1=%1, y1=%2</source>
+        <translation>Load voltage point 1: x1=%1, y1=%2</translation>
+    </message>
+    <message>
+        <source>负载电压校准点2: x2=%1, y2=%2</source>
+        <translation>Load voltage point 2: x2=%1, y2=%2</translation>
+    </message>
+    <message>
+        <source>负载电流1校准点1: x1=%1, y1=%2</source>
+        <translation>Load current 1 point 1: x1=%1, y1=%2</translation>
+    </message>
+    <message>
+        <source>负载电流1校准点2: x2=%1, y2=%2</source>
+        <translation>Load current 1 point 2: x2=%1, y2=%2</translation>
+    </message>
+    <message>
+        <source>负载电流1校准点3: x3=%1, y3=%2</source>
+        <translation>Load current 1 point 3: x3=%1, y3=%2</translation>
+    </message>
+    <message>
+        <source>负载电流1校准点4: x4=%1, y4=%2</source>
+        <translation>Load current 1 point 4: x4=%1, y4=%2</translation>
+    </message>
+    <message>
+        <source>负载电流2校准点1: x1=%1, y1=%2</source>
+        <translation>Load current 2 point 1: x1=%1, y1=%2</translation>
+    </message>
+    <message>
+        <source>负载电流2校准点2: x2=%1, y2=%2</source>
+        <translation>Load current 2 point 2: x2=%1, y2=%2</translation>
+    </message>
+    <message>
+        <source>负载电流2校准点3: x3=%1, y3=%2</source>
+        <translation>Load current 2 point 3: x3=%1, y3=%2</translation>
+    </message>
+    <message>
+        <source>负载电流2校准点4: x4=%1, y4=%2</source>
+        <translation>Load current 2 point 4: x4=%1, y4=%2</translation>
+    </message>
+    <message>
+        <source>TVCC电流校准点1: x1=%1, y1=%2</source>
+        <translation>TVCC current point 1: x1=%1, y1=%2</translation>
+    </message>
+    <message>
+        <source>TVCC电流校准点2: x2=%1, y2=%2</source>
+        <translation>TVCC current point 2: x2=%1, y2=%2</translation>
+    </message>
+    <message>
+        <source>TVCC电流校准点3: x3=%1, y3=%2</source>
+        <translation>TVCC current point 3: x3=%1, y3=%2</translation>
+    </message>
+    <message>
+        <source>TVCC电流校准点4: x4=%1, y4=%2</source>
+        <translation>TVCC current point 4: x4=%1, y4=%2</translation>
+    </message>
+    <message>
+        <source>TVCC电压校准点1: x1=%1, y1=%2</source>
+        <translation>TVCC voltage point 1: x1=%1, y1=%2</translation>
+    </message>
+    <message>
+        <source>TVCC电压校准点2: x2=%1, y2=%2</source>
+        <translation>TVCC voltage point 2: x2=%1, y2=%2</translation>
+    </message>
+    <message>
+        <source>NTC电阻准点1: x1=%1, y1=%2</source>
+        <translation>NTC resistance point 1: x1=%1, y1=%2</translation>
+    </message>
+    <message>
+        <source>NTC电阻准点2: x2=%1, y2=%2</source>
+        <translation>NTC resistance point 2: x2=%1, y2=%2</translation>
+    </message>
+    <message>
+        <source>NTC电阻准点3: x3=%1, y3=%2</source>
+        <translation>NTC resistance point 3: x3=%1, y3=%2</translation>
+    </message>
+    <message>
+        <source>NTC电阻准点4: x4=%1, y4=%2</source>
+        <translation>NTC resistance point 4: x4=%1, y4=%2</translation>
+    </message>
+    <message>
+        <source>校准TVCC设置（0-127）电压</source>
+        <translation>TVCC setting (0-127) voltage</translation>
+    </message>
+    <message>
+        <source>实测电压(V)</source>
+        <translation>Measured (V)</translation>
+    </message>
+    <message>
+        <source>设置TVCC</source>
+        <translation>Set TVCC</translation>
+    </message>
+    <message>
+        <source>校准DAC(0-4095)输出电压</source>
+        <translation>DAC (0-4095) output voltage</translation>
+    </message>
+    <message>
+        <source>实测电压（mV)</source>
+        <translation>Measured (mV)</translation>
+    </message>
+    <message>
+        <source>设置DAC</source>
+        <translation>Set DAC</translation>
+    </message>
+    <message>
+        <source>校准DAC（0-4095）输出电流</source>
+        <translation>DAC (0-4095) output current</translation>
+    </message>
+    <message>
+        <source>实测电流 (uA)</source>
+        <translation>Measured (uA)</translation>
+    </message>
+    <message>
+        <source>输入模拟量</source>
+        <translation>Analog inputs</translation>
+    </message>
+    <message>
+        <source>输出模拟量</source>
+        <translation>Analog outputs</translation>
+    </message>
+    <message>
+        <source>清空校准参数</source>
+        <translation>Clear calibration</translation>
+    </message>
+    <message>
+        <source>清屏</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>读校准参数</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>填充到编辑框</source>
+        <translation>Fill boxes</translation>
+    </message>
+    <message>
+        <source>打开校准</source>
+        <translation>Calibration on</translation>
+    </message>
+    <message>
+        <source>关闭校准</source>
+        <translation>Calibration off</translation>
+    </message>
+    <message>
+        <source>校准日志</source>
+        <translation>Calibration log</translation>
+    </message>
+    <message>
+        <source>复制到其他量程</source>
+        <translation>Copy to other ranges</translation>
+    </message>
+    <message>
+        <source>写入</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>按照理论计算值填充校准参数</source>
+        <translation>Fill the calibration with the theoretical values</translation>
+    </message>
+    <message>
+        <source>初始化校准参数</source>
+        <translation>Initialise the calibration</translation>
+    </message>
+    <message>
+        <source>初始化话后需要重新进行模拟量校准，否则误差很大</source>
+        <translation>After initialising, calibrate again, or the errors are large</translation>
+    </message>
+    <message>
+        <source>初始化</source>
+        <translation>Initialise</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>%1：“%2”不是有效的数值</source>
+        <translation>%1: “%2” is not a valid number</translation>
+    </message>
+    <message>
+        <source>%1：“%2”不是有效的整数值</source>
+        <translation>%1: “%2” is not a valid integer value</translation>
+    </message>
+    <message>
+        <source>%1：“%2”超出范围 -32768 … 32767</source>
+        <translation>%1: “%2” is outside -32768 … 32767</translation>
+    </message>
+    <message>
+        <source>初始化将用理论计算值覆盖仪器中的全部校准参数，之后需要重新进行模拟量校准。
+确定要初始化吗？</source>
+        <translation>Initialising replaces all the calibration in the instrument with theoretical values; you must calibrate again afterwards.
+Initialise now?</translation>
+    </message>
 </context>
 <context>
     <name>korvato::TFormProg</name>
     <message>
         <source>烧录器配置</source>
         <translation>Programmer setup</translation>
+    </message>
+    <message>
+        <source>日志</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>数据文件</source>
+        <translation>Data file</translation>
+    </message>
+    <message>
+        <source>芯片</source>
+        <translation>Chip</translation>
+    </message>
+    <message>
+        <source>厂商：</source>
+        <translation>Maker:</translation>
+    </message>
+    <message>
+        <source>单击重新读取器件库</source>
+        <translation>Click to read the device database again</translation>
+    </message>
+    <message>
+        <source>系列：</source>
+        <translation>Series:</translation>
+    </message>
+    <message>
+        <source>型号：</source>
+        <translation>Device:</translation>
+    </message>
+    <message>
+        <source>Lua文件：</source>
+        <translation>Lua file:</translation>
+    </message>
+    <message>
+        <source>接口类型：</source>
+        <translation>Interface:</translation>
+    </message>
+    <message>
+        <source>说明：</source>
+        <translation>Notes:</translation>
+    </message>
+    <message>
+        <source>烧录参数</source>
+        <translation>Programming</translation>
+    </message>
+    <message>
+        <source>程序说明：</source>
+        <translation>Program notes:</translation>
+    </message>
+    <message>
+        <source>TVCC电压(V)：</source>
+        <translation>TVCC (V):</translation>
+    </message>
+    <message>
+        <source>1.2 … 5.0 V</source>
+        <translation>1.2 … 5.0 V</translation>
+    </message>
+    <message>
+        <source>校验模式：</source>
+        <translation>Verify:</translation>
+    </message>
+    <message>
+        <source>0:自动(FLM提供校验函数或读回)</source>
+        <translation>0:Auto (the FLM verifies, else read back)</translation>
+    </message>
+    <message>
+        <source>1:读回</source>
+        <translation>1:Read back</translation>
+    </message>
+    <message>
+        <source>2:软件CRC32</source>
+        <translation>2:Software CRC32</translation>
+    </message>
+    <message>
+        <source>3:STM32硬件CRC32</source>
+        <translation>3:STM32 hardware CRC32</translation>
+    </message>
+    <message>
+        <source>自动解除读保护和写保护</source>
+        <translation>Remove read and write protection</translation>
+    </message>
+    <message>
+        <source>编程结束后硬件复位</source>
+        <translation>Hardware reset when done</translation>
+    </message>
+    <message>
+        <source>Option Bytes：</source>
+        <translation>Option bytes:</translation>
+    </message>
+    <message>
+        <source>OB地址：</source>
+        <translation>OB address:</translation>
+    </message>
+    <message>
+        <source>不加密值：</source>
+        <translation>Open value:</translation>
+    </message>
+    <message>
+        <source>加密值：</source>
+        <translation>Protected value:</translation>
+    </message>
+    <message>
+        <source>0:编程完毕后不写</source>
+        <translation>0:Not written</translation>
+    </message>
+    <message>
+        <source>1:写入不加密值</source>
+        <translation>1:Write the open value</translation>
+    </message>
+    <message>
+        <source>2:写入加密值</source>
+        <translation>2:Write the protected value</translation>
+    </message>
+    <message>
+        <source>复位模式：</source>
+        <translation>Reset mode:</translation>
+    </message>
+    <message>
+        <source>0:自动模式</source>
+        <translation>0:Auto</translation>
+    </message>
+    <message>
+        <source>1:软件模式</source>
+        <translation>1:Software</translation>
+    </message>
+    <message>
+        <source>2:硬件UnderReset</source>
+        <translation>2:Hardware UnderReset</translation>
+    </message>
+    <message>
+        <source>SWD时钟延迟(单路)：</source>
+        <translation>SWD delay (single):</translation>
+    </message>
+    <message>
+        <source>SWD时钟延迟(1拖4)：</source>
+        <translation>SWD delay (1 to 4):</translation>
+    </message>
+    <message>
+        <source>复位后延迟(ms)：</source>
+        <translation>Delay after reset (ms):</translation>
+    </message>
+    <message>
+        <source>解除读保护后断电</source>
+        <translation>Power off after unprotecting</translation>
+    </message>
+    <message>
+        <source>写完OB延迟(ms)：</source>
+        <translation>Delay after OB (ms):</translation>
+    </message>
+    <message>
+        <source>断电时间(ms)：</source>
+        <translation>Power-off time (ms):</translation>
+    </message>
+    <message>
+        <source>上电后等待(ms)：</source>
+        <translation>Wait after power-on (ms):</translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>输出文件夹：</source>
+        <translation>Output folder:</translation>
+    </message>
+    <message>
+        <source>文件名：</source>
+        <translation>File name:</translation>
+    </message>
+    <message>
+        <source>程序目录下的文件夹</source>
+        <translation>A folder inside the program folder</translation>
+    </message>
+    <message>
+        <source>选择输出文件夹</source>
+        <translation>Choose the output folder</translation>
+    </message>
+    <message>
+        <source>生成配置文件</source>
+        <translation>Generate files</translation>
+    </message>
+    <message>
+        <source>  文件打开失败</source>
+        <translation>  Cannot open the file</translation>
     </message>
 </context>
 </TS>
