@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "lua/lua_file.h"
+#include "lua/lua_texts.h"
 
 namespace korvato {
 namespace {
@@ -23,7 +24,7 @@ bool isInside(const fs::path& root, const fs::path& file) {
 
 ConfinedPath resolveConfined(const std::string& root, const std::string& baseDir, const std::string& requested) {
   ConfinedPath result;
-  const std::string refused = requested + "  不在 Programmer 目录内，拒绝读取";
+  const std::string refused = LuaTexts::OutsideProgrammer(requested);
   if (root.empty() || requested.empty()) {
     result.error = refused;
     return result;
@@ -47,7 +48,7 @@ ConfinedPath resolveConfined(const std::string& root, const std::string& baseDir
   if (ec) {
     // Say "outside" before "missing": a probe must not learn what exists there.
     const fs::path near = fs::weakly_canonical(wanted, ec);
-    result.error = !ec && isInside(canonicalRoot, near) ? requested + "  " + kLuaFileOpenFailed : refused;
+    result.error = !ec && isInside(canonicalRoot, near) ? LuaTexts::FileOpenFailed(requested) : refused;
     return result;
   }
   if (!isInside(canonicalRoot, file)) {
@@ -56,7 +57,7 @@ ConfinedPath resolveConfined(const std::string& root, const std::string& baseDir
   }
   // A folder, FIFO or device would fail or block the read.
   if (!fs::is_regular_file(file, ec)) {
-    result.error = requested + "  " + kLuaFileOpenFailed;
+    result.error = LuaTexts::FileOpenFailed(requested);
     return result;
   }
   result.path = file.string();

@@ -12,6 +12,7 @@
 
 #include "base/cp936.h"
 #include "lua/desktop_lua_base.h"
+#include "lua/lua_texts.h"
 
 namespace korvato {
 namespace {
@@ -301,13 +302,8 @@ std::string DesktopLua::limitLine(std::string_view text) const {
     const bool cut = first.size() > 40 || first.size() < text.size();
     name = "[string \"" + Cp936ToUtf8(first.substr(0, 40)) + (cut ? "...\"]" : "\"]");
   }
-  char limit[32];
-  if (stop_ == Stop::Time) {
-    std::snprintf(limit, sizeof limit, "%u", unsigned(limits_.timeBudgetMs));
-    return name + "  运行超时(>" + limit + "ms)，已停止";
-  }
-  std::snprintf(limit, sizeof limit, "%zu", limits_.memoryLimitBytes >> 20);
-  return name + "  内存超限(>" + limit + "M)，已停止";
+  if (stop_ == Stop::Time) return LuaTexts::TimedOut(name, unsigned(limits_.timeBudgetMs));
+  return LuaTexts::OutOfMemory(name, limits_.memoryLimitBytes >> 20);
 }
 
 LuaRunResult DesktopLua::runChunk(std::string_view text, std::string_view file) {

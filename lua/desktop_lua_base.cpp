@@ -9,6 +9,7 @@
 #include "lua/confined_path.h"
 #include "lua/desktop_lua.h"
 #include "lua/lua_file.h"
+#include "lua/lua_texts.h"
 
 namespace korvato {
 namespace {
@@ -39,9 +40,9 @@ int loadTreeFile(lua_State* L, const char* requested) {
     if (problem.empty()) {
       const LuaFile file = readLuaFile(where.path, kDeviceFileLimit);
       if (file.status == LuaFileStatus::TooLarge)
-        problem = asked + "  " + kDeviceFileTooLarge;
+        problem = LuaTexts::DeviceFileTooLarge(asked);
       else if (file.status == LuaFileStatus::OpenFailed)
-        problem = asked + "  " + kLuaFileOpenFailed;
+        problem = LuaTexts::FileOpenFailed(asked);
       else
         rc = luaL_loadbufferx(L, file.bytes.data(), file.bytes.size(), ("@" + Utf8ToCp936(where.path)).c_str(), "t");
     }

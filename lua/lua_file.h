@@ -9,11 +9,6 @@ inline constexpr std::size_t kLuaOpenLimit = 32768;       // "打开文件"
 inline constexpr std::size_t kLuaDownloadLimit = 65536;   // "下载Lua程序", the transfer image
 inline constexpr std::size_t kDeviceFileLimit = 2097152;  // device description files
 
-inline constexpr char kLuaOpenTooLarge[] = "文件过大(>32K)";
-inline constexpr char kLuaDownloadTooLarge[] = "文件过大(>64K)";
-inline constexpr char kDeviceFileTooLarge[] = "文件过大(>2M)";
-inline constexpr char kLuaFileOpenFailed[] = "文件打开失败";
-
 enum class LuaFileStatus { Ok, OpenFailed, TooLarge };
 
 struct LuaFile {

@@ -7,6 +7,8 @@
 #include "base/cp936.h"
 #include "lua/desktop_lua.h"
 #include "lua/lua_file.h"
+#include "lua/lua_texts.h"
+#include "programmer/programmer_texts.h"
 
 namespace korvato {
 namespace {
@@ -90,7 +92,7 @@ DeviceDefaults readDeviceDefaults(DesktopLua& lua) {
   } obTexts[] = {{"OB_ADDRESS", &d.obAddress}, {"OB_SECURE_OFF", &d.obSecureOff}, {"OB_SECURE_ON", &d.obSecureOn}};
   for (const auto& t : obTexts) {
     *t.box = stringGlobal(L, t.name);
-    if (!*t.box) log.addLine(std::string("脚本错误 ") + t.name);
+    if (!*t.box) log.addLine(ProgrammerTexts::ScriptError(t.name));
   }
 
   if (const auto address = numberGlobal(L, "FLASH_ADDRESS")) {
@@ -98,7 +100,7 @@ DeviceDefaults readDeviceDefaults(DesktopLua& lua) {
     std::snprintf(text, sizeof text, "0x%08X", unsigned(uint32_t(toInteger(*address))));
     d.flashAddress = text;
   } else {
-    log.addLine("脚本错误 FLASH_ADDRESS");
+    log.addLine(ProgrammerTexts::ScriptError("FLASH_ADDRESS"));
   }
 
   const struct {
@@ -107,7 +109,7 @@ DeviceDefaults readDeviceDefaults(DesktopLua& lua) {
   } labels[] = {{"CHIP_TYPE", &d.chipType}, {"NOTE_PC", &d.notePc}};
   for (const auto& t : labels) {
     const auto value = stringGlobal(L, t.name);
-    if (!value) log.addLine(std::string("脚本错误 ") + t.name);
+    if (!value) log.addLine(ProgrammerTexts::ScriptError(t.name));
     *t.label = value.value_or("");
   }
 
@@ -139,9 +141,9 @@ std::optional<DeviceDefaults> loadDeviceDefaults(DesktopLua& lua, const std::str
   if (!lua.create()) return std::nullopt;
   const LuaFile file = readLuaFile(deviceFile, kDeviceFileLimit);
   if (file.status == LuaFileStatus::OpenFailed)
-    lua.output().addLine(deviceFile + "  文件打开失败");
+    lua.output().addLine(LuaTexts::FileOpenFailed(deviceFile));
   else if (file.status == LuaFileStatus::TooLarge)
-    lua.output().addLine(deviceFile + "  " + kDeviceFileTooLarge);
+    lua.output().addLine(LuaTexts::DeviceFileTooLarge(deviceFile));
   else {
     // A file stopped at a limit is not asked for more: each chunk would take
     // its whole time again.

@@ -11,11 +11,10 @@
 #include "base/cp936.h"
 #include "base/numbers.h"
 #include "programmer/data_file.h"
+#include "programmer/programmer_texts.h"
 
 namespace korvato {
 namespace {
-
-constexpr char kSaveFailed[] = "保存文件失败";
 
 std::string md5Hex(const std::string& bytes) {
   return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Md5)
@@ -43,7 +42,7 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
                        const std::string& timestamp) {
   JobOutcome outcome;
   if (std::string error = checkJobInputs(in); !error.empty()) return fail(std::move(outcome), log, std::move(error));
-  if (!isPlainFileName(outputName)) return fail(std::move(outcome), log, kSaveFailed);
+  if (!isPlainFileName(outputName)) return fail(std::move(outcome), log, ProgrammerTexts::SaveFailed());
 
   // Read and convert every data file before anything is written.
   std::array<DataImage, kDataRows> images;
@@ -56,11 +55,11 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
     image = loadDataFile(row.inputFile);
     switch (image.status) {
       case DataFileStatus::ReadFailed:
-        return fail(std::move(outcome), log, "读取数据文件失败 #" + n);
+        return fail(std::move(outcome), log, ProgrammerTexts::DataFileReadFailed(i + 1));
       case DataFileStatus::TooLarge:
-        return fail(std::move(outcome), log, "文件过大 #" + n);
+        return fail(std::move(outcome), log, ProgrammerTexts::DataFileTooLarge(i + 1));
       case DataFileStatus::UnknownFormat:
-        return fail(std::move(outcome), log, "未知文件格式 #" + n);
+        return fail(std::move(outcome), log, ProgrammerTexts::DataFileUnknownFormat(i + 1));
       case DataFileStatus::Ok:
         break;
     }
@@ -73,10 +72,8 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
     }
     outcome.outputDataFiles[std::size_t(i)] = image.outputName;
     if (image.fromHex && image.baseAddress != ParseAddress(row.address)) {
-      char note[96];
-      std::snprintf(note, sizeof note, "注意 #%d: 数据文件起始地址 0x%08X, 目标地址 0x%08X", i + 1,
-                    unsigned(image.baseAddress), unsigned(*ParseAddress(row.address)));
-      log.addLine(note);
+      log.addLine(
+          ProgrammerTexts::AddressNote(i + 1, uint32_t(image.baseAddress), uint32_t(*ParseAddress(row.address))));
     }
   }
 
@@ -84,18 +81,18 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
   if (!script.error.empty()) return fail(std::move(outcome), log, script.error);
 
   const QString dirPath = QString::fromStdString(outputDir);
-  if (outputDir.empty() || !QDir().mkpath(dirPath)) return fail(std::move(outcome), log, kSaveFailed);
+  if (outputDir.empty() || !QDir().mkpath(dirPath)) return fail(std::move(outcome), log, ProgrammerTexts::SaveFailed());
   const std::string dir = QDir(dirPath).absolutePath().toStdString() + "/";
 
   for (int i = 0; i < kDataRows; ++i) {
     const DataImage& image = images[std::size_t(i)];
     if (!in.rows[std::size_t(i)].enabled || rowOfName[image.outputName] != i) continue;
     if (!WriteFileAtomic(QString::fromStdString(dir + image.outputName), image.bytes))
-      return fail(std::move(outcome), log, kSaveFailed);
+      return fail(std::move(outcome), log, ProgrammerTexts::SaveFailed());
   }
   outcome.scriptPath = dir + outputName + ".lua";
   if (!WriteFileAtomic(QString::fromStdString(outcome.scriptPath), script.bytes))
-    return fail(std::move(outcome), log, kSaveFailed);
+    return fail(std::move(outcome), log, ProgrammerTexts::SaveFailed());
 
   // What a production line keeps of what it loaded.
   const std::string when =
@@ -113,12 +110,12 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
   }
   outcome.statusPath = dir + outputName + ".txt";
   if (!WriteFileAtomic(QString::fromStdString(outcome.statusPath), status))
-    return fail(std::move(outcome), log, kSaveFailed);
+    return fail(std::move(outcome), log, ProgrammerTexts::SaveFailed());
 
-  log.addLine("生成烧录配置文件");
-  log.addLine("输出文件夹: " + outputDir);
-  log.addLine("执行成功!");
-  log.addLine("请将上述文件复制到KORVATO的EMMC磁盘");
+  log.addLine(ProgrammerTexts::Generated());
+  log.addLine(ProgrammerTexts::OutputFolder(outputDir));
+  log.addLine(ProgrammerTexts::Succeeded());
+  log.addLine(ProgrammerTexts::CopyToInstrument());
   outcome.ok = true;
   return outcome;
 }

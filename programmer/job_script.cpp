@@ -10,6 +10,7 @@
 #include "base/numbers.h"
 #include "lua/lua_literal.h"
 #include "programmer/device_db.h"
+#include "programmer/programmer_texts.h"
 
 namespace korvato {
 namespace {
@@ -33,8 +34,6 @@ std::optional<std::string> algorithmExpression(std::string_view text) {
     return luaQuote(Utf8ToCp936(s.substr(1, s.size() - 2)));
   return std::nullopt;
 }
-
-std::string rowTag(int row) { return " #" + std::to_string(row + 1); }
 
 class ScriptWriter {
  public:
@@ -61,9 +60,9 @@ std::string flag(bool on) { return on ? "1" : "0"; }
 }  // namespace
 
 std::string checkJobInputs(const JobInputs& in) {
-  if (in.chipType != "SWD" && in.chipType != "SWIM") return "不支持的 CHIP_TYPE = " + in.chipType;
+  if (in.chipType != "SWD" && in.chipType != "SWIM") return ProgrammerTexts::UnsupportedChipType(in.chipType);
   struct Field {
-    const char* name;
+    std::string name;
     const std::string* text;
   };
   std::vector<Field> numbers = {{"POWEROFF_TIME1", &in.powerOffTime1},
@@ -72,20 +71,20 @@ std::string checkJobInputs(const JobInputs& in) {
                                 {"TVCC_VOLT", &in.tvcc},
                                 {"RESET_DELAY", &in.resetDelay}};
   if (in.chipType == "SWD") {
-    numbers.push_back({"SWD_CLOCK_DELAY(单路)", &in.delay0});
-    numbers.push_back({"SWD_CLOCK_DELAY(多路)", &in.delay1});
+    numbers.push_back({ProgrammerTexts::SwdDelayName(false), &in.delay0});
+    numbers.push_back({ProgrammerTexts::SwdDelayName(true), &in.delay1});
   }
   for (const Field& f : numbers)
-    if (!IsNumberText(*f.text)) return std::string("数值无效 ") + f.name + " = " + *f.text;
+    if (!IsNumberText(*f.text)) return ProgrammerTexts::BadNumber(f.name, *f.text);
   // The instrument's target supply covers 1.2 … 5.0 V.
   const double tvcc = std::strtod(std::string(Trimmed(in.tvcc)).c_str(), nullptr);
-  if (!(tvcc >= kTvccMin - 1e-9 && tvcc <= kTvccMax + 1e-9)) return "TVCC须在1.2V到5.0V之间 = " + in.tvcc;
+  if (!(tvcc >= kTvccMin - 1e-9 && tvcc <= kTvccMax + 1e-9)) return ProgrammerTexts::TvccOutOfRange(in.tvcc);
   for (int i = 0; i < kDataRows; ++i) {
     const JobDataRow& row = in.rows[std::size_t(i)];
     if (!row.enabled) continue;
-    if (Trimmed(row.inputFile).empty()) return "未选择数据文件" + rowTag(i);
-    if (!ParseAddress(row.address)) return "数值无效 目标地址" + rowTag(i) + " = " + row.address;
-    if (!algorithmExpression(row.algorithm)) return "算法文件无效" + rowTag(i) + " = " + row.algorithm;
+    if (Trimmed(row.inputFile).empty()) return ProgrammerTexts::NoDataFile(i + 1);
+    if (!ParseAddress(row.address)) return ProgrammerTexts::BadAddress(i + 1, row.address);
+    if (!algorithmExpression(row.algorithm)) return ProgrammerTexts::BadAlgorithm(i + 1, row.algorithm);
   }
   return {};
 }

@@ -236,6 +236,104 @@
     </message>
 </context>
 <context>
+    <name>LuaTexts</name>
+    <message>
+        <source>%1  文件打开失败</source>
+        <translation>%1  cannot open the file</translation>
+    </message>
+    <message>
+        <source>%1  文件过大(&gt;2M)</source>
+        <translation>%1  file too large (&gt;2M)</translation>
+    </message>
+    <message>
+        <source>%1  不在 Programmer 目录内，拒绝读取</source>
+        <translation>%1  is outside the Programmer folder; not read</translation>
+    </message>
+    <message>
+        <source>%1  运行超时(&gt;%2ms)，已停止</source>
+        <translation>%1  ran too long (&gt;%2ms); stopped</translation>
+    </message>
+    <message>
+        <source>%1  内存超限(&gt;%2M)，已停止</source>
+        <translation>%1  used too much memory (&gt;%2M); stopped</translation>
+    </message>
+</context>
+<context>
+    <name>ProgrammerTexts</name>
+    <message>
+        <source>脚本错误 %1</source>
+        <translation>Script error %1</translation>
+    </message>
+    <message>
+        <source>不支持的 CHIP_TYPE = %1</source>
+        <translation>Unsupported CHIP_TYPE = %1</translation>
+    </message>
+    <message>
+        <source>SWD_CLOCK_DELAY(多路)</source>
+        <translation>SWD_CLOCK_DELAY(multi)</translation>
+    </message>
+    <message>
+        <source>SWD_CLOCK_DELAY(单路)</source>
+        <translation>SWD_CLOCK_DELAY(single)</translation>
+    </message>
+    <message>
+        <source>数值无效 %1 = %2</source>
+        <translation>Invalid number %1 = %2</translation>
+    </message>
+    <message>
+        <source>TVCC须在1.2V到5.0V之间 = %1</source>
+        <translation>TVCC must be between 1.2V and 5.0V = %1</translation>
+    </message>
+    <message>
+        <source>未选择数据文件 #%1</source>
+        <translation>No data file chosen #%1</translation>
+    </message>
+    <message>
+        <source>数值无效 目标地址 #%1 = %2</source>
+        <translation>Invalid number target address #%1 = %2</translation>
+    </message>
+    <message>
+        <source>算法文件无效 #%1 = %2</source>
+        <translation>Invalid algorithm file #%1 = %2</translation>
+    </message>
+    <message>
+        <source>读取数据文件失败 #%1</source>
+        <translation>Cannot read the data file #%1</translation>
+    </message>
+    <message>
+        <source>文件过大 #%1</source>
+        <translation>File too large #%1</translation>
+    </message>
+    <message>
+        <source>未知文件格式 #%1</source>
+        <translation>Unknown file format #%1</translation>
+    </message>
+    <message>
+        <source>注意 #%1: 数据文件起始地址 %2, 目标地址 %3</source>
+        <translation>Note #%1: the data file starts at %2, the target address is %3</translation>
+    </message>
+    <message>
+        <source>保存文件失败</source>
+        <translation>Cannot save the file</translation>
+    </message>
+    <message>
+        <source>生成烧录配置文件</source>
+        <translation>Programming files generated</translation>
+    </message>
+    <message>
+        <source>输出文件夹: %1</source>
+        <translation>Output folder: %1</translation>
+    </message>
+    <message>
+        <source>执行成功!</source>
+        <translation>Done!</translation>
+    </message>
+    <message>
+        <source>请将上述文件复制到KORVATO的EMMC磁盘</source>
+        <translation>Copy these files to the KORVATO&apos;s EMMC disk</translation>
+    </message>
+</context>
+<context>
     <name>ScopeExport</name>
     <message>
         <source>无法写入文件 %1：

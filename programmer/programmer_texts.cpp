@@ -1,0 +1,80 @@
+#include "programmer/programmer_texts.h"
+
+#include <cstdio>
+
+#include "base/ui_text.h"
+
+namespace korvato {
+namespace {
+
+std::string Hex(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", unsigned(v));
+  return text;
+}
+
+}  // namespace
+
+std::string ProgrammerTexts::ScriptError(const std::string& name) {
+  return UiText("ProgrammerTexts", "脚本错误 %1").Arg(name);
+}
+
+std::string ProgrammerTexts::UnsupportedChipType(const std::string& type) {
+  return UiText("ProgrammerTexts", "不支持的 CHIP_TYPE = %1").Arg(type);
+}
+
+std::string ProgrammerTexts::SwdDelayName(bool multi) {
+  return multi ? UiText("ProgrammerTexts", "SWD_CLOCK_DELAY(多路)")
+               : UiText("ProgrammerTexts", "SWD_CLOCK_DELAY(单路)");
+}
+
+std::string ProgrammerTexts::BadNumber(const std::string& name, const std::string& text) {
+  return UiText("ProgrammerTexts", "数值无效 %1 = %2").Arg(name).Arg(text);
+}
+
+std::string ProgrammerTexts::TvccOutOfRange(const std::string& text) {
+  return UiText("ProgrammerTexts", "TVCC须在1.2V到5.0V之间 = %1").Arg(text);
+}
+
+std::string ProgrammerTexts::NoDataFile(int row) { return UiText("ProgrammerTexts", "未选择数据文件 #%1").Arg(row); }
+
+std::string ProgrammerTexts::BadAddress(int row, const std::string& text) {
+  return UiText("ProgrammerTexts", "数值无效 目标地址 #%1 = %2").Arg(row).Arg(text);
+}
+
+std::string ProgrammerTexts::BadAlgorithm(int row, const std::string& text) {
+  return UiText("ProgrammerTexts", "算法文件无效 #%1 = %2").Arg(row).Arg(text);
+}
+
+std::string ProgrammerTexts::DataFileReadFailed(int row) {
+  return UiText("ProgrammerTexts", "读取数据文件失败 #%1").Arg(row);
+}
+
+std::string ProgrammerTexts::DataFileTooLarge(int row) { return UiText("ProgrammerTexts", "文件过大 #%1").Arg(row); }
+
+std::string ProgrammerTexts::DataFileUnknownFormat(int row) {
+  return UiText("ProgrammerTexts", "未知文件格式 #%1").Arg(row);
+}
+
+std::string ProgrammerTexts::AddressNote(int row, uint32_t fileBase, uint32_t target) {
+  return UiText("ProgrammerTexts", "注意 #%1: 数据文件起始地址 %2, 目标地址 %3")
+      .Arg(row)
+      .Arg(Hex(fileBase))
+      .Arg(Hex(target));
+}
+
+std::string ProgrammerTexts::SaveFailed() { return UiText("ProgrammerTexts", "保存文件失败"); }
+
+std::string ProgrammerTexts::Generated() { return UiText("ProgrammerTexts", "生成烧录配置文件"); }
+
+std::string ProgrammerTexts::OutputFolder(const std::string& folder) {
+  return UiText("ProgrammerTexts", "输出文件夹: %1").Arg(folder);
+}
+
+std::string ProgrammerTexts::Succeeded() { return UiText("ProgrammerTexts", "执行成功!"); }
+
+std::string ProgrammerTexts::CopyToInstrument() {
+  return UiText("ProgrammerTexts", "请将上述文件复制到KORVATO的EMMC磁盘");
+}
+
+}  // namespace korvato

@@ -1,0 +1,34 @@
+#pragma once
+// The programmer core's words for the user (the checks of a job's inputs,
+// the generation's log lines, the device file's script errors), each with
+// its arguments, in one place; the windows' catalogue translates them
+// (base/ui_text.h). The generated Lua and the status file are no window
+// text: they keep the instrument's language.
+#include <cstdint>
+#include <string>
+
+namespace korvato {
+
+struct ProgrammerTexts {
+  static std::string ScriptError(const std::string& name);
+  static std::string UnsupportedChipType(const std::string& type);
+  // A number box; `multi`: the SWD clock delay of the one-to-four cable.
+  static std::string SwdDelayName(bool multi);
+  static std::string BadNumber(const std::string& name, const std::string& text);
+  static std::string TvccOutOfRange(const std::string& text);
+  // Data rows are numbered from 1.
+  static std::string NoDataFile(int row);
+  static std::string BadAddress(int row, const std::string& text);
+  static std::string BadAlgorithm(int row, const std::string& text);
+  static std::string DataFileReadFailed(int row);
+  static std::string DataFileTooLarge(int row);
+  static std::string DataFileUnknownFormat(int row);
+  static std::string AddressNote(int row, uint32_t fileBase, uint32_t target);
+  static std::string SaveFailed();
+  static std::string Generated();
+  static std::string OutputFolder(const std::string& folder);
+  static std::string Succeeded();
+  static std::string CopyToInstrument();
+};
+
+}  // namespace korvato
