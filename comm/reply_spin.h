@@ -13,12 +13,14 @@ namespace korvato {
 // When to spin: the round trips seen lately, against the bound.
 class SpinPolicy {
  public:
-  static constexpr int64_t kCapNs = 50'000;
+  static constexpr int64_t kCapNs = 100'000;
 
   // A reply came `ns` after its request.
   void NoteRoundTrip(int64_t ns) { averageNs_ = averageNs_ == 0 ? ns : (averageNs_ * 7 + ns) / 8; }
-  // A spin ran to its bound without a reply: the peer is slow now.
-  void NoteMiss() { averageNs_ = std::max<int64_t>(averageNs_, 2 * kCapNs); }
+  // A spin ran to its bound without a reply: counts as a round trip of twice
+  // the bound, so a peer that is slow now soon stops the spinning, while one
+  // late reply among fast ones does not.
+  void NoteMiss() { NoteRoundTrip(2 * kCapNs); }
   bool ShouldSpin() const { return averageNs_ < kCapNs; }
   int64_t averageNs() const { return averageNs_; }
 

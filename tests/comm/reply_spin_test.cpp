@@ -14,9 +14,13 @@ TEST(ReplySpin, SpinsOnlyWhileRecentRoundTripsWereShort) {
   EXPECT_TRUE(p.ShouldSpin());  // nothing measured yet: try
   p.NoteRoundTrip(12'000);
   EXPECT_TRUE(p.ShouldSpin());
-  p.NoteMiss();  // a slow peer (WiFi, a busy instrument) stops it at once
+  p.NoteMiss();  // one late reply among fast ones does not stop it
+  EXPECT_TRUE(p.ShouldSpin());
+  int misses = 1;  // a peer that keeps missing soon does
+  while (p.ShouldSpin() && misses < 20) p.NoteMiss(), ++misses;
   EXPECT_FALSE(p.ShouldSpin());
-  for (int i = 0; i < 3; ++i) p.NoteRoundTrip(2'000'000);
+  EXPECT_LE(misses, 8);
+  for (int i = 0; i < 3; ++i) p.NoteRoundTrip(2'000'000);  // WiFi, a busy instrument
   EXPECT_FALSE(p.ShouldSpin());
   // Fast answers again bring it back, gradually.
   int fast = 0;
