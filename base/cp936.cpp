@@ -24,6 +24,12 @@ QByteArray ToCp936(const QString& text) {
   return encoder.encode(text);
 }
 
+std::optional<QByteArray> ToCp936Exact(const QString& text) {
+  QByteArray bytes = ToCp936(text);
+  if (FromCp936(bytes) != text) return std::nullopt;
+  return bytes;
+}
+
 QString FromUtf8OrCp936(QByteArrayView bytes) {
   // Stateless: a sequence cut off at the end is an error, not a wait for
   // more, so a code page 936 file ending in such bytes is not read as UTF-8.
@@ -39,6 +45,12 @@ std::string Cp936ToUtf8(std::string_view cp936) {
 
 std::string Utf8ToCp936(std::string_view utf8) {
   return ToCp936(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).toStdString();
+}
+
+std::optional<std::string> Utf8ToCp936Exact(std::string_view utf8) {
+  const auto bytes = ToCp936Exact(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+  if (!bytes) return std::nullopt;
+  return bytes->toStdString();
 }
 
 }  // namespace korvato

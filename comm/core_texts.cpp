@@ -26,6 +26,8 @@ QList<ShownText> CoreTexts::Show(const JobStage& s) {
       return {Status(tr("1.传送文件信息"))};
     case JobStep::UpgradeNoAnswer:
       return {Status(tr("设备无应答"))};
+    case JobStep::UpgradeRefused:
+      return {Status(tr("设备拒绝文件信息 (异常 %1)，是否处于Boot模式？").arg(n))};
     case JobStep::UpgradeInfoSent:
       return {Status(tr(" -- 文件信息传送OK"))};
     case JobStep::UpgradeErasing:
@@ -76,6 +78,12 @@ QList<ShownText> CoreTexts::Show(const JobStage& s) {
       return {Detail(tr("  传输成功"))};
     case JobStep::FileSame:
       return {Detail(tr("  文件相同"))};
+    case JobStep::FileNameUnrepresentable:
+      return {Status(tr("路径含GBK无法表示的字符 %1").arg(subject))};
+    case JobStep::FileNameTaken:
+      return {Status(tr("路径与另一文件重复 %1").arg(subject))};
+    case JobStep::FileNameBackslash:
+      return {Status(tr("文件名含反斜杠 %1").arg(subject))};
     case JobStep::FileWriteFailed: {
       const QString t = tr("  写入失败 %1").arg(subject);
       return {Label(t), Detail(t)};

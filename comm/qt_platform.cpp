@@ -38,8 +38,6 @@ Md5Digest QtFileAccess::Md5(const uint8_t* data, size_t length) {
   return out;
 }
 
-std::string Cp936Codec::ToCp936(const std::string& utf8) {
-  return korvato::ToCp936(QString::fromStdString(utf8)).toStdString();
-}
+std::optional<std::string> Cp936Codec::ToCp936(const std::string& utf8) { return Utf8ToCp936Exact(utf8); }
 
 }  // namespace korvato

@@ -17,7 +17,7 @@ class QtFileAccess : public FileAccess {
 
 class Cp936Codec : public TextCodec {
  public:
-  std::string ToCp936(const std::string& utf8) override;
+  std::optional<std::string> ToCp936(const std::string& utf8) override;
 };
 
 class CallbackSerialControl : public SerialControl {

@@ -91,20 +91,20 @@ RequestId TFormTcp::SendNow(ImmediateSend send, Done done, uint32_t timeoutMs) {
 
 RequestId TFormTcp::PostLuaImage(const QByteArray& image, uint16_t kind, Done done) {
   return Posted(std::move(done), [&](RequestId id) {
-    korvato::PostLuaImage(engine_->mailbox, Bytes(image.begin(), image.end()), kind, id);
+    korvato::PostLuaImage(engine_->mailbox, Bytes(image.begin(), image.end()), kind, id, postTimeoutMs_);
   });
 }
 
 RequestId TFormTcp::PostFileTransfer(std::vector<FileEntry> entries, const QString& appDir, Done done) {
   return Posted(std::move(done), [&](RequestId id) {
-    korvato::PostFileTransfer(engine_->mailbox, std::move(entries), appDir.toStdString(), id);
+    korvato::PostFileTransfer(engine_->mailbox, std::move(entries), appDir.toStdString(), id, postTimeoutMs_);
   });
 }
 
 RequestId TFormTcp::PostReadback(uint32_t base, uint32_t total, const QString& appDir, Done done) {
   const RequestId id = NextId();
   Track(id, std::move(done));
-  if (korvato::PostReadback(engine_->mailbox, base, total, appDir.toStdString(), id)) {
+  if (korvato::PostReadback(engine_->mailbox, base, total, appDir.toStdString(), id, postTimeoutMs_)) {
     Pump();
     return id;
   }

@@ -65,7 +65,8 @@ class TFormTcp : public InstrumentLink {
   int failureCount() const override;
 
   // The wait for the reply of a posted read or write (0: the worker's own
-  // second); the command line sets its --timeout.
+  // second) and of each request of the Lua, file and read-back jobs (0:
+  // their own waits); the command line sets its --timeout.
   void SetPostTimeout(uint32_t ms) { postTimeoutMs_ = ms; }
 
   // Runs `fn` on the link thread with the decoded state (for readers that

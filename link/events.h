@@ -48,6 +48,7 @@ enum class JobStep : uint8_t {
   UpgradeFileName,   // subject: the image's file name
   UpgradeSendingInfo,
   UpgradeNoAnswer,
+  UpgradeRefused,  // number: the exception code (not in its boot loader)
   UpgradeInfoSent,
   UpgradeErasing,
   UpgradeEraseRetry,    // number: sector
@@ -72,8 +73,11 @@ enum class JobStep : uint8_t {
   FileResend,
   FileTimeout,  // the entry gave up; the job ends
   FileSent,
-  FileSame,         // the instrument already holds this file
-  FileWriteFailed,  // the instrument refused the file; the job ends
+  FileSame,                 // the instrument already holds this file
+  FileWriteFailed,          // the instrument refused the file; the job ends
+  FileNameUnrepresentable,  // code page 936 has no code for a character of the path
+  FileNameTaken,            // another entry already maps to this instrument path
+  FileNameBackslash,        // a backslash inside a name (where it separates nothing)
 };
 
 struct JobStage {

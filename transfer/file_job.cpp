@@ -64,19 +64,22 @@ void FileJob::Fail(Worker& w, JobStep step, const std::string& subject) {
   ++failed_;
 }
 
+// The instrument path in its code page, or nothing (the entry failed).
+std::optional<std::string> FileJob::NameOnInstrument(Worker& w, const std::string& pc) {
+  const InstrumentNames::Name n = names_->Take(pc);
+  path_ = n.path;
+  if (n.refused) {
+    Fail(w, *n.refused, n.subject);
+    return std::nullopt;
+  }
+  return n.cp936;
+}
+
 bool FileJob::BuildImage(Worker& w, const FileEntry& entry) {
   const std::string pc = PcPath(entry);
-  const auto path = InstrumentPath(pc, job_->appDir);
-  if (!path) {
-    Fail(w, JobStep::FileOutsideAppDir, pc);
-    return false;
-  }
-  path_ = *path;
-  const std::string cp936 = codec_.ToCp936(path_);
-  if (cp936.size() > kMaxInstrumentPath) {
-    Fail(w, JobStep::FilePathTooLong, path_);
-    return false;
-  }
+  const auto name = NameOnInstrument(w, pc);
+  if (!name) return false;
+  const std::string& cp936 = *name;
   if (entry.type == "Dir") {
     kind_ = kBlockFolder;
     image_ = FolderImage(cp936);
@@ -158,6 +161,7 @@ void FileJob::Finish(Worker& w) {
   w.SetState(kIdle);
   image_ = Bytes();
   sizes_.clear();
+  names_.reset();
   job_.reset();
 }
 
@@ -170,6 +174,8 @@ void FileJob::Step(Worker& w) {
       offset_ = 0;
       header_ = 0;
       startMs_ = w.Now();
+      timeoutMs_ = job_->replyTimeoutMs ? job_->replyTimeoutMs : kFileTimeoutMs;
+      names_.emplace(job_->appDir, codec_);
       MeasureList();
       Progress(w);
       w.SetState(job_->entries.empty() ? kFileDone : kFileBuild);
@@ -212,7 +218,7 @@ void FileJob::Step(Worker& w) {
           return;
         }
         Progress(w);
-      } else if (w.SinceStamp() >= kFileTimeoutMs) {
+      } else if (w.SinceStamp() >= timeoutMs_) {
         Timeout(w);
       }
       break;

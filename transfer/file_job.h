@@ -5,9 +5,11 @@
 // answers 1 for a file it already holds unchanged, and the entry ends there.
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "instrument_path.h"
 #include "link/worker.h"
 #include "payloads.h"
 #include "platform.h"
@@ -25,8 +27,6 @@ enum FileJobState : uint32_t {
 
 // The largest file whose image still fits the transfer buffer.
 inline constexpr uint64_t kMaxTransferFile = 16776960;
-// The header keeps the path length in one byte.
-inline constexpr size_t kMaxInstrumentPath = 255;
 
 // Kind 7 image: size(4) MD5(16) path length(1) path, then the content.
 Bytes FileImage(const std::string& cp936Path, const Md5Digest& md5, const Bytes& content);
@@ -40,6 +40,7 @@ class FileJob : public JobMachine {
 
  private:
   bool BuildImage(Worker& w, const FileEntry& entry);
+  std::optional<std::string> NameOnInstrument(Worker& w, const std::string& pc);
   void Fail(Worker& w, JobStep step, const std::string& subject);
   void NextEntry(Worker& w);
   void Stage(Worker& w, JobStep step, const std::string& subject, uint64_t number = 0);
@@ -62,6 +63,8 @@ class FileJob : public JobMachine {
   uint32_t offset_ = 0;
   uint32_t chunk_ = 0;
   uint32_t header_ = 0;
+  uint32_t timeoutMs_ = 0;
+  std::optional<InstrumentNames> names_;
   std::string path_;             // instrument path of the entry, UTF-8, for the texts
   std::vector<uint64_t> sizes_;  // content bytes of each entry, taken at the start
   uint64_t total_ = 0;           // all of them, plus one for each entry

@@ -35,7 +35,13 @@ std::optional<std::string> InstrumentPath(const std::string& pcPath, const std::
   const std::string rest = path.substr(dir.size());
   if (!rest.empty() && rest.front() != '/') return std::nullopt;  // "/app2" is not inside "/app"
   if (ClimbsOut(rest)) return std::nullopt;
-  return kInstrumentRoot + rest;
+  // "a//b" and "a/b/" name what "a/b" names: one path for one place, so
+  // two entries for it are seen to be the same.
+  std::string clean;
+  for (char c : rest)
+    if (c != '/' || clean.empty() || clean.back() != '/') clean += c;
+  if (!clean.empty() && clean.back() == '/') clean.pop_back();
+  return kInstrumentRoot + clean;
 }
 
 }  // namespace korvato

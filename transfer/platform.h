@@ -36,8 +36,9 @@ class SerialControl {
 class TextCodec {
  public:
   virtual ~TextCodec() = default;
-  // UTF-8 text as the instrument's code page 936 bytes.
-  virtual std::string ToCp936(const std::string& utf8) = 0;
+  // UTF-8 text as the instrument's code page 936 bytes; nothing when a
+  // character has no code there.
+  virtual std::optional<std::string> ToCp936(const std::string& utf8) = 0;
 };
 
 }  // namespace korvato

@@ -81,7 +81,7 @@ void ReadbackJob::Step(Worker& w) {
     case kReadStart: {
       // The window refuses these before posting; a job that got here anyway
       // must not divide by a total of 0 or read past the buffer.
-      if (!ReadbackSizeAllowed(job_->total)) {
+      if (!ReadbackSizeAllowed(job_->total) || !ReadbackRangeAllowed(job_->base, job_->total)) {
         startMs_ = w.Now();
         End(w, JobResult::Refused);
         return;
@@ -115,7 +115,7 @@ void ReadbackJob::Step(Worker& w) {
         offset_ += kReadChunk;
         w.sink().Progress({JobKind::Readback, std::min(offset_, job_->total), job_->total, w.Now() - startMs_});
         w.SetState(offset_ < job_->total ? kReadSend : kReadDone);
-      } else if (w.SinceStamp() >= kReadTimeoutMs) {
+      } else if (w.SinceStamp() >= (job_->replyTimeoutMs ? job_->replyTimeoutMs : kReadTimeoutMs)) {
         Miss(w);
       }
       break;

@@ -147,6 +147,10 @@ void UpgradeJob::Step(Worker& w) {
         Stage(w, JobStep::UpgradeErasing);
         retries_ = 0;
         w.SetState(kUpgErase);
+      } else if (w.record().exception) {
+        // An answer, only not the boot loader's: "no answer" would mislead.
+        Stage(w, JobStep::UpgradeRefused, w.record().exceptionCode);
+        w.SetState(kUpgFailed);
       }
       break;
     case kUpgErase:

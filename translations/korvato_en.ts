@@ -183,6 +183,22 @@
         <source>保存文件失败: %1</source>
         <translation>Cannot save the file: %1</translation>
     </message>
+    <message>
+        <source>设备拒绝文件信息 (异常 %1)，是否处于Boot模式？</source>
+        <translation>The device refused the file information (exception %1); is it in its boot loader?</translation>
+    </message>
+    <message>
+        <source>路径含GBK无法表示的字符 %1</source>
+        <translation>Path holds a character GBK cannot represent %1</translation>
+    </message>
+    <message>
+        <source>路径与另一文件重复 %1</source>
+        <translation>Path is the same as another file's %1</translation>
+    </message>
+    <message>
+        <source>文件名含反斜杠 %1</source>
+        <translation>File name holds a backslash %1</translation>
+    </message>
 </context>
 <context>
     <name>LuaPageText</name>

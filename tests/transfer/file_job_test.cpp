@@ -21,6 +21,7 @@ TEST(InstrumentPathTest, MapsPathsInsideTheApplicationDirectory) {
       {"/app/../etc/passwd", "/app", std::nullopt},
       {"/app/a/..", "/app", std::nullopt},
       {"/app/a..b/x", "/app", "0:/KORVATO/a..b/x"},
+      {"/app//a//x/", "/app", "0:/KORVATO/a/x"},
   };
   for (const auto& c : cases) EXPECT_EQ(InstrumentPath(c.pc, c.app), c.expected) << c.pc;
   EXPECT_EQ(PcPath({"", "/app/F", "Dir"}), "/app/F");
@@ -55,7 +56,7 @@ TEST_F(FileJobTest, CopiesFoldersAndFilesInTheirBlocks) {
   EXPECT_EQ(peer.folders, (std::set<std::string>{"0:/KORVATO/Programmer", "0:/KORVATO/Programmer/Device"}));
   EXPECT_EQ(peer.files["0:/KORVATO/Programmer/s.lua"], Pattern(100, 1));
   EXPECT_EQ(peer.files["0:/KORVATO/abcd.bin"], Pattern(3000, 2));
-  EXPECT_EQ(peer.files[codec.ToCp936("0:/KORVATO/程序/x.lua")], Pattern(10, 3));
+  EXPECT_EQ(peer.files[*codec.ToCp936("0:/KORVATO/程序/x.lua")], Pattern(10, 3));
 
   const auto blocks = Sent(kFnBlockWrite);
   ASSERT_EQ(blocks.size(), 7u);
@@ -195,6 +196,38 @@ TEST_F(FileJobTest, PathsTooLongForTheHeaderAreRefused) {
   Transfer();
   EXPECT_TRUE(Sent(kFnBlockWrite).empty());
   EXPECT_EQ(Log().front(), "路径过长 0:/KORVATO/" + name);
+}
+
+// Names that would reach the instrument as something else fail alone; the
+// others go.
+TEST_F(FileJobTest, NamesThatWouldChangeOnTheWayFailAndTheRestGoes) {
+  AddFile("/app/d", "😀.txt", Pattern(3, 1));
+  AddFile("/app/d", "😁.txt", Pattern(3, 2));
+  AddFile("/app/d", "한.txt", Pattern(3, 3));
+  AddFile("/app/d", "back\\slash.txt", Pattern(3, 4));
+  AddFile("/app/d", "中文.txt", Pattern(3, 5));
+  AddFile("/app/d/", "中文.txt", Pattern(3, 6));  // another PC path, the same instrument path
+  AddFile("/app/d", "中文.txt", Pattern(3, 5));   // the same entry twice is no clash
+  Transfer();
+  EXPECT_EQ(peer.files.size(), 1u);
+  EXPECT_EQ(peer.files[*codec.ToCp936("0:/KORVATO/d/中文.txt")], Pattern(3, 5));
+  const auto log = Log();
+  for (const char* line : {"路径含GBK无法表示的字符 /app/d/😀.txt", "路径含GBK无法表示的字符 /app/d/😁.txt",
+                           "路径含GBK无法表示的字符 /app/d/한.txt", "文件名含反斜杠 /app/d/back\\slash.txt",
+                           "路径与另一文件重复 /app/d//中文.txt"})
+    EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+  EXPECT_TRUE(log.back().ends_with(" s) 共7个文件，失败5个")) << log.back();
+}
+
+TEST_F(FileJobTest, EachReplyIsWaitedForAsLongAsAsked) {
+  AddFile("/app", "a.bin", Pattern(5000));
+  list->replyTimeoutMs = 40;
+  peer.dropNth = {2, 3};
+  const uint32_t start = clock.now;
+  Transfer();
+  EXPECT_EQ(peer.files["0:/KORVATO/a.bin"], Pattern(5000));
+  EXPECT_GE(clock.now - start, 80u);
+  EXPECT_LT(clock.now - start, 200u);  // not the job's own 3001 ms a resend
 }
 
 TEST_F(FileJobTest, StopTransferEndsTheJobAtOnce) {

@@ -117,6 +117,9 @@ TEST_F(ReadbackJobTest, ASizeOf1KBNamesThe1kBFileAndBadSizesAreRefused) {
     EXPECT_EQ(Log(), std::vector<std::string>{"读取大小须在1KB到16384KB之间"});
     EXPECT_EQ(sink.finished.back().result, JobResult::Refused);
   }
+  // A range past the top of the address space would wrap to address 0.
+  EXPECT_FALSE(PostReadback(mailbox, 0xFFFFFC00, 2048, "/app"));
+  EXPECT_TRUE(PostReadback(mailbox, 0xFFFFFC00, 1024, "/app"));
 }
 
 TEST_F(ReadbackJobTest, AFailedWriteIsReported) {

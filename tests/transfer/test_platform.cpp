@@ -20,7 +20,7 @@ Md5Digest QtMd5(const uint8_t* data, size_t length) {
   return out;
 }
 
-std::string GbkCodec::ToCp936(const std::string& utf8) { return Utf8ToCp936(utf8); }
+std::optional<std::string> GbkCodec::ToCp936(const std::string& utf8) { return Utf8ToCp936Exact(utf8); }
 
 std::optional<uint64_t> MemoryFiles::FileSize(const std::string& path) {
   if (auto f = fakeSizes.find(path); f != fakeSizes.end()) return f->second;

@@ -13,7 +13,7 @@ namespace korvato::test {
 Md5Digest QtMd5(const uint8_t* data, size_t length);
 
 struct GbkCodec : TextCodec {
-  std::string ToCp936(const std::string& utf8) override;
+  std::optional<std::string> ToCp936(const std::string& utf8) override;
 };
 
 // Files held in memory; sizes can be faked to stand for files too large to hold.

@@ -1,4 +1,5 @@
 #include "job_fixture.h"
+#include "link/crc.h"
 #include "link/frame.h"
 #include "link/registers.h"
 
@@ -65,6 +66,19 @@ TEST_F(UpgradeJobTest, ADeadInstrumentEndsWithNoAnswer) {
   EXPECT_EQ(Log().back(), "设备无应答");
   EXPECT_EQ(sink.labels["LabelUpgrade"], "设备无应答");
   EXPECT_FALSE(mailbox.Posted());
+}
+
+TEST_F(UpgradeJobTest, AnExceptionToTheFileInfoSaysSoAtOnce) {
+  peer.bend = [](const Bytes& request, Bytes& reply) {
+    if (request[1] != 0x10) return;
+    reply = {0x01, 0x90, 0x02};
+    AppendCrc(reply);
+  };
+  const uint32_t start = clock.now;
+  Upgrade(Pattern(2000));
+  EXPECT_LT(clock.now - start, 20u);
+  EXPECT_EQ(Log().back(), "设备拒绝文件信息 (异常 2)，是否处于Boot模式？");
+  EXPECT_EQ(sink.finished.back().result, JobResult::Failed);
 }
 
 TEST_F(UpgradeJobTest, LostRecordsAreResentTwiceThenTheUpgradeFails) {

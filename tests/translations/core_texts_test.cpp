@@ -128,7 +128,7 @@ TEST(CoreTexts, EveryTextHasItsEnglish) {
     EXPECT_FALSE(cjk.match(text).hasMatch()) << what << ": " << text.toStdString();
     EXPECT_FALSE(placeholder.match(text).hasMatch()) << what << ": " << text.toStdString();
   };
-  for (int step = 0; step <= int(JobStep::FileWriteFailed); ++step)
+  for (int step = 0; step <= int(JobStep::FileNameBackslash); ++step)
     for (const ShownText& l : CoreTexts::Show(Stage(JobStep(step), "x.bin", 3)))
       check(l.text, "step " + std::to_string(step));
   for (int kind = 0; kind <= int(JobKind::Upgrade); ++kind)
