@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "base/numbers.h"
@@ -97,6 +99,45 @@ int parseDepth(const std::string& text) {
   }
   if (i < 0) throw UsageError("--depth: '" + text + "' is none of " + listOf(kDepths));
   return i;
+}
+
+namespace {
+
+void keepSamples(uint64_t n, const std::string& what, CaptureSetup& s) {
+  const uint64_t most = 1024u << (std::size(kDepths) - 1);
+  if (n == 0 || n > most)
+    throw UsageError(what + " asks for " + std::to_string(n) + " samples a channel; the instrument takes 1 … " +
+                     std::to_string(most));
+  s.depthIndex = 0;
+  while ((1024u << s.depthIndex) < n) ++s.depthIndex;
+  s.rows = uint32_t(n);
+}
+
+}  // namespace
+
+void parseSamples(const std::string& text, CaptureSetup& s) {
+  const auto n = ParseSize(text);
+  if (!n) throw UsageError("--samples: '" + text + "' is no count (3000, 2K …)");
+  keepSamples(*n, "--samples " + text, s);
+}
+
+void parseTime(const std::string& text, CaptureSetup& s) {
+  static const struct {
+    const char* unit;
+    double seconds;
+  } kUnits[] = {{"ns", 1e-9}, {"us", 1e-6}, {"µs", 1e-6}, {"ms", 1e-3}, {"s", 1}};
+  for (const auto& u : kUnits) {
+    const std::string unit = u.unit;
+    if (text.size() <= unit.size() || text.compare(text.size() - unit.size(), unit.size(), unit) != 0) continue;
+    const std::string number = text.substr(0, text.size() - unit.size());
+    char* end = nullptr;
+    const double v = std::strtod(number.c_str(), &end);
+    if (end != number.c_str() + number.size() || !(v > 0) || v > 1e6) break;
+    // A sample more rather than a piece of the time asked for missing.
+    keepSamples(uint64_t(std::ceil(v * u.seconds * s.rateHz() - 1e-9)), "--time " + text, s);
+    return;
+  }
+  throw UsageError("--time: '" + text + "' is no time (500us, 2ms, 1.5s …)");
 }
 
 int parseRange(const std::string& text) {

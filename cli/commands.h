@@ -1,6 +1,7 @@
 #pragma once
-// Each subcommand adds itself to the parser; the one the user named leaves
-// its work in `run`, which main() calls inside the event loop's thread.
+// Each subcommand adds itself to the parser. The one the user named checks
+// its arguments once (a UsageError before anything is sent) and leaves a
+// task, which main() runs on the instrument inside the event loop's thread.
 #include <CLI/CLI.hpp>
 #include <functional>
 #include <memory>
@@ -10,18 +11,24 @@
 
 namespace korvato::cli {
 
-using Runner = std::function<void(Output&)>;
+// The work on one instrument, after the arguments were checked.
+using Task = std::function<void(const Connection&, Report&)>;
 
 struct CommandSet {
   ConnectionOptions connection;
-  Runner run;
+  std::function<Task()> prepare;
+  // A command such as search or job that may run with no instrument named.
+  bool needInstrument = true;
 };
 
-// Makes `sub` leave `fn` with its parsed `args` in `set.run`.
+// Makes `sub` leave `prepare` with its parsed `args` in `set.prepare`.
 template <typename Args>
-void runs(CLI::App* sub, CommandSet& set, std::shared_ptr<Args> args,
-          void (*fn)(const CommandSet&, const Args&, Output&)) {
-  sub->callback([&set, args, fn] { set.run = [&set, args, fn](Output& out) { fn(set, *args, out); }; });
+void runs(CLI::App* sub, CommandSet& set, std::shared_ptr<Args> args, Task (*prepare)(const Args&),
+          bool needInstrument = true) {
+  sub->callback([&set, args, prepare, needInstrument] {
+    set.needInstrument = needInstrument;
+    set.prepare = [args, prepare] { return prepare(*args); };
+  });
 }
 
 void addRegisterCommands(CLI::App& app, CommandSet& set);  // read, write, coil

@@ -17,7 +17,7 @@ namespace korvato::cli {
 namespace {
 
 struct CaptureArgs {
-  std::string rate = "1M", depth = "1K", channels = "1,2", trigger, range1 = "0", range2 = "0", out;
+  std::string rate = "1M", depth, samples, time, channels = "1,2", trigger, range1 = "0", range2 = "0", out;
 };
 
 void writeCsv(const std::string& path, const CaptureSetup& s, const Capture& capture) {
@@ -33,16 +33,28 @@ void writeCsv(const std::string& path, const CaptureSetup& s, const Capture& cap
     throw Failure("cannot write " + path + ": " + error.toStdString());
 }
 
-void runCapture(const CommandSet& set, const CaptureArgs& a, Output& out) {
+void runCapture(const Connection& c, const CaptureSetup& s, const std::string& csvPath, const std::string& rate,
+                Report& out);
+
+Task prepareCapture(const CaptureArgs& a) {
   CaptureSetup s;
   s.rateIndex = parseRate(a.rate);
-  s.depthIndex = parseDepth(a.depth);
+  if (int(!a.depth.empty()) + int(!a.samples.empty()) + int(!a.time.empty()) > 1)
+    throw UsageError("give one of --depth, --samples and --time");
+  if (!a.depth.empty()) s.depthIndex = parseDepth(a.depth);
+  if (!a.samples.empty()) parseSamples(a.samples, s);
+  if (!a.time.empty()) parseTime(a.time, s);
   s.gain[0] = parseRange(a.range1);
   s.gain[1] = parseRange(a.range2);
   parseChannels(a.channels, s);
   if (!a.trigger.empty()) parseTrigger(a.trigger, s);
-  const Connection c = resolveConnection(set.connection);
-  Session session(c);
+  return
+      [s, csvPath = a.out, rate = a.rate](const Connection& c, Report& out) { runCapture(c, s, csvPath, rate, out); };
+}
+
+void runCapture(const Connection& c, const CaptureSetup& s, const std::string& csvPath, const std::string& rate,
+                Report& out) {
+  Session session(c, out);
   auto& tcp = session.tcp();
 
   QElapsedTimer t;
@@ -68,7 +80,7 @@ void runCapture(const CommandSet& set, const CaptureArgs& a, Output& out) {
   tcp.SetAutoReadWave(true);
   // A page lost on the way makes the worker start the cycle again; a capture
   // request without a reply counts as a failure and ends the command.
-  const int pages = int(s.samples() / 256) * 2;
+  const int pages = int(s.depth() / 256) * 2;
   const int limitMs = 10000 + pages * c.timeoutMs;
   const bool done = session.waitFor(
       [&] { return samples || tcp.failureCount() > failuresBefore || interrupted() || session.linkLost(); }, limitMs);
@@ -83,13 +95,12 @@ void runCapture(const CommandSet& set, const CaptureArgs& a, Output& out) {
     throw Failure("capture request: " + session.noReply(1001));
   }
   out.progress("capture", 100);
-  out.endProgress();
-  writeCsv(a.out, s, *samples);
+  writeCsv(csvPath, s, *samples);
   const qint64 ms = t.elapsed();
 
-  nlohmann::json j{{"ok", true}, {"out", a.out}, {"samples", s.samples()}, {"rate_hz", s.rateHz()}, {"ms", ms}};
-  std::string line = "captured " + std::to_string(s.samples()) + " samples at " + a.rate + " in " + std::to_string(ms) +
-                     " ms into " + a.out;
+  nlohmann::json j{{"ok", true}, {"out", csvPath}, {"samples", s.samples()}, {"rate_hz", s.rateHz()}, {"ms", ms}};
+  std::string line = "captured " + std::to_string(s.samples()) + " samples at " + rate + " in " + std::to_string(ms) +
+                     " ms into " + csvPath;
   for (int ch = 0; ch < 2; ++ch) {
     if (!(ch == 0 ? s.ch1 : s.ch2)) continue;
     const auto& channel = ch == 0 ? samples->ch1 : samples->ch2;
@@ -111,14 +122,16 @@ void addCaptureCommand(CLI::App& app, CommandSet& set) {
   auto a = std::make_shared<CaptureArgs>();
   auto* c = app.add_subcommand("capture", "one capture of CH1 and CH2 into a CSV of time, CH1, CH2");
   c->add_option("--rate", a->rate, "sample rate: 100 … 5M")->capture_default_str();
-  c->add_option("--depth", a->depth, "samples a channel: 1K … 128K")->capture_default_str();
+  c->add_option("--depth", a->depth, "samples a channel: 1K … 128K (default 1K)");
+  c->add_option("--samples", a->samples, "samples a channel to keep: 1 … 128K (the depth that holds them)");
+  c->add_option("--time", a->time, "time to keep at the rate: 500us, 2ms, 1.5s … (the depth that holds it)");
   c->add_option("--ch", a->channels, "channels: 1, 2 or 1,2")->capture_default_str();
   c->add_option("--trigger", a->trigger,
                 "ch1|ch2, rising|falling, auto|normal|single, level=0…65535, pos=0…100 (comma separated)");
   c->add_option("--range1", a->range1, "CH1 range: 13.8V … 100mV or 0 … 7")->capture_default_str();
   c->add_option("--range2", a->range2, "CH2 range")->capture_default_str();
   c->add_option("--out", a->out, "CSV file")->required();
-  runs(c, set, a, runCapture);
+  runs(c, set, a, prepareCapture);
 }
 
 }  // namespace korvato::cli

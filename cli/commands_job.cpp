@@ -16,28 +16,29 @@ struct JobArgs {
 
 class LogLines : public LineSink {
  public:
-  explicit LogLines(Output& out) : out_(out) {}
-  void addLine(const std::string& utf8) override {
-    out_.line(utf8);
-    lines.push_back(utf8);
-  }
-  std::vector<std::string> lines;
+  explicit LogLines(Report& out) : out_(out) {}
+  void addLine(const std::string& utf8) override { out_.log(utf8); }
 
  private:
-  Output& out_;
+  Report& out_;
 };
 
-void runJob(const CommandSet&, const JobArgs& a, Output& out) {
+Task prepareJob(const JobArgs& a) {
   JobConfig c = loadJobConfig(a.config);
   if (!a.name.empty()) c.outputName = a.name;
-  LogLines log(out);
-  const JobOutcome o = generateJob(c.inputs, a.out, c.outputName, log);
-  if (!o.ok) throw Failure("the job was not generated: " + o.error);
-  nlohmann::json data = nlohmann::json::array();
-  for (const std::string& f : o.outputDataFiles)
-    if (!f.empty()) data.push_back(f);
-  out.document(
-      {{"ok", true}, {"script", o.scriptPath}, {"status", o.statusPath}, {"data_files", data}, {"log", log.lines}});
+  return [c, dir = a.out](const Connection&, Report& out) {
+    LogLines log(out);
+    const JobOutcome o = generateJob(c.inputs, dir, c.outputName, log);
+    if (!o.ok) throw Failure("the job was not generated: " + o.error);
+    nlohmann::json data = nlohmann::json::array();
+    for (const std::string& f : o.outputDataFiles)
+      if (!f.empty()) data.push_back(f);
+    out.document({{"ok", true},
+                  {"script", o.scriptPath},
+                  {"status", o.statusPath},
+                  {"data_files", data},
+                  {"log", out.logLines()}});
+  };
 }
 
 }  // namespace
@@ -48,7 +49,7 @@ void addJobCommand(CLI::App& app, CommandSet& set) {
   j->add_option("--config", a->config, "job ini file")->required();
   j->add_option("--out", a->out, "output folder")->required();
   j->add_option("--name", a->name, "script name without .lua (default: OutputFileName of the ini)");
-  runs(j, set, a, runJob);
+  runs(j, set, a, prepareJob, false);
 }
 
 }  // namespace korvato::cli

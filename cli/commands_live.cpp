@@ -86,49 +86,69 @@ struct MeasureArgs {
   int count = 0;
 };
 
-void runMeasure(const CommandSet& set, const MeasureArgs& a, Output& out) {
-  if (a.count < 0) throw UsageError("--count: 0 (for ever) or more");
-  const Connection c = resolveConnection(set.connection);
-  Session s(c);
-  const int lines = a.watch ? a.count : 1;
+// One reading, or with --watch or --count one a second: a missed reading is
+// counted and the polling goes on; the count ends the output.
+void measure(const Connection& c, int lines, Report& out) {
+  Session s(c, out);
+  int readings = 0, missed = 0;
+  std::string lastMiss;
   for (int n = 0; lines == 0 || n < lines; ++n) {
     QElapsedTimer t;
     t.start();
-    const Reading r = readOnce(s);
-    if (interrupted()) return;
-    out.line(readingLine(r));
-    out.document(readingJson(r));
+    try {
+      const Reading r = readOnce(s);
+      if (interrupted()) break;
+      ++readings;
+      out.line(readingLine(r));
+      out.document(readingJson(r));
+    } catch (const Failure& e) {
+      if (lines == 1 || s.linkLost()) throw;
+      ++missed;
+      lastMiss = e.what();
+      out.note("missed a reading: " + lastMiss);
+    }
     if (lines != 0 && n + 1 >= lines) break;
     // One line a second, counted from the start of the last reading.
     s.waitFor([] { return interrupted(); }, int(std::max<qint64>(0, 1000 - t.elapsed())));
-    if (interrupted()) return;
+    if (interrupted()) break;
   }
+  if (lines == 1) return;
+  out.note(std::to_string(readings) + " readings, " + std::to_string(missed) + " missed");
+  if (readings == 0 && missed > 0) throw Failure("no reading arrived: " + lastMiss);
+  out.document({{"ok", true}, {"readings", readings}, {"missed", missed}});
+}
+
+Task prepareMeasure(const MeasureArgs& a) {
+  if (a.count < 0) throw UsageError("--count: 0 (for ever) or more");
+  if (a.count == 0 && !a.watch) return [](const Connection& c, Report& out) { measure(c, 1, out); };
+  return [lines = a.count](const Connection& c, Report& out) { measure(c, lines, out); };
 }
 
 struct SearchArgs {};
 
-void runSearch(const CommandSet& set, const SearchArgs&, Output& out) {
-  const Connection c = resolveConnection(set.connection, false);
-  if (c.serial)
-    throw UsageError("search goes over the network: give --udp [HOST][:PORT] and --broadcast, not --serial");
-  Session s(c);
-  nlohmann::json found = nlohmann::json::array();
-  QObject ctx;
-  QObject::connect(&s.tcp(), &InstrumentLink::deviceFound, &ctx, [&](int, const FoundDevice& device) {
-    const Identity id =
-        parseIdentity(QByteArray(reinterpret_cast<const char*>(device.raw.data()), qsizetype(device.raw.size())));
-    out.line(identityLine(id));
-    found.push_back(identityJson(id));
-  });
-  s.tcp().PostSearch();
-  // The worker's window is 100 ms; replies that come later are still read
-  // as long as no other request went out, so wait the whole time-out.
-  s.waitFor([] { return interrupted(); }, std::max(c.timeoutMs, 100));
-  s.drain();
-  if (found.empty())
-    throw Failure("no instrument answered the search on " + c.broadcast + ":" + std::to_string(c.port) + " within " +
-                  std::to_string(std::max(c.timeoutMs, 100)) + " ms");
-  out.document({{"ok", true}, {"instruments", found}});
+Task prepareSearch(const SearchArgs&) {
+  return [](const Connection& c, Report& out) {
+    if (c.serial)
+      throw UsageError("search goes over the network: give --udp [HOST][:PORT] and --broadcast, not --serial");
+    Session s(c, out);
+    nlohmann::json found = nlohmann::json::array();
+    QObject ctx;
+    QObject::connect(&s.tcp(), &InstrumentLink::deviceFound, &ctx, [&](int, const FoundDevice& device) {
+      const Identity id =
+          parseIdentity(QByteArray(reinterpret_cast<const char*>(device.raw.data()), qsizetype(device.raw.size())));
+      out.line(identityLine(id));
+      found.push_back(identityJson(id));
+    });
+    s.tcp().PostSearch();
+    // The worker's window is 100 ms; replies that come later are still read
+    // as long as no other request went out, so wait the whole time-out.
+    s.waitFor([] { return interrupted(); }, std::max(c.timeoutMs, 100));
+    s.drain();
+    if (found.empty())
+      throw Failure("no instrument answered the search on " + c.broadcast + ":" + std::to_string(c.port) + " within " +
+                    std::to_string(std::max(c.timeoutMs, 100)) + " ms");
+    out.document({{"ok", true}, {"instruments", found}});
+  };
 }
 
 }  // namespace
@@ -136,12 +156,12 @@ void runSearch(const CommandSet& set, const SearchArgs&, Output& out) {
 void addLiveCommands(CLI::App& app, CommandSet& set) {
   auto measure = std::make_shared<MeasureArgs>();
   auto* m = app.add_subcommand("measure", "one line of the live readings (or one a second with --watch)");
-  m->add_flag("--watch", measure->watch, "a line a second until interrupted");
-  m->add_option("--count", measure->count, "with --watch: stop after this many lines (0: never)");
-  runs(m, set, measure, runMeasure);
+  m->add_flag("--watch", measure->watch, "a line a second until interrupted (or --count lines)");
+  m->add_option("--count", measure->count, "this many lines, one a second (with --watch 0: never stop)");
+  runs(m, set, measure, prepareMeasure);
 
   auto* s = app.add_subcommand("search", "the instruments that answer a search, one line each");
-  runs(s, set, std::make_shared<SearchArgs>(), runSearch);
+  runs(s, set, std::make_shared<SearchArgs>(), prepareSearch, false);
 }
 
 }  // namespace korvato::cli

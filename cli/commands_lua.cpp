@@ -1,6 +1,7 @@
 // lua: a command line or a Lua file run on the instrument, and what it
-// prints, until the prints stop.
+// prints, until the instrument says the run has ended.
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "link/limits.h"
 #include "link/sink.h"
 #include "lua/console_output.h"
+#include "lua_run_end.h"
 #include "session.h"
 
 namespace korvato::cli {
@@ -22,13 +24,14 @@ struct LuaArgs {
   std::string code, file;
   bool store = false;
   int listen = kPrintPort;
-  int idleMs = 500;
+  int idleMs = 10000;
 };
 
-// The print port, with the console's appender turning datagrams into lines.
+// The print port, with the console's appender turning datagrams into lines;
+// the marker line ends the run and is not shown.
 class PrintedLines {
  public:
-  PrintedLines(const Connection& c, int port, Output& out) : out_(out) {
+  PrintedLines(const Connection& c, int port, const RunEndMarker& marker, Report& out) : marker_(marker), out_(out) {
     if (!listener_.Listen(QHostAddress(QString::fromStdString(c.host)), quint16(port)))
       throw Failure("cannot listen for prints on UDP port " + std::to_string(port) + ": " +
                     listener_.ErrorString().toStdString() + " (choose another with --listen)");
@@ -41,80 +44,125 @@ class PrintedLines {
   }
 
   qint64 quietMs() const { return listener_.QuietMs(); }
+  const std::optional<RunEnd>& end() const { return end_; }
+  const nlohmann::json& lines() const { return lines_; }
+  const std::string& lastLine() const { return last_; }
 
   // The open last line, when the prints stop without a line end.
   void finish() {
     for (; shown_ < box_.lines.size(); ++shown_) show(box_.lines[shown_]);
   }
-  const nlohmann::json& lines() const { return lines_; }
 
  private:
   void show(const std::string& line) {
-    out_.line(line);
+    if (end_) return;  // a later run's prints
+    if ((end_ = marker_.match(line))) return;
+    out_.log(line);
     lines_.push_back(line);
+    last_ = line;
   }
 
-  Output& out_;
+  const RunEndMarker& marker_;
+  Report& out_;
   PrintListener listener_;
   LuaOutputBox box_;
   LuaReceiveBuffer buffer_;
   size_t shown_ = 0;
+  std::optional<RunEnd> end_;
+  std::string last_;
   nlohmann::json lines_ = nlohmann::json::array();
 };
 
-QByteArray luaImage(const LuaArgs& a) {
-  if (a.file.empty()) return ToCp936(QString::fromStdString(a.code));
-  QFile f(QString::fromStdString(a.file));
-  if (!f.open(QIODevice::ReadOnly)) throw Failure("cannot open " + a.file + ": " + f.errorString().toStdString());
-  if (f.size() > kMaxLuaImage) throw UsageError(a.file + " is larger than 64 KB, the instrument's Lua buffer");
-  return f.readAll();
-}
+struct LuaRun {
+  QByteArray image;     // code page 936
+  std::string name;     // the file, or empty for a command line
+  std::string display;  // the file as given
+  bool store = false;
+  int listen = kPrintPort;
+  int idleMs = 0;
+};
 
-void runLua(const CommandSet& set, const LuaArgs& a, Output& out) {
-  if (a.code.empty() == a.file.empty()) throw UsageError("give the Lua CODE or --file F (one of them)");
-  if (a.store && a.file.empty()) throw UsageError("--store keeps a file: give --file F");
-  if (a.listen < 1 || a.listen > 65535) throw UsageError("--listen: a UDP port, 1 … 65535");
-  if (a.idleMs < 0) throw UsageError("--idle: milliseconds, 0 or more");
-  const QByteArray image = luaImage(a);
-  if (a.file.empty() && image.size() > int(kMaxBlockData))
-    throw UsageError("a command line holds at most " + std::to_string(kMaxBlockData) + " bytes; put it in a file");
-  const Connection c = resolveConnection(set.connection);
-  Session s(c);
+void runLua(const Connection& c, const LuaRun& run, Report& out) {
+  Session s(c, out);
+  const RunEndMarker marker(runNonce());
   std::unique_ptr<PrintedLines> prints;
-  if (!c.serial)
-    prints = std::make_unique<PrintedLines>(c, a.listen, out);
-  else if (!a.store)
-    std::fprintf(stderr, "korvato-cli: the instrument prints over the network only; over --serial nothing is shown\n");
+  if (!c.serial && !run.store)
+    prints = std::make_unique<PrintedLines>(c, run.listen, marker, out);
+  else if (!run.store)
+    out.note("the instrument prints over the network only; over --serial nothing is shown");
 
-  if (a.file.empty()) {
+  // Guarded so the instrument says when the run has ended and how; without
+  // prints to read that, or where the guard does not fit, the code goes as
+  // is. A command line the guard makes too long goes as a Lua text to run.
+  QByteArray text = run.image;
+  bool guarded = false;
+  if (prints) {
+    if (const auto w = marker.wrap(run.image.toStdString(), run.name.empty() ? "command" : run.name, kMaxLuaImage)) {
+      text = QByteArray::fromStdString(*w);
+      guarded = true;
+    }
+  }
+  if (run.name.empty() && text.size() <= int(kMaxBlockData)) {
     const auto done = s.sendNowAndWait(
-        [image](RequestSender& r) {
-          r.SendLuaCommand(reinterpret_cast<const uint8_t*>(image.constData()), uint32_t(image.size()));
+        [text](RequestSender& r) {
+          r.SendLuaCommand(reinterpret_cast<const uint8_t*>(text.constData()), uint32_t(text.size()));
         },
         c.timeoutMs);
     s.throwIfLinkLost();
     if (!done) throw Failure("interrupted");
     if (done->outcome != Outcome::Answered) throw Failure("the Lua command: " + s.failure(*done));
   } else {
-    // The job's own waits end it: 501 ms a chunk.
     const auto done =
-        s.await([&](InstrumentLink::Done d) { return s.tcp().PostLuaImage(image, a.store ? 0 : 1, std::move(d)); });
+        s.await([&](InstrumentLink::Done d) { return s.tcp().PostLuaImage(text, run.store ? 0 : 1, std::move(d)); });
     s.throwIfLinkLost();
     if (!done) throw Failure("interrupted");
     if (!done->ok()) throw Failure("Lua transfer: " + s.failure(*done));
   }
-  if (a.store) {
-    out.line("stored " + a.file + " on the instrument (" + std::to_string(image.size()) + " bytes)");
-    out.document({{"ok", true}, {"stored", a.file}, {"bytes", image.size()}});
+  if (run.store) {
+    out.line("stored " + run.display + " on the instrument (" + std::to_string(run.image.size()) + " bytes)");
+    out.document({{"ok", true}, {"stored", run.display}, {"bytes", run.image.size()}});
     return;
   }
-  if (prints) {
-    s.waitFor([&] { return prints->quietMs() >= a.idleMs || interrupted(); }, INT32_MAX);
-    prints->finish();
-    out.document({{"ok", true}, {"lines", prints->lines()}});
-  } else {
+  if (!prints) {
     out.document({{"ok", true}, {"lines", nlohmann::json::array()}});
+    return;
   }
+  // The quiet time is the fallback for a run whose end never shows (its
+  // marker lost on the way, or code too long for the guard).
+  s.waitFor([&] { return prints->end() || prints->quietMs() >= run.idleMs || interrupted(); }, INT32_MAX);
+  prints->finish();
+  if (prints->end() && prints->end()->error) throw Failure("the Lua run ended with an error: " + prints->lastLine());
+  nlohmann::json j{{"ok", true}, {"lines", prints->lines()}, {"ended", bool(prints->end())}};
+  if (!prints->end() && !interrupted())
+    out.note(std::string(guarded ? "the end of the run did not arrive" : "the run's end cannot be told") +
+             "; stopped after " + std::to_string(run.idleMs) + " ms without a print");
+  out.document(j);
+}
+
+Task prepareLua(const LuaArgs& a) {
+  if (a.code.empty() == a.file.empty()) throw UsageError("give the Lua CODE or --file F (one of them)");
+  if (a.store && a.file.empty()) throw UsageError("--store keeps a file: give --file F");
+  if (a.listen < 1 || a.listen > 65535) throw UsageError("--listen: a UDP port, 1 … 65535");
+  if (a.idleMs < 0) throw UsageError("--idle: milliseconds, 0 or more");
+  LuaRun run;
+  run.store = a.store;
+  run.listen = a.listen;
+  run.idleMs = a.idleMs;
+  if (a.file.empty()) {
+    const auto bytes = ToCp936Exact(QString::fromStdString(a.code));
+    if (!bytes) throw UsageError("the command line holds a character code page 936 has not");
+    run.image = *bytes;
+    if (run.image.size() > int(kMaxBlockData))
+      throw UsageError("a command line holds at most " + std::to_string(kMaxBlockData) + " bytes; put it in a file");
+  } else {
+    QFile f(QString::fromStdString(a.file));
+    if (!f.open(QIODevice::ReadOnly)) throw UsageError("cannot open " + a.file + ": " + f.errorString().toStdString());
+    if (f.size() > kMaxLuaImage) throw UsageError(a.file + " is larger than 64 KB, the instrument's Lua buffer");
+    run.image = f.readAll();
+    run.name = QFileInfo(f).fileName().toStdString();
+    run.display = a.file;
+  }
+  return [run](const Connection& c, Report& out) { runLua(c, run, out); };
 }
 
 }  // namespace
@@ -126,8 +174,9 @@ void addLuaCommand(CLI::App& app, CommandSet& set) {
   l->add_option("--file", a->file, "a Lua file to run");
   l->add_flag("--store", a->store, "store the file as the instrument's program instead of running it");
   l->add_option("--listen", a->listen, "local UDP port the instrument prints to")->capture_default_str();
-  l->add_option("--idle", a->idleMs, "stop after this many ms without a print")->capture_default_str();
-  runs(l, set, a, runLua);
+  l->add_option("--idle", a->idleMs, "when the end of the run does not arrive: stop after this many ms without a print")
+      ->capture_default_str();
+  runs(l, set, a, prepareLua);
 }
 
 }  // namespace korvato::cli

@@ -50,14 +50,18 @@ struct ReadArgs {
   int count = 1;
 };
 
-void runRead(const CommandSet& set, const ReadArgs& a, Output& out) {
+void runRead(const Connection& c, uint16_t start, uint16_t count, Report& out);
+
+Task prepareRead(const ReadArgs& a) {
   const uint16_t start = registerArg(a.reg);
   if (a.count < 1 || a.count > kMaxReadRegisters)
     throw UsageError("COUNT must lie in 1 … " + std::to_string(kMaxReadRegisters));
   if (uint32_t(start) + uint32_t(a.count) > 0x10000) throw UsageError("the range passes register 0xFFFF");
-  const Connection c = resolveConnection(set.connection);
-  Session s(c);
-  const uint16_t count = uint16_t(a.count);
+  return [start, count = uint16_t(a.count)](const Connection& c, Report& out) { runRead(c, start, count, out); };
+}
+
+void runRead(const Connection& c, uint16_t start, uint16_t count, Report& out) {
+  Session s(c, out);
   const Completion r = transact(
       s, [&](InstrumentLink::Done d) { return s.tcp().PostRead(start, count, std::move(d)); },
       "the read of " + label(start));
@@ -89,7 +93,9 @@ struct WriteArgs {
   std::vector<std::string> values;
 };
 
-void runWrite(const CommandSet& set, const WriteArgs& a, Output& out) {
+void runWrite(const Connection& c, uint16_t start, const std::vector<uint16_t>& words, Report& out);
+
+Task prepareWrite(const WriteArgs& a) {
   const uint16_t start = registerArg(a.reg);
   std::vector<uint16_t> words;
   for (const std::string& t : a.values) {
@@ -100,8 +106,11 @@ void runWrite(const CommandSet& set, const WriteArgs& a, Output& out) {
   if (words.size() > kMaxWriteRegisters)
     throw UsageError("at most " + std::to_string(kMaxWriteRegisters) + " values in one write");
   if (uint32_t(start) + words.size() > 0x10000) throw UsageError("the range passes register 0xFFFF");
-  const Connection c = resolveConnection(set.connection);
-  Session s(c);
+  return [start, words](const Connection& c, Report& out) { runWrite(c, start, words, out); };
+}
+
+void runWrite(const Connection& c, uint16_t start, const std::vector<uint16_t>& words, Report& out) {
+  Session s(c, out);
   transact(
       s,
       [&](InstrumentLink::Done d) {
@@ -120,18 +129,19 @@ struct CoilArgs {
   int level = 0;
 };
 
-void runCoil(const CommandSet& set, const CoilArgs& a, Output& out) {
+Task prepareCoil(const CoilArgs& a) {
   const auto coil = parseCoil(a.coil);
   if (!coil) throw UsageError("unknown coil '" + a.coil + "': give 0 … 9, D0 … D9 or GPIO_OUT_D0 …");
   if (a.level != 0 && a.level != 1) throw UsageError("the coil level is 0 or 1");
-  const Connection c = resolveConnection(set.connection);
-  Session s(c);
-  const uint8_t bits[1] = {uint8_t(a.level)};
-  transact(
-      s, [&](InstrumentLink::Done d) { return s.tcp().PostWriteCoils(*coil, 1, bits, std::move(d)); },
-      "coil " + std::to_string(*coil));
-  out.line("coil " + std::to_string(*coil) + " = " + std::to_string(a.level));
-  out.document({{"ok", true}, {"coil", *coil}, {"level", a.level}});
+  return [coil = *coil, level = a.level](const Connection& c, Report& out) {
+    Session s(c, out);
+    const uint8_t bits[1] = {uint8_t(level)};
+    transact(
+        s, [&](InstrumentLink::Done d) { return s.tcp().PostWriteCoils(coil, 1, bits, std::move(d)); },
+        "coil " + std::to_string(coil));
+    out.line("coil " + std::to_string(coil) + " = " + std::to_string(level));
+    out.document({{"ok", true}, {"coil", coil}, {"level", level}});
+  };
 }
 
 }  // namespace
@@ -141,19 +151,19 @@ void addRegisterCommands(CLI::App& app, CommandSet& set) {
   auto* r = app.add_subcommand("read", "read COUNT registers from REG (a name of the map or a number)");
   r->add_option("REG", read->reg, "register")->required();
   r->add_option("COUNT", read->count, "number of registers")->capture_default_str();
-  runs(r, set, read, runRead);
+  runs(r, set, read, prepareRead);
 
   auto write = std::make_shared<WriteArgs>();
   auto* w = app.add_subcommand("write", "write VALUE… into the registers from REG");
   w->add_option("REG", write->reg, "register")->required();
   w->add_option("VALUE", write->values, "values, one a register")->required();
-  runs(w, set, write, runWrite);
+  runs(w, set, write, prepareWrite);
 
   auto coil = std::make_shared<CoilArgs>();
   auto* c = app.add_subcommand("coil", "set GPIO output coil N to 0 or 1");
   c->add_option("N", coil->coil, "coil: 0 … 9 or D0 … D9")->required();
   c->add_option("LEVEL", coil->level, "0 or 1")->required();
-  runs(c, set, coil, runCoil);
+  runs(c, set, coil, prepareCoil);
 }
 
 }  // namespace korvato::cli

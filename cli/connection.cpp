@@ -67,10 +67,12 @@ Connection resolveConnection(const ConnectionOptions& o, bool needInstrument) {
     if (!host.empty() && !isIpv4(host)) throw UsageError("--udp: '" + host + "' is no IPv4 address (a.b.c.d)");
     c.host = host;
   }
-  if (needInstrument && !c.serial && c.host.empty())
-    throw UsageError("name the instrument: --udp HOST[:PORT] or --serial PORT");
-  if (!isIpv4(o.broadcast)) throw UsageError("--broadcast: '" + o.broadcast + "' is no IPv4 address");
-  c.broadcast = o.broadcast;
+  if (needInstrument && !c.named()) throw UsageError("name the instrument: --udp HOST[:PORT] or --serial PORT");
+  if (!o.broadcast.empty() && !isIpv4(o.broadcast))
+    throw UsageError("--broadcast: '" + o.broadcast + "' is no IPv4 address");
+  // An instrument on loopback is searched for there: nothing leaves the machine.
+  c.broadcast = !o.broadcast.empty() ? o.broadcast : c.host.rfind("127.", 0) == 0 ? c.host : kEveryone;
+  c.trace = o.trace;
   return c;
 }
 

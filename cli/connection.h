@@ -7,12 +7,15 @@ namespace korvato::cli {
 
 inline constexpr uint16_t kDefaultScanPort = 30010;
 
+inline constexpr const char* kEveryone = "255.255.255.255";
+
 struct ConnectionOptions {
-  std::string udp;     // HOST[:PORT] as typed
-  std::string serial;  // device or pty path
-  std::string broadcast = "255.255.255.255";
+  std::string udp;        // HOST[:PORT] as typed
+  std::string serial;     // device or pty path
+  std::string broadcast;  // empty: a loopback --udp address, else kEveryone
   int timeoutMs = 1000;
   bool json = false;
+  bool trace = false;
 };
 
 struct Connection {
@@ -22,6 +25,9 @@ struct Connection {
   std::string serialPath;
   std::string broadcast;
   int timeoutMs = 1000;
+  bool trace = false;
+
+  bool named() const { return serial || !host.empty(); }
 
   // "127.0.0.1:30010" or the serial path, for messages.
   std::string describe() const;

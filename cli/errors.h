@@ -1,6 +1,7 @@
 #pragma once
 // How a subcommand ends when it cannot do its work: the message is the one
 // the user reads, the type picks the exit code.
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
@@ -9,8 +10,11 @@ namespace korvato::cli {
 enum ExitCode : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
 // The operation was tried and did not succeed (no reply, refused, timed out).
+// `details` go into the JSON error document (what did get done).
 struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit Failure(const std::string& message, nlohmann::json details = nlohmann::json::object())
+      : std::runtime_error(message), details(std::move(details)) {}
+  nlohmann::json details;
 };
 
 // The command line itself is wrong; nothing was sent.

@@ -9,13 +9,28 @@
 namespace korvato::cli {
 namespace {
 
+// A ';' or '#' after a space or tab starts a comment, on every line (whole
+// lines are comments to the ini reader already); a value cannot hold one.
+std::string withoutComment(const std::string& value) {
+  size_t cut = value.size();
+  for (size_t i = 1; i < value.size(); ++i)
+    if ((value[i] == ';' || value[i] == '#') && (value[i - 1] == ' ' || value[i - 1] == '\t')) {
+      cut = i;
+      break;
+    }
+  std::string v = value.substr(0, cut);
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
+  return v;
+}
+
 class Reader {
  public:
   Reader(const IniFile& ini, std::string file) : ini_(ini), file_(std::move(file)) {}
 
   bool has(const std::string& section, const char* key) const { return ini_.Value(section, key).has_value(); }
   std::string text(const std::string& section, const char* key, const std::string& fallback = {}) const {
-    return ini_.Text(section, key, fallback);
+    const auto v = ini_.Value(section, key);
+    return v ? withoutComment(*v) : fallback;
   }
   std::string required(const std::string& section, const char* key) const {
     if (!has(section, key)) throw UsageError(where(section, key) + " is missing");

@@ -8,7 +8,8 @@
 //           SwdResetDelay, RdpPowerOff, PowerOffTime1 … 3, OutputFileName
 //   [Data1] … [Data10]   Enable, File, Address, Algo, EraseChip
 //
-// Text is UTF-8; data files are named relative to the ini file's folder.
+// Text is UTF-8; data files are named relative to the ini file's folder. A
+// ';' or '#' that follows a space or a tab starts a comment on any line.
 #include <string>
 
 #include "programmer/job_script.h"

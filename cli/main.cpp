@@ -19,8 +19,11 @@ int main(int argc, char** argv) {
   auto& c = set.connection;
   app.add_option("--udp", c.udp, "instrument over UDP: HOST[:PORT] (port 30010 by default)");
   app.add_option("--serial", c.serial, "instrument over its USB serial port (device or pty path)");
-  app.add_option("--broadcast", c.broadcast, "address of the search broadcast")->capture_default_str();
-  app.add_option("--timeout", c.timeoutMs, "time-out of one request in ms")->capture_default_str();
+  app.add_option("--broadcast", c.broadcast,
+                 "address of the search broadcast (default: the --udp address when it is a loopback one, else "
+                 "255.255.255.255)");
+  app.add_option("--timeout", c.timeoutMs, "time-out of one request in ms (each request of a job too)")
+      ->capture_default_str();
   app.add_flag("--json", c.json, "one JSON document a result on stdout");
   // The job lines come from the windows' catalogue; the rest stays English.
   // Chinese by default, so that a script's output does not change with the
@@ -29,6 +32,7 @@ int main(int argc, char** argv) {
   app.add_option("--lang", lang, "language of the job lines: zh_CN, en or auto (the system's)")
       ->check(CLI::IsMember({korvato::kLanguageChinese, korvato::kLanguageEnglish, korvato::kLanguageAuto}))
       ->capture_default_str();
+  app.add_flag("-v,--trace", c.trace, "every frame sent and received on stderr, with time and direction, in hex");
 
   addRegisterCommands(app, set);
   addLiveCommands(app, set);
@@ -52,12 +56,14 @@ int main(int argc, char** argv) {
   Output out(c.json);
   watchInterrupts();
   try {
-    set.run(out);
+    const Task task = set.prepare();
+    const Connection connection = resolveConnection(c, set.needInstrument);
+    task(connection, out);
   } catch (const UsageError& e) {
     out.error(e.what());
     return kExitUsage;
   } catch (const Failure& e) {
-    out.error(e.what());
+    out.error(e.what(), e.details);
     return kExitFailed;
   }
   out.endProgress();

@@ -1,12 +1,41 @@
 #include "output.h"
 
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define STDOUT_FILENO 1
+#else
+#include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 namespace korvato::cli {
+namespace {
+
+// Board rows longer than the terminal would wrap and break the redraw.
+size_t terminalWidth() {
+#ifndef _WIN32
+  winsize w{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 0) return w.ws_col;
+#endif
+  return 80;
+}
+
+// Cuts at a character boundary of UTF-8 (each character counted as one
+// column; the board's texts are ASCII but for file names).
+std::string fitted(const std::string& s, size_t columns) {
+  size_t chars = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((uint8_t(s[i]) & 0xC0) == 0x80) continue;
+    if (++chars > columns) return s.substr(0, i);
+  }
+  return s;
+}
+
+}  // namespace
 
 double jsonNumber(float f) {
   char buf[32];
@@ -14,14 +43,78 @@ double jsonNumber(float f) {
   return std::strtod(buf, nullptr);
 }
 
-Output::Output(bool json) : json_(json), terminal_(!json && isatty(STDOUT_FILENO)) {}
+std::string progressBar(const std::string& label, int percent) {
+  percent = std::clamp(percent, 0, 100);
+  constexpr int kWidth = 40;
+  const int filled = percent * kWidth / 100;
+  std::string bar(size_t(filled), '#');
+  bar.append(size_t(kWidth - filled), '.');
+  char pc[8];
+  std::snprintf(pc, sizeof pc, "%3d%%", percent);
+  return label + " [" + bar + "] " + pc;
+}
 
-void Output::line(const std::string& human) {
-  if (json_) return;
-  endProgress();
-  std::fputs(human.c_str(), stdout);
-  std::fputc('\n', stdout);
+StatusBoard::StatusBoard(bool draw) : draw_(draw) {}
+
+// The cursor sits at the start of the line below the board.
+void StatusBoard::erase() {
+  if (drawn_ == 0) return;
+  std::fprintf(stdout, "\r\x1b[%zuA\x1b[J", drawn_);
+  drawn_ = 0;
+}
+
+void StatusBoard::draw() {
+  const size_t width = terminalWidth() - 1;
+  for (const std::string& row : rows_) std::fprintf(stdout, "%s\x1b[K\n", fitted(row, width).c_str());
+  drawn_ = rows_.size();
   std::fflush(stdout);
+}
+
+void StatusBoard::set(size_t row, const std::string& text) {
+  if (!draw_) return;
+  std::lock_guard lock(mu_);
+  if (row >= rows_.size()) rows_.resize(row + 1);
+  if (rows_[row] == text && drawn_ == rows_.size()) return;
+  rows_[row] = text;
+  erase();
+  draw();
+}
+
+void StatusBoard::print(const std::string& text, std::FILE* to) {
+  std::lock_guard lock(mu_);
+  if (draw_) erase();
+  std::fflush(stdout);
+  std::fputs(text.c_str(), to);
+  std::fputc('\n', to);
+  std::fflush(to);
+  if (draw_) draw();
+}
+
+void StatusBoard::close() {
+  std::lock_guard lock(mu_);
+  rows_.clear();
+  drawn_ = 0;
+}
+
+Output::Output(bool json) : json_(json), board_(!json && isatty(STDOUT_FILENO)) {}
+
+void Output::line(const std::string& text) {
+  if (!json_) board_.print(text);
+}
+
+void Output::log(const std::string& text) {
+  log_.push_back(text);
+  line(text);
+}
+
+void Output::note(const std::string& text) { board_.print("korvato-cli: " + text, stderr); }
+
+void Output::progress(const std::string& label, int percent) {
+  if (!board_.draws()) return;
+  percent = std::clamp(percent, 0, 100);
+  if (percent == shown_) return;
+  shown_ = percent;
+  board_.set(0, progressBar(label, percent));
 }
 
 void Output::document(const nlohmann::json& j) {
@@ -31,30 +124,19 @@ void Output::document(const nlohmann::json& j) {
   std::fflush(stdout);
 }
 
-void Output::error(const std::string& message) {
+void Output::error(const std::string& message, const nlohmann::json& details) {
   endProgress();
-  std::fprintf(stderr, "korvato-cli: %s\n", message.c_str());
-  document({{"ok", false}, {"error", message}});
-}
-
-void Output::progress(const std::string& label, int percent) {
-  if (!terminal_) return;
-  percent = std::clamp(percent, 0, 100);
-  if (percent == shown_) return;
-  shown_ = percent;
-  constexpr int kWidth = 40;
-  const int filled = percent * kWidth / 100;
-  std::string bar(size_t(filled), '#');
-  bar.append(size_t(kWidth - filled), '.');
-  std::fprintf(stdout, "\r%s [%s] %3d%%", label.c_str(), bar.c_str(), percent);
-  std::fflush(stdout);
+  board_.print("korvato-cli: " + message, stderr);
+  nlohmann::json j{{"ok", false}, {"error", message}};
+  if (!log_.empty()) j["log"] = log_;
+  for (const auto& [key, value] : details.items())
+    if (!j.contains(key)) j[key] = value;
+  document(j);
 }
 
 void Output::endProgress() {
-  if (shown_ < 0) return;
   shown_ = -1;
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  board_.close();
 }
 
 }  // namespace korvato::cli

@@ -1,33 +1,89 @@
 #pragma once
-// What the user reads: human lines by default, one JSON document a result
-// with --json. Errors go to stderr as text, and in JSON mode also to stdout
-// as {"ok":false,"error":…} so a script parsing stdout sees them.
+// What the user reads. A command reports through a Report: result lines,
+// the log lines of a job, a progress bar and its JSON result. For one
+// instrument (Output): human lines on stdout by default, one JSON document a
+// result with --json; errors on stderr, and in JSON mode also on stdout as
+// {"ok":false,"error":…,"log":[…]} so a script parsing stdout sees them.
+#include <cstdio>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace korvato::cli {
 
 // A float as its shortest decimal, so JSON shows 3.3 and not 3.2999999523.
 double jsonNumber(float f);
 
-class Output {
+class Report {
+ public:
+  virtual ~Report() = default;
+  virtual bool json() const = 0;
+  // A result line (a reading, what was stored, a print of the instrument).
+  virtual void line(const std::string& text) = 0;
+  // A line of a job's log (its stages and entries), kept for the result.
+  virtual void log(const std::string& text) = 0;
+  // A remark on stderr that is no failure.
+  virtual void note(const std::string& text) = 0;
+  // A frame trace line on stderr; may come from the link thread.
+  virtual void trace(const std::string& text) = 0;
+  virtual void progress(const std::string& label, int percent) = 0;
+  // The command's result (with --json; one a reading for measure --watch).
+  virtual void document(const nlohmann::json& j) = 0;
+  virtual const std::vector<std::string>& logLines() const = 0;
+};
+
+// The lines at the bottom of a terminal that are redrawn in place (a progress
+// bar, or one line a target), with every other line printed above them.
+// Without a terminal it draws nothing and prints the lines as they come.
+// Safe to call from several threads.
+class StatusBoard {
+ public:
+  explicit StatusBoard(bool draw);
+  bool draws() const { return draw_; }
+  // Row `row` now reads `text` (the board grows to hold it).
+  void set(size_t row, const std::string& text);
+  void print(const std::string& text, std::FILE* to = stdout);
+  // The board stays as drawn; what comes next starts below it.
+  void close();
+
+ private:
+  void erase();
+  void draw();
+
+  std::mutex mu_;
+  const bool draw_;
+  std::vector<std::string> rows_;
+  size_t drawn_ = 0;
+};
+
+// "label [#######.................]  35%"
+std::string progressBar(const std::string& label, int percent);
+
+class Output : public Report {
  public:
   explicit Output(bool json);
-  bool json() const { return json_; }
+  bool json() const override { return json_; }
 
-  void line(const std::string& human);     // human mode only
-  void document(const nlohmann::json& j);  // JSON mode only, one line
-  void error(const std::string& message);
+  void line(const std::string& text) override;
+  void log(const std::string& text) override;
+  void note(const std::string& text) override;
+  void trace(const std::string& text) override { board_.print(text, stderr); }
+  void progress(const std::string& label, int percent) override;
+  void document(const nlohmann::json& j) override;
+  const std::vector<std::string>& logLines() const override { return log_; }
 
-  // A bar on a terminal, redrawn in place; nothing in JSON mode or when
-  // stdout is a file or a pipe.
-  void progress(const std::string& label, int percent);
+  // `details` (what did get done) join the JSON error document.
+  void error(const std::string& message, const nlohmann::json& details = nlohmann::json::object());
+  // The bar stays at its last state; later lines go below it.
   void endProgress();
+  StatusBoard& board() { return board_; }
 
  private:
   bool json_;
-  bool terminal_;
+  StatusBoard board_;
   int shown_ = -1;
+  std::vector<std::string> log_;
 };
 
 }  // namespace korvato::cli

@@ -7,14 +7,52 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 
 #include "commands.h"
 #include "errors.h"
 #include "exception_text.h"
+#include "link/crc.h"
 
 namespace korvato::cli {
 
-Session::Session(const Connection& c) : connection_(c), tcp_(std::make_unique<TFormTcp>()) {
+namespace {
+
+constexpr size_t kKeptBytes = 64;  // of a damaged reply, for the message
+
+std::string hex(const uint8_t* p, size_t n) {
+  std::string s;
+  char b[4];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(b, sizeof b, i ? " %02X" : "%02X", p[i]);
+    s += b;
+  }
+  return s;
+}
+
+std::string dotted(quint32 a) {
+  return std::to_string(a >> 24) + "." + std::to_string(a >> 16 & 255) + "." + std::to_string(a >> 8 & 255) + "." +
+         std::to_string(a & 255);
+}
+
+const auto kStart = std::chrono::steady_clock::now();
+
+}  // namespace
+
+std::string traceLine(double seconds, const TFormTcp::WireEvent& e) {
+  char head[32];
+  std::snprintf(head, sizeof head, "[%10.6f] %s ", seconds, e.sent ? "TX" : "RX");
+  std::string line = head;
+  line += e.serial ? std::string("serial") : dotted(e.ipv4) + ":" + std::to_string(e.port);
+  if (e.broadcast) line += " (search)";
+  if (!e.accepted) line += " (ignored)";
+  return line + " " + hex(e.data, e.size);
+}
+
+Session::Session(const Connection& c, Report& report, std::string traceLabel)
+    : connection_(c), report_(report), traceLabel_(std::move(traceLabel)), tcp_(std::make_unique<TFormTcp>()) {
+  tcp_->SetWireTrace([this](const TFormTcp::WireEvent& e) { OnWire(e); });
   tcp_->SetScanPort(c.port);
   tcp_->SetPostTimeout(uint32_t(std::max(c.timeoutMs, 1)));
   tcp_->SetBroadcastAddress(QString::fromStdString(c.broadcast));
@@ -34,7 +72,22 @@ Session::Session(const Connection& c) : connection_(c), tcp_(std::make_unique<TF
   if (open != 1) throw Failure(c.serialOpenFailed("in use?"));
 }
 
-Session::~Session() = default;
+// Destroyed first: the link thread has ended before the members it
+// reports into.
+Session::~Session() { tcp_.reset(); }
+
+void Session::OnWire(const TFormTcp::WireEvent& e) {
+  if (connection_.trace) {
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();
+    report_.trace((traceLabel_.empty() ? "" : traceLabel_ + " ") + traceLine(t, e));
+  }
+  std::lock_guard lock(wireMu_);
+  if (e.sent) {
+    sinceSent_.clear();
+  } else if (e.accepted) {
+    sinceSent_.insert(sinceSent_.end(), e.data, e.data + std::min(e.size, kKeptBytes - sinceSent_.size()));
+  }
+}
 
 bool Session::waitFor(const std::function<bool()>& done, int ms) {
   QElapsedTimer t;
@@ -96,6 +149,16 @@ void Session::throwIfLinkLost() const {
   if (linkLost()) throw Failure("serial port " + connection_.serialPath + " closed (instrument unplugged?)");
 }
 
-std::string Session::noReply(int ms) const { return connection_.noReply(ms); }
+std::string Session::noReply(int ms) const {
+  std::lock_guard lock(wireMu_);
+  if (sinceSent_.empty()) return connection_.noReply(ms);
+  // Something came, only no reply: say what, so a bad cable or a wrong
+  // baud rate is not taken for an instrument that is off.
+  const bool crcOk = sinceSent_.size() >= 4 && CheckFrame(sinceSent_.data(), sinceSent_.size());
+  return std::string(crcOk ? "what came from the instrument at " + connection_.describe() + " answers no request"
+                           : "a damaged reply came from the instrument at " + connection_.describe() +
+                                 " (its CRC does not match)") +
+         ": " + hex(sinceSent_.data(), sinceSent_.size()) + (sinceSent_.size() >= kKeptBytes ? " …" : "");
+}
 
 }  // namespace korvato::cli

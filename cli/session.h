@@ -6,16 +6,21 @@
 #include <optional>
 #include <string>
 
+#include <mutex>
+#include <vector>
+
 #include "comm/tformtcp.h"
 #include "connection.h"
+#include "output.h"
 
 namespace korvato::cli {
 
 class Session {
  public:
   // Points the host at the instrument; a serial port is opened and checked
-  // (Failure when it cannot be).
-  explicit Session(const Connection& c);
+  // (Failure when it cannot be). With c.trace every frame goes to `report`'s
+  // stderr, each line led by `traceLabel` when it is not empty.
+  Session(const Connection& c, Report& report, std::string traceLabel = {});
   ~Session();
 
   TFormTcp& tcp() { return *tcp_; }
@@ -43,12 +48,24 @@ class Session {
   bool linkLost() const { return connection_.serial && !tcp_->serialOpen(); }
   void throwIfLinkLost() const;
 
-  // "no reply from the instrument at … within … ms"
+  // "no reply from the instrument at … within … ms", or what came instead
+  // when bytes arrived that made no reply (a damaged frame).
   std::string noReply(int ms) const;
 
  private:
+  void OnWire(const TFormTcp::WireEvent& e);
+
   Connection connection_;
+  Report& report_;
+  std::string traceLabel_;
+  // What arrived from the instrument since the last frame went out
+  // (written on the link thread).
+  mutable std::mutex wireMu_;
+  std::vector<uint8_t> sinceSent_;
   std::unique_ptr<TFormTcp> tcp_;
 };
+
+// One trace line: "[  0.012345] TX 127.0.0.1:30010 01 03 00 0C 00 02 04 08".
+std::string traceLine(double seconds, const TFormTcp::WireEvent& e);
 
 }  // namespace korvato::cli

@@ -167,16 +167,35 @@ bool LinkEngine::SpinForReply() {
 
 bool LinkEngine::PollDatagram() {
   QHostAddress from;
-  const ptrdiff_t n = fast_.TryReceive(datagram_.data(), datagram_.size(), from);
+  quint16 fromPort = 0;
+  const ptrdiff_t n = fast_.TryReceive(datagram_.data(), datagram_.size(), from, &fromPort);
   if (n < 0) return false;
-  TakeDatagram(from, size_t(n), clock_.nsecsElapsed());
+  TakeDatagram(from, fromPort, size_t(n), clock_.nsecsElapsed());
   return true;
+}
+
+void LinkEngine::Trace(bool sent, bool serial, const QHostAddress& peer, quint16 port, const uint8_t* data, size_t size,
+                       bool broadcast, bool accepted) {
+  if (!trace) return;
+  TFormTcp::WireEvent e;
+  e.sent = sent;
+  e.serial = serial;
+  e.broadcast = broadcast;
+  e.accepted = accepted;
+  e.ipv4 = peer.toIPv4Address();
+  e.port = port;
+  e.data = data;
+  e.size = size;
+  trace(e);
 }
 
 void LinkEngine::SendFrame(const uint8_t* data, size_t length) {
   sentAtNs_ = clock_.nsecsElapsed();
   if (UsbSelected()) {
-    if (serial_ && serial_->isOpen()) serial_->write(reinterpret_cast<const char*>(data), qint64(length));
+    if (serial_ && serial_->isOpen()) {
+      serial_->write(reinterpret_cast<const char*>(data), qint64(length));
+      Trace(true, true, {}, 0, data, length);
+    }
     return;
   }
   const quint32 address = instrument_.load();
@@ -184,13 +203,16 @@ void LinkEngine::SendFrame(const uint8_t* data, size_t length) {
   if (!udp_ || address == 0) return;
   if (!fast_.SendTo(data, length, address, scanPort_.load()))
     udp_->writeDatagram(reinterpret_cast<const char*>(data), qint64(length), QHostAddress(address), scanPort_.load());
+  Trace(true, false, QHostAddress(address), scanPort_.load(), data, length);
   awaiting_ = true;
 }
 
 void LinkEngine::BroadcastFrame(const uint8_t* data, size_t length) {
   const auto [address, port] = Peer(true);
-  if (udp_ && !address.isNull())
+  if (udp_ && !address.isNull()) {
     udp_->writeDatagram(reinterpret_cast<const char*>(data), qint64(length), address, port);
+    Trace(true, false, address, port, data, length, true);
+  }
 }
 
 std::pair<QHostAddress, quint16> LinkEngine::Peer(bool broadcast) const {
@@ -207,6 +229,7 @@ void LinkEngine::OnSerialReadable() {
       const qint64 arrived = clock_.nsecsElapsed();
       serialActivity = true;
       const auto* bytes = reinterpret_cast<const uint8_t*>(buf);
+      Trace(false, true, {}, 0, bytes, size_t(n), false, UsbSelected());
       const uint8_t flag = core_->record.replyFlag;
       if (UsbSelected())
         core_->receive.OnReceived(bytes, size_t(n));
@@ -233,15 +256,19 @@ bool LinkEngine::AcceptDatagram(const QHostAddress& from, const uint8_t* d, size
 void LinkEngine::OnUdpReadable() {
   for (;;) {
     QHostAddress from;
-    const qint64 n = udp_->readDatagram(reinterpret_cast<char*>(datagram_.data()), qint64(datagram_.size()), &from);
+    quint16 fromPort = 0;
+    const qint64 n =
+        udp_->readDatagram(reinterpret_cast<char*>(datagram_.data()), qint64(datagram_.size()), &from, &fromPort);
     if (n < 0) break;
-    TakeDatagram(from, size_t(n), clock_.nsecsElapsed());
+    TakeDatagram(from, fromPort, size_t(n), clock_.nsecsElapsed());
   }
   Pump();
 }
 
-void LinkEngine::TakeDatagram(const QHostAddress& from, size_t n, qint64 arrivedNs) {
-  if (UsbSelected() || !AcceptDatagram(from, datagram_.data(), n)) {
+void LinkEngine::TakeDatagram(const QHostAddress& from, quint16 port, size_t n, qint64 arrivedNs) {
+  const bool accepted = !UsbSelected() && AcceptDatagram(from, datagram_.data(), n);
+  Trace(false, false, from, port, datagram_.data(), n, false, accepted);
+  if (!accepted) {
     ++droppedDatagrams;
     return;
   }

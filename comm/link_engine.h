@@ -16,6 +16,7 @@
 #include "reply_spin.h"
 #include "serial_format.h"
 #include "signal_sink.h"
+#include "tformtcp.h"
 #include "transfer/transfer_jobs.h"
 
 class QSerialPort;
@@ -43,6 +44,9 @@ class LinkEngine : public QObject, public Transport, public Clock {
   // Request out to reply decoded, of the last answered request.
   std::atomic<qint64> lastRoundTripNs{0};
 
+  // Link thread only (set through TFormTcp::SetWireTrace).
+  TFormTcp::WireTrace trace;
+
   LinkCore& core() { return *core_; }
   TransferJobs& jobs() { return jobs_; }
 
@@ -69,7 +73,7 @@ class LinkEngine : public QObject, public Transport, public Clock {
  private:
   void OnSerialReadable();
   void OnUdpReadable();
-  void TakeDatagram(const QHostAddress& from, size_t n, qint64 arrivedNs);
+  void TakeDatagram(const QHostAddress& from, quint16 port, size_t n, qint64 arrivedNs);
   bool SpinForReply();
   bool PollDatagram();
   bool AcceptDatagram(const QHostAddress& from, const uint8_t* d, size_t n) const;
@@ -107,6 +111,8 @@ class LinkEngine : public QObject, public Transport, public Clock {
   DatagramDescriptor fast_;
   std::array<uint8_t, kReceiveArray> datagram_{};
   void NoteReply(uint8_t flagBefore, qint64 arrivedNs);
+  void Trace(bool sent, bool serial, const QHostAddress& peer, quint16 port, const uint8_t* data, size_t size,
+             bool broadcast = false, bool accepted = true);
 };
 
 }  // namespace korvato

@@ -21,7 +21,7 @@ bool DatagramDescriptor::SendTo(const uint8_t* data, size_t length, uint32_t ipv
 #endif
 }
 
-ptrdiff_t DatagramDescriptor::TryReceive(uint8_t* into, size_t capacity, QHostAddress& from) {
+ptrdiff_t DatagramDescriptor::TryReceive(uint8_t* into, size_t capacity, QHostAddress& from, quint16* port) {
 #ifdef Q_OS_UNIX
   if (fd_ < 0) return -1;
   sockaddr_in sender{};
@@ -29,6 +29,7 @@ ptrdiff_t DatagramDescriptor::TryReceive(uint8_t* into, size_t capacity, QHostAd
   const ssize_t n = ::recvfrom(int(fd_), into, capacity, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sender), &size);
   if (n < 0) return -1;
   from = sender.sin_family == AF_INET ? QHostAddress(ntohl(sender.sin_addr.s_addr)) : QHostAddress();
+  if (port) *port = ntohs(sender.sin_port);
   return n;
 #else
   return -1;

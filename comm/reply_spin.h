@@ -39,8 +39,8 @@ class DatagramDescriptor {
   // Sends to the IPv4 address and port; false when it could not.
   bool SendTo(const uint8_t* data, size_t length, uint32_t ipv4, uint16_t port);
   // One waiting datagram, without blocking: its length (or -1 when none
-  // waits) and the sender's IPv4 address.
-  ptrdiff_t TryReceive(uint8_t* into, size_t capacity, QHostAddress& from);
+  // waits) and the sender's IPv4 address (and port).
+  ptrdiff_t TryReceive(uint8_t* into, size_t capacity, QHostAddress& from, quint16* port = nullptr);
 
  private:
   intptr_t fd_ = -1;

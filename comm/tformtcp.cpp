@@ -154,6 +154,10 @@ void TFormTcp::StopUpgrade() {
   });
 }
 
+void TFormTcp::SetWireTrace(WireTrace trace) {
+  OnLink([e = engine_, trace = std::move(trace)]() mutable { e->trace = std::move(trace); });
+}
+
 void TFormTcp::RunOnLink(std::function<void(InstrumentState&)> fn) {
   OnLink([e = engine_, fn = std::move(fn)] { fn(e->core().state); });
 }

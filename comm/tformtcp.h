@@ -69,6 +69,22 @@ class TFormTcp : public InstrumentLink {
   // their own waits); the command line sets its --timeout.
   void SetPostTimeout(uint32_t ms) { postTimeoutMs_ = ms; }
 
+  // Every frame sent and every read received, as it goes or arrives, for a
+  // trace. Runs on the link thread: keep it short and thread-safe.
+  struct WireEvent {
+    bool sent = false;
+    bool serial = false;
+    bool broadcast = false;  // sent: the search broadcast
+    bool accepted = true;    // received: from the instrument (else dropped)
+    quint32 ipv4 = 0;        // UDP: to or from
+    quint16 port = 0;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+  };
+  using WireTrace = std::function<void(const WireEvent&)>;
+  // Takes effect on the link thread before anything queued after it.
+  void SetWireTrace(WireTrace trace);
+
   // Runs `fn` on the link thread with the decoded state (for readers that
   // need a consistent copy).
   void RunOnLink(std::function<void(InstrumentState&)> fn);

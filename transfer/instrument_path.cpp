@@ -5,6 +5,14 @@
 namespace korvato {
 namespace {
 
+// On Windows "\" separates folders; elsewhere it is part of a name and the
+// instrument would make a folder of it.
+#ifdef _WIN32
+constexpr bool kBackslashIsSeparator = true;
+#else
+constexpr bool kBackslashIsSeparator = false;
+#endif
+
 std::string Slashes(std::string s) {
   std::replace(s.begin(), s.end(), '\\', '/');
   return s;
@@ -42,6 +50,28 @@ std::optional<std::string> InstrumentPath(const std::string& pcPath, const std::
     if (c != '/' || clean.empty() || clean.back() != '/') clean += c;
   if (!clean.empty() && clean.back() == '/') clean.pop_back();
   return kInstrumentRoot + clean;
+}
+
+InstrumentNames::Name InstrumentNames::Take(const std::string& pc) {
+  Name n;
+  const auto refuse = [&n](JobStep step, const std::string& subject) {
+    n.refused = step;
+    n.subject = subject;
+    n.cp936.clear();
+    return n;
+  };
+  const auto path = InstrumentPath(pc, appDir_);
+  if (!path) return refuse(JobStep::FileOutsideAppDir, pc);
+  n.path = *path;
+  if (!kBackslashIsSeparator && pc.find('\\', std::min(pc.size(), appDir_.size())) != std::string::npos)
+    return refuse(JobStep::FileNameBackslash, pc);
+  const auto cp936 = codec_.ToCp936(n.path);
+  if (!cp936) return refuse(JobStep::FileNameUnrepresentable, pc);
+  if (cp936->size() > kMaxInstrumentPath) return refuse(JobStep::FilePathTooLong, n.path);
+  const auto [at, fresh] = taken_.emplace(*cp936, pc);
+  if (!fresh && at->second != pc) return refuse(JobStep::FileNameTaken, pc);
+  n.cp936 = *cp936;
+  return n;
 }
 
 }  // namespace korvato

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUdpSocket>
@@ -196,7 +197,8 @@ TEST_F(CliJobs, UploadCopiesAFolderUnderTheInstrumentPath) {
   ASSERT_EQ(r.code, 0) << r.err;
   const auto log = r.json()["log"];
   EXPECT_EQ(std::count(log.begin(), log.end(), "  文件相同"), 2) << log.dump();
-  EXPECT_EQ(r.json()["entries"], 4);
+  ASSERT_EQ(r.json()["entries"].size(), 4u);
+  EXPECT_EQ(r.json()["entries"][2]["result"], "same");
   // The job's lines in English on request; the command line's own stay as
   // they are, and so do the paths.
   r = RunCli(Udp(sim) + QStringList{"--lang", "en", "upload", "Programmer/User"}, Path("app"));
@@ -295,12 +297,32 @@ TEST_F(CliJobs, ProgressBarOnlyOnATerminal) {
   const QStringList args = Udp(sim) + QStringList{"readback", "0x08000000", "4K", "--out", Path("m.bin")};
   CliResult r = RunOnTerminal(args);
   ASSERT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(r.out.find("\rreadback [########################################] 100%"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("readback [########################################] 100%"), std::string::npos) << r.out;
   r = RunOnTerminal(QStringList{"--json"} + args);
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.out.find("readback ["), std::string::npos) << r.out;
   r = RunCli(args);  // a pipe
   EXPECT_EQ(r.out.find("readback ["), std::string::npos) << r.out;
+}
+
+// The upload's bar counts bytes, so it moves through one big file; the log
+// lines go above the one bar line, which ends at 100 %.
+TEST_F(CliJobs, UploadBarCountsBytesBelowTheLog) {
+  SimProcess sim({"--baud", "2000000"});
+  ASSERT_TRUE(sim.ok());
+  Write(Path("root/big/one.bin"), Pattern(200000, 7));
+  const CliResult r = RunOnTerminal(Udp(sim) + QStringList{"upload", Path("root/big"), "--root", Path("root")});
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::vector<int> shown;
+  static const QRegularExpression kBar(R"(upload \[[#.]{40}\] +(\d+)%)");
+  for (auto it = kBar.globalMatch(QString::fromStdString(r.out)); it.hasNext();)
+    shown.push_back(it.next().captured(1).toInt());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_GT(std::count_if(shown.begin(), shown.end(), [](int p) { return p > 0 && p < 100; }), 20);
+  EXPECT_EQ(shown.back(), 100);
+  // Each log line starts where the bar was erased, and the bar follows it.
+  EXPECT_NE(r.out.find("\x1b[J0:/KORVATO/big/one.bin (200000)\r\nupload ["), std::string::npos) << r.out;
 }
 
 TEST_F(CliJobs, AVanishingSerialPortEndsAJob) {

@@ -1,0 +1,29 @@
+#include "job_watch.h"
+
+#include "comm/core_texts.h"
+
+namespace korvato::cli {
+
+JobWatch::JobWatch(Session& s, Report& out, const std::string& bar) : out_(out) {
+  QObject::connect(&s.tcp(), &InstrumentLink::jobStage, &ctx,
+                   [this](const JobStage& st) { Show(CoreTexts::Show(st)); });
+  QObject::connect(&s.tcp(), &InstrumentLink::jobFinished, &ctx, [this](const JobFinished& f) {
+    finished = f;
+    if (showFinished) Show(CoreTexts::Show(f));
+  });
+  QObject::connect(&s.tcp(), &InstrumentLink::jobProgress, &ctx,
+                   [&out, bar](const JobProgress& p) { out.progress(bar, CoreTexts::Percent(p)); });
+}
+
+// Every text of the step once: the status label often repeats its log line.
+void JobWatch::Show(const QList<ShownText>& texts) {
+  QStringList shown;
+  for (const ShownText& t : texts) {
+    if (!(t.status || t.log || t.detail) || shown.contains(t.text)) continue;
+    shown << t.text;
+    lines.push_back(t.text.toStdString());
+    out_.log(lines.back());
+  }
+}
+
+}  // namespace korvato::cli

@@ -1,0 +1,51 @@
+#pragma once
+// What an upload sends: the file job's entries for a folder (with all it
+// holds) or a single file, under the folder that stands for 0:/KORVATO, and
+// the result of each entry as the job reports it.
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "link/events.h"
+#include "transfer/payloads.h"
+
+namespace korvato::cli {
+
+struct UploadPlan {
+  std::vector<FileEntry> entries;
+  QString root;  // stands for 0:/KORVATO
+};
+
+// Throws UsageError when the path is missing or lies outside the root.
+// Entries that are no regular file or folder (a dangling link, a FIFO, a
+// linked folder) are kept, so the job reports each as failed.
+UploadPlan planUpload(const std::string& path, const std::string& root);
+
+// Each entry as the job would take it, without the instrument: its
+// instrument path and size, or why it would be refused.
+nlohmann::json DryRun(const UploadPlan& plan);
+
+// The job's stages, entry by entry (each entry ends in exactly one).
+class EntryResults {
+ public:
+  explicit EntryResults(const UploadPlan& plan);
+  void Note(const JobStage& stage);
+  nlohmann::json Json() const;
+  int Failed() const;
+  uint64_t BytesSent() const;
+  std::string FirstFailure() const;
+  // The instrument path of the entry under way (or last taken).
+  std::string Current() const;
+
+ private:
+  struct Entry {
+    std::string pc, path, result = "not sent", error;
+    uint64_t bytes = 0;
+    bool folder = false;
+  };
+  std::vector<Entry> entries_;
+  size_t at_ = 0;
+};
+
+}  // namespace korvato::cli
