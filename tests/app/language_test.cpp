@@ -13,6 +13,7 @@
 #include "app_harness.h"
 #include "l10n_findings.h"
 #include "panels/message_hook.h"
+#include "panels/serial_port_dialog.h"
 #include "translations/ui_language.h"
 #include "widget_texts.h"
 
@@ -24,7 +25,8 @@ const QSet<QString> kDataWidgets = {
     QStringLiteral("MenuLanguage"),  // both languages, by design
     QStringLiteral("EditLua*"),      // the Lua rows, their notes and the editors
     QStringLiteral("MemoLua*"),      // what the Lua code prints
-    QStringLiteral("EditIPAddr"),   QStringLiteral("EditScanPort"),
+    QStringLiteral("EditIPAddr"),         QStringLiteral("EditScanPort"),
+    QStringLiteral("ComboBoxSerialPort"),  // the system's port names and descriptions
 };
 
 class LanguageTest : public AppHarness {
@@ -80,6 +82,10 @@ const std::vector<Sample>& Samples() {
       {"ButtonStartDSO", [](AppWindows& a) { return Button(a, "ButtonStartDSO"); }, "启动采集", "Start"},
       {"Button20", [](AppWindows& a) { return Button(a, "Button20"); }, "模拟量校准", "Calibration"},
       {"Button101", [](AppWindows& a) { return Button(a, "Button101"); }, "打开串口", "Open port"},
+      {"ButtonGenerate", [](AppWindows& a) { return Named<QAbstractButton>(a.prog, "ButtonGenerate")->text(); },
+       "生成配置文件", "Generate files"},
+      {"Button12", [](AppWindows& a) { return Named<QAbstractButton>(a.calib, "Button12")->text(); }, "读校准参数",
+       "Read"},
       {"status", [](AppWindows& a) { return Named<QLabel>(a.form1, "StatusPanelOnline")->text(); }, "联机状态：",
        "Connection:"},
       // The same in both languages: the user's note and the language menu.
@@ -101,7 +107,10 @@ TEST_F(LanguageTest, EnglishLeavesNoChineseButData) {
   for (const Sample& s : Samples()) EXPECT_EQ(s.text(*app_), QString::fromUtf8(s.english)) << s.what;
   L10nFindings findings("untranslated window text");
   size_t walked = 0;
-  for (QWidget* w : Windows())
+  SerialPortDialog serialDialog(SerialChoice{}, &app_->form1);  // the settings page's dialog
+  std::vector<QWidget*> windows = Windows();
+  windows.push_back(&serialDialog);
+  for (QWidget* w : windows)
     for (const WidgetText& t : WidgetTexts(w, kDataWidgets)) {
       ++walked;
       if (HasCjk(t.text)) findings.Add(t.where + QStringLiteral(": ") + t.text);
