@@ -193,7 +193,7 @@
     </message>
     <message>
         <source>路径与另一文件重复 %1</source>
-        <translation>Path is the same as another file's %1</translation>
+        <translation>Path is the same as another file&apos;s %1</translation>
     </message>
     <message>
         <source>文件名含反斜杠 %1</source>
