@@ -204,7 +204,7 @@
     <name>LuaPageText</name>
     <message>
         <source>打开 UDP 监听端口%1</source>
-        <translation>Opening the UDP listening port %1</translation>
+        <translation>Listen on UDP port %1</translation>
     </message>
     <message>
         <source>UDP %1监听端口已打开</source>
@@ -1019,7 +1019,7 @@
     </message>
     <message>
         <source>设置串口</source>
-        <translation>Serial port</translation>
+        <translation>Port setup</translation>
     </message>
     <message>
         <source>打开串口</source>
