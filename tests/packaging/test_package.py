@@ -62,7 +62,8 @@ class Package(unittest.TestCase):
         depends = field("Depends")
         for lib in ("libqt6widgets6", "libqt6serialport6", "liblua5.3-0", "qt6-qpa-plugins"):
             self.assertIn(lib, depends)
-        self.assertIn("fonts-noto-cjk", field("Recommends"))
+        for recommended in ("fonts-noto-cjk", "qt6-translations-l10n"):
+            self.assertIn(recommended, field("Recommends"))
 
     def test_layout(self):
         share = os.path.join(self.usr, "share")
