@@ -51,9 +51,12 @@ TForm1::TForm1(const QString& configDir, QWidget* parent) : QMainWindow(parent),
   auto* tools = addToolBar(QStringLiteral("ToolBar1"));
   tools->setObjectName(QStringLiteral("ToolBar1"));
   tools->setMovable(false);
+  int toolNumber = 0;
   for (auto icon : {QStyle::SP_DriveHDIcon, QStyle::SP_ComputerIcon, QStyle::SP_FileDialogDetailedView,
-                    QStyle::SP_MessageBoxInformation})
-    tools->addAction(style()->standardIcon(icon), QString());  // image buttons without an action
+                    QStyle::SP_MessageBoxInformation}) {
+    QAction* image = tools->addAction(style()->standardIcon(icon), QString());  // image buttons without an action
+    tools->widgetForAction(image)->setAccessibleName(tr("工具按钮 %1").arg(++toolNumber));
+  }
 
   auto* pages = new QTabWidget(this);
   pages->setObjectName(QStringLiteral("PageControl1"));

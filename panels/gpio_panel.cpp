@@ -33,6 +33,7 @@ GpioPanel::GpioPanel(QWidget* parent) : QGroupBox(tr("GPIO控制面板"), parent
 
     dir_[n] = new QCheckBox(this);
     dir_[n]->setObjectName(QStringLiteral("CheckBoxD%1").arg(n));
+    dir_[n]->setAccessibleName(QStringLiteral("%1 D%2").arg(rows[1]).arg(n));  // row caption, column head
     connect(dir_[n], &QCheckBox::clicked, this, [this, n] { CheckBoxDnClick(n); });
     grid->addWidget(dir_[n], 2, col, Qt::AlignCenter);
 

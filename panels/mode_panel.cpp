@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <utility>
 
+#include "caption_name.h"
 #include "comm/instrument_link.h"
 #include "link/registers.h"
 
@@ -19,10 +21,11 @@ ModePanel::ModePanel(QWidget* parent) : QWidget(parent) {
   gain_ = new QComboBox(this);
   gain_->setObjectName(QStringLiteral("ComboBoxCurrGain"));
   gain_->addItems({QStringLiteral("120mA"), QStringLiteral("1.2A")});
-  h->addWidget(new QLabel(tr("测量模式："), this));
-  h->addWidget(mode_);
-  h->addWidget(new QLabel(tr("电流量程："), this));
-  h->addWidget(gain_);
+  for (auto [caption, box] : {std::pair{tr("测量模式："), mode_}, {tr("电流量程："), gain_}}) {
+    box->setAccessibleName(CaptionName(caption));
+    h->addWidget(new QLabel(caption, this));
+    h->addWidget(box);
+  }
   h->addStretch(1);
   connect(mode_, &QComboBox::currentIndexChanged, this, &ModePanel::ComboBoxDSO_ModeChange);
   connect(gain_, &QComboBox::currentIndexChanged, this, &ModePanel::ComboBoxCurrGainChange);

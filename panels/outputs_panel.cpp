@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "base/numbers.h"
+#include "caption_name.h"
 #include "comm/instrument_link.h"
 #include "link/instrument_blocks.h"
 #include "link/registers.h"
@@ -67,7 +68,9 @@ OutputsPanel::OutputsPanel(QWidget* parent) : QWidget(parent) {
   tvcc_ = EditableBox(this, "ComboBoxTVCC");
   tvcc_->addItems({"0", "1.2", "1.5", "1.8", "2.5", "2.8", "3.0", "3.3", "3.6", "3.9", "4.2", "4.5", "4.8", "5.0"});
   tvcc_->setCurrentIndex(7);
-  tvccRow->addWidget(new QLabel(tr("TVCC输出电压（V）："), this));
+  const QString tvccCaption = tr("TVCC输出电压（V）：");
+  tvcc_->setAccessibleName(CaptionName(tvccCaption));
+  tvccRow->addWidget(new QLabel(tvccCaption, this));
   tvccRow->addWidget(tvcc_);
   tvccRow->addStretch(1);
   v->addLayout(tvccRow);
@@ -85,12 +88,15 @@ QWidget* OutputsPanel::BuildWaveTab() {
   freq_ = EditableBox(page, "ComboBoxSqrFreq");
   duty_ = EditableBox(page, "ComboBoxDuty");
   count_ = EditableBox(page, "ComboBoxSqrCount");
-  form->addRow(tr("波形类型："), type_);
-  form->addRow(tr("幅度Vpp(mV)："), vpp_);
-  form->addRow(tr("直流偏移(mV)："), offset_);
-  form->addRow(tr("频率(Hz)："), freq_);
-  form->addRow(tr("占空比："), duty_);
-  form->addRow(tr("波形个数："), count_);
+  for (auto [caption, box] : {std::pair{tr("波形类型："), type_},
+                              {tr("幅度Vpp(mV)："), vpp_},
+                              {tr("直流偏移(mV)："), offset_},
+                              {tr("频率(Hz)："), freq_},
+                              {tr("占空比："), duty_},
+                              {tr("波形个数："), count_}}) {
+    box->setAccessibleName(CaptionName(caption));
+    form->addRow(caption, box);
+  }
   auto* buttons = new QHBoxLayout;
   auto* start = new QPushButton(tr("开始输出"), page);
   start->setObjectName(QStringLiteral("ButtonWaveStart"));
@@ -116,6 +122,7 @@ QWidget* OutputsPanel::BuildDcTab(bool voltage) {
   auto* row = new QHBoxLayout;
   auto* edit = new QLineEdit(QStringLiteral("0"), page);
   edit->setObjectName(voltage ? QStringLiteral("EditDacInput") : QStringLiteral("EditDacCurr"));
+  edit->setAccessibleName(voltage ? tr("直流电压（mV）") : tr("直流电流（uA）"));  // the tab's caption
   auto* out = new QPushButton(tr("输出"), page);
   out->setObjectName(voltage ? QStringLiteral("ButtonDacVolt") : QStringLiteral("ButtonDacCurr"));
   row->addWidget(edit);

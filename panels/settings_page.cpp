@@ -14,21 +14,12 @@
 
 #include "base/app_settings.h"
 #include "base/numbers.h"
+#include "caption_name.h"
 #include "comm/core_texts.h"
 #include "comm/instrument_link.h"
 #include "serial_port_text.h"
 
 namespace korvato {
-namespace {
-
-// A label's caption as the name of the field it labels.
-QString CaptionName(const QString& caption) {
-  QString name = caption;
-  while (name.endsWith(QChar(0xFF1A)) || name.endsWith(QLatin1Char(':'))) name.chop(1);
-  return name.trimmed();
-}
-
-}  // namespace
 
 SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PageSettings"));
