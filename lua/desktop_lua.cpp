@@ -12,6 +12,7 @@
 
 #include "base/cp936.h"
 #include "lua/desktop_lua_base.h"
+#include "lua/desktop_lua_string.h"
 #include "lua/lua_texts.h"
 
 namespace korvato {
@@ -202,17 +203,22 @@ void* DesktopLua::allocate(void* ud, void* ptr, std::size_t oldSize, std::size_t
 void DesktopLua::countHook(lua_State* L, lua_Debug*) {
   DesktopLua& self = of(L);
   if (!self.guard_) return;  // no Lua code runs between chunks
+  self.checkLimits(L);
+  if (lua_gethookcount(L) != kHookEvery) lua_sethook(L, countHook, LUA_MASKCOUNT, kHookEvery);
+}
+
+void DesktopLua::checkLimits(lua_State* L) {
+  if (!guard_) return;
   // A refusal still pending here was not retried (a buffer of the string
   // library, say): the chunk went over.
-  if (self.refused_ && self.stop_ == Stop::None) self.stop_ = Stop::Memory;
-  if (self.stop_ == Stop::None && Clock::now() >= self.deadline_) self.stop_ = Stop::Time;
-  if (self.stop_ != Stop::None) {
+  if (refused_ && stop_ == Stop::None) stop_ = Stop::Memory;
+  if (stop_ == Stop::None && Clock::now() >= deadline_) stop_ = Stop::Time;
+  if (stop_ != Stop::None) {
     // From now on every instruction fails, so pcall cannot keep the chunk going.
     lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
-    luaL_error(L, "%s", self.stop_ == Stop::Time ? kTimeStop : kMemoryStop);
+    luaL_error(L, "%s", stop_ == Stop::Time ? kTimeStop : kMemoryStop);
   }
-  if (lua_gethookcount(L) != kHookEvery) lua_sethook(L, countHook, LUA_MASKCOUNT, kHookEvery);
-  self.keepResponsiveIfDue();
+  keepResponsiveIfDue();
 }
 
 uint32_t DesktopLua::remainingMs() const {
@@ -251,6 +257,7 @@ void DesktopLua::openLibraries() {
   luaL_requiref(L_, "_G", luaopen_base, 1);
   lua_pop(L_, 1);
   openGuardedBase(L_);
+  openBoundedString(L_);
 }
 
 bool DesktopLua::create() {

@@ -94,6 +94,10 @@ class DesktopLua {
   uint32_t remainingMs() const;
   // The running chunk reached a limit and is being ended.
   bool stopped() const { return stop_ != Stop::None; }
+  // Ends the running chunk (raises a Lua error) when it is past its time or
+  // memory, as the count hook does; for C functions that run long, such as
+  // the pattern matcher, which the hook cannot interrupt.
+  void checkLimits(lua_State* L);
   // Ends the running chunk at its time limit (raises a Lua error).
   [[noreturn]] void stopForTime(lua_State* L);
   // Time spent waiting for the user, not for the chunk.

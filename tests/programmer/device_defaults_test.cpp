@@ -148,6 +148,9 @@ TEST_F(DeviceDefaultsTest, HostileDeviceFilesLeaveALineAndNoTrace) {
       {"assert(load(string.dump(function() end)))", "attempt to load a binary chunk (mode is 't')"},
       {"while true do end", device + "  运行超时(>300ms)，已停止"},
       {"delayms(1e9)", device + "  运行超时(>300ms)，已停止"},
+      // one string.find that would run for minutes
+      {"CHIP_TYPE = ('a'):rep(2000):find('.-.-.-b')", device + "  运行超时(>300ms)，已停止"},
+      {"CHIP_TYPE = ('a'):rep(4e6):find(('a'):rep(1e6) .. 'b', 1, true)", device + "  运行超时(>300ms)，已停止"},
       {"t = {} for i = 1, 1e9 do t[i] = i end", device + "  内存超限(>16M)，已停止"},
   };
   for (const auto& c : cases) {
