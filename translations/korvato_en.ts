@@ -1258,6 +1258,10 @@
         <source>导出波形图片PNG…</source>
         <translation>Export waveform PNG…</translation>
     </message>
+    <message>
+        <source>工具按钮 %1</source>
+        <translation>Tool button %1</translation>
+    </message>
 </context>
 <context>
     <name>korvato::TFormCalib</name>
