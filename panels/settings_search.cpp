@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include "base/numbers.h"
@@ -21,6 +23,30 @@
 #include "settings_page.h"
 
 namespace korvato {
+
+namespace {
+
+// Room for `widest` in the field, so that no value is cut at its edge when
+// the captions beside it are long (English).
+void FitText(QLineEdit* edit, const QString& widest) {
+  const QFontMetrics metrics = edit->fontMetrics();
+  QStyleOptionFrame option;
+  option.initFrom(edit);
+  option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+  const QMargins margins = edit->textMargins();
+  const QSize text(metrics.horizontalAdvance(widest) + 4 + margins.left() + margins.right(), metrics.height());
+  edit->setMinimumWidth(edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width());
+}
+
+// An address of the font's widest hex digit.
+QString WidestMac(const QFontMetrics& metrics) {
+  QChar widest = QLatin1Char('0');
+  for (QChar c : QStringLiteral("0123456789ABCDEF"))
+    if (metrics.horizontalAdvance(c) > metrics.horizontalAdvance(widest)) widest = c;
+  return QStringList(6, QString(2, widest)).join(QLatin1Char('-'));
+}
+
+}  // namespace
 
 QGroupBox* SettingsPage::BuildSearchGroup() {
   auto* group = new QGroupBox(tr("以太网和WiFi搜索"), this);
@@ -46,6 +72,8 @@ QGroupBox* SettingsPage::BuildSearchGroup() {
   jkxPort_ = AddField(grid, 4, 1, tr("本机端口号："), "EditJkxPort", false);
   sysIp_ = AddField(grid, 5, 1, tr("管理系统IP："), "EditSysIP", false);
   sysPort_ = AddField(grid, 6, 1, tr("管理系统端口："), "EditSysPort", false);
+  FitText(mac_, WidestMac(mac_->fontMetrics()));
+  for (QLineEdit* ip : {localIp_, netMask_, gateway_, sysIp_}) FitText(ip, QStringLiteral("255.255.255.255"));
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
   v->addLayout(grid);
