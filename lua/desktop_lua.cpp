@@ -13,6 +13,7 @@
 #include "base/cp936.h"
 #include "lua/desktop_lua_base.h"
 #include "lua/desktop_lua_string.h"
+#include "lua/desktop_lua_table.h"
 #include "lua/lua_texts.h"
 
 namespace korvato {
@@ -258,6 +259,7 @@ void DesktopLua::openLibraries() {
   lua_pop(L_, 1);
   openGuardedBase(L_);
   openBoundedString(L_);
+  openBoundedTable(L_);
 }
 
 bool DesktopLua::create() {

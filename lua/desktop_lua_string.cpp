@@ -32,32 +32,10 @@
 #include <cstring>
 #include <lua.hpp>
 
-#include "lua/desktop_lua.h"
+#include "lua/desktop_lua_steps.h"
 
 namespace korvato {
 namespace {
-
-// Steps between two looks at the clock: a step is one byte compared or one
-// turn of a matcher loop, a few nanoseconds, so a look comes every few tenths
-// of a millisecond and costs nothing measurable.
-constexpr ptrdiff_t kStepsPerCheck = 1 << 16;
-
-struct StepBudget {
-  lua_State* L;
-  ptrdiff_t left;
-};
-
-void InitBudget(StepBudget& budget, lua_State* L) {
-  budget.L = L;
-  budget.left = kStepsPerCheck;
-}
-
-inline void Spend(StepBudget& budget, ptrdiff_t steps) {
-  budget.left -= steps;
-  if (budget.left > 0) return;
-  budget.left = kStepsPerCheck;
-  DesktopLua::of(budget.L).checkLimits(budget.L);
-}
 
 // Maximum number of captures of one pattern; must fit in an unsigned char.
 constexpr int kMaxCaptures = 32;

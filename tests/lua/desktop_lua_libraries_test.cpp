@@ -39,7 +39,7 @@ constexpr char kShow[] =
     "  return table.concat(parts, ',')"
     "end ";
 
-class DesktopLuaStringTest : public ::testing::Test {
+class DesktopLuaLibrariesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(lua.create());
@@ -63,7 +63,7 @@ class DesktopLuaStringTest : public ::testing::Test {
   lua_State* standard = nullptr;
 };
 
-TEST_F(DesktopLuaStringTest, OrdinaryStringWorkGivesWhatTheStandardLibraryGives) {
+TEST_F(DesktopLuaLibrariesTest, OrdinaryStringWorkGivesWhatTheStandardLibraryGives) {
   const char* calls[] = {
       // anchors and plain search
       "('hello world'):find('^hello')",
@@ -180,9 +180,60 @@ TEST_F(DesktopLuaStringTest, OrdinaryStringWorkGivesWhatTheStandardLibraryGives)
     ExpectSameAsStandard(std::string(kShow) + "result = show(pcall(function() return " + call + " end))", call);
 }
 
+TEST_F(DesktopLuaLibrariesTest, TableFunctionsGiveWhatTheStandardLibraryGives) {
+  // `list(t)` shows the table's array part.
+  const std::string list =
+      "local function list(t) local s = {} for i = 1, #t do s[i] = tostring(t[i]) end"
+      "  return table.concat(s, ',') end ";
+  const char* calls[] = {
+      "(function() local t = {5, 2, 8, 1, 9, 3} table.sort(t) return list(t) end)()",
+      "(function() local t = {5, 2, 8, 1} table.sort(t, function(a, b) return a > b end) return list(t) end)()",
+      "(function() local t = {'b', 'a', 'c', 'B'} table.sort(t) return list(t) end)()",
+      "(function() local t = {} for i = 1, 3000 do t[i] = (i * 7919) % 3001 end table.sort(t)"
+      "  for i = 2, #t do assert(t[i - 1] <= t[i]) end return t[1], t[3000] end)()",
+      "table.sort({1, 2, 3, 4, 5}, function() return true end)",
+      "table.sort({1, 'x', 2})",
+      "table.sort({3, 1}, 5)",
+      "(function() local t = {1, 2, 3} table.insert(t, 4) table.insert(t, 1, 0) table.insert(t, 3, 'x')"
+      "  return list(t) end)()",
+      "table.insert({1}, 5, 2)",
+      "table.insert({1}, 1, 2, 3)",
+      "table.insert(5, 1)",
+      "(function() local t = {1, 2, 3, 4} local a = table.remove(t) local b = table.remove(t, 1)"
+      "  return a, b, list(t) end)()",
+      "table.remove({})",
+      "table.remove({}, 0)",
+      "table.remove({1, 2}, 3)",
+      "table.remove({1, 2}, 4)",
+      "list(table.move({1, 2, 3, 4, 5}, 2, 4, 1))",
+      "list(table.move({1, 2, 3, 4, 5}, 1, 3, 2))",
+      "list(table.move({1, 2, 3}, 1, 3, 3, {}))",
+      "list(table.move({1, 2}, 3, 1, 1))",
+      "table.move({}, math.mininteger, math.maxinteger, 1)",
+      "table.move({1}, 1, 2, math.maxinteger)",
+      "table.concat({1, 2, 'x', 3.5}, ', ')",
+      "table.concat({1, 2, 3, 4}, '-', 2, 3)",
+      "table.concat({}, 'x')",
+      "table.concat({1, {}, 3})",
+      "table.concat({1, 2}, '', 3, 2)",
+      "table.unpack({1, 2, 3})",
+      "table.unpack({1, 2, 3}, 2)",
+      "table.unpack({1, 2, 3}, -1, 1)",
+      "table.unpack({}, 1, 1e8)",
+      "select('#', table.unpack({}, 3, 2))",
+      // a proxy table: every access through metamethods
+      "(function() local store = {4, 1, 3}"
+      "  local p = setmetatable({}, {__index = store, __newindex = store, __len = function() return #store end})"
+      "  table.sort(p) table.insert(p, 1, 9) local r = table.remove(p, 2) table.move(p, 1, 2, 3)"
+      "  return r, table.concat(p, ' '), list(store) end)()",
+  };
+  for (const char* call : calls)
+    ExpectSameAsStandard(std::string(kShow) + list + "result = show(pcall(function() return " + call + " end))", call);
+}
+
 // Small random patterns over a small alphabet reach the corners of the
 // matcher that a hand-written table misses.
-TEST_F(DesktopLuaStringTest, GeneratedPatternsMatchAsInTheStandardLibrary) {
+TEST_F(DesktopLuaLibrariesTest, GeneratedPatternsMatchAsInTheStandardLibrary) {
   const std::vector<std::string> items = {"a", "b", ".",  "%a",   "%d",    "%s",     "[ab]", "[^a]", "[a-c]", "%(",
                                           "(", ")", "()", "%b()", "%f[a]", "%f[^a]", "%1",   "$",    "^",     "%"};
   const std::vector<std::string> suffixes = {"", "", "", "*", "+", "-", "?"};
@@ -222,7 +273,7 @@ TEST_F(DesktopLuaStringTest, GeneratedPatternsMatchAsInTheStandardLibrary) {
                        "generated patterns");
 }
 
-TEST_F(DesktopLuaStringTest, SlowPatternsStopAtTheTimeLimitAndTheStateGoesOn) {
+TEST_F(DesktopLuaLibrariesTest, SlowPatternsStopAtTheTimeLimitAndTheStateGoesOn) {
   DesktopLuaLimits limits;
   limits.timeBudgetMs = 200;
   lua.setLimits(limits);
@@ -259,7 +310,28 @@ TEST_F(DesktopLuaStringTest, SlowPatternsStopAtTheTimeLimitAndTheStateGoesOn) {
   EXPECT_EQ(lua.runChunk("it()"), LuaRunResult::Stopped);
 }
 
-TEST_F(DesktopLuaStringTest, RepIsBoundedByTheMemoryLimit) {
+TEST_F(DesktopLuaLibrariesTest, TableLoopsInCStopAtTheTimeLimit) {
+  DesktopLuaLimits limits;
+  limits.timeBudgetMs = 200;
+  lua.setLimits(limits);
+  // Metamethods written in C run no Lua instruction that the count hook sees.
+  const std::string proxy =
+      "local p = setmetatable({}, {__len = function() return 2^30 end, __index = rawlen, __newindex = rawequal}) ";
+  const std::string slow[] = {
+      "table.move({}, 1, 1e12, 2)",    "table.move({}, 1, 1e12, 2, {})", proxy + "table.remove(p, 1)",
+      proxy + "table.insert(p, 1, 0)", proxy + "table.sort(p)",          proxy + "table.move(p, 1, #p, 2)",
+  };
+  for (const std::string& code : slow) {
+    out.lines.clear();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(lua.runChunk(code, "slow.lua"), LuaRunResult::Stopped) << code;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200 + 500)) << code;
+    EXPECT_EQ(out.lines, std::vector<std::string>{"slow.lua  运行超时(>200ms)，已停止"}) << code;
+  }
+  EXPECT_EQ(lua.runChunk("t = {3, 1, 2} table.sort(t) s = table.concat(t)"), LuaRunResult::Ok);
+}
+
+TEST_F(DesktopLuaLibrariesTest, RepIsBoundedByTheMemoryLimit) {
   DesktopLuaLimits limits;
   limits.memoryLimitBytes = 8u << 20;
   lua.setLimits(limits);
