@@ -12,13 +12,9 @@
 namespace korvato::sim {
 namespace {
 
-std::vector<Identity> MakeIdentities(const Options& o) {
+uint32_t BaseAddress(const Options& o) {
   in_addr a{};
-  uint32_t ip = inet_pton(AF_INET, o.udpHost.c_str(), &a) == 1 ? ntohl(a.s_addr) : 0x7F000001;
-  std::vector<Identity> ids;
-  ids.reserve(size_t(o.instruments));
-  for (int i = 0; i < o.instruments; ++i) ids.emplace_back(i, ip, o.udpPort);
-  return ids;
+  return inet_pton(AF_INET, o.udpHost.c_str(), &a) == 1 ? ntohl(a.s_addr) : 0x7F000001;
 }
 
 bool IsSystemRegister(uint16_t reg) {
@@ -45,13 +41,13 @@ std::vector<uint16_t> Words(const Bytes& req, size_t at, size_t count) {
 
 }  // namespace
 
-Instrument::Instrument(const Options& options, const FsRoot& fs, const TargetMemory& memory, PrintSink& sink)
+Instrument::Instrument(int index, const Options& options, const FsRoot& fs, const TargetMemory& memory, PrintSink& sink)
     : options_(options),
       fs_(fs),
       memory_(memory),
       sink_(sink),
-      identities_(MakeIdentities(options)),
-      model_(identities_[0], options.calibGuard),
+      identity_(index, BaseAddress(options), options.udpPort),
+      model_(identity_, options.calibGuard),
       boot_(options.firmwareOut),
       blocks_(fs) {
   lua_ = std::make_unique<LuaRunner>(*this, fs_, options.luaTimeoutMs);
@@ -187,7 +183,7 @@ uint8_t Instrument::WriteSystem(uint16_t reg, std::span<const uint16_t> values) 
       if (v != 1) return kIllegalValue;
       uint8_t code = boot_.Commit();
       if (code == kOk) {
-        identities_[0].BumpFirmwareVersion();
+        identity_.BumpFirmwareVersion();
         model_.Reset();
         sink_.Log("system: firmware of " + std::to_string(boot_.ImageSize()) + " bytes committed");
       }
@@ -269,43 +265,14 @@ Bytes Instrument::FileRecord(const Bytes& req) {
   return code ? reply::Exception(req[1], code) : req;
 }
 
-Outcome Instrument::HandleBroadcast(const MacPrefix& prefix, const Bytes& frame, const Origin& origin) {
+std::optional<Bytes> Instrument::HandleBroadcast(const MacPrefix& prefix, const Bytes& frame, const Origin& origin) {
   std::lock_guard lock(mu_);
+  if (!identity_.Matches(prefix)) return std::nullopt;
   lastUdpPeer_ = origin.peer.sin_addr;
-  Outcome out;
-  out.summary = "broadcast fn=" + Hex(frame[1], 2);
-  for (size_t k = 0; k < identities_.size(); ++k) {
-    Identity& id = identities_[k];
-    if (!id.Matches(prefix)) continue;
-    // The first instrument is the full one; the others know only their identity.
-    Bytes r = k == 0 ? Dispatch(frame, origin).replies.front() : IdentityRequest(id, frame);
-    const MacPrefix mac = id.Mac();
-    r.insert(r.begin(), mac.begin(), mac.end());
-    out.replies.push_back(std::move(r));
-  }
-  return out;
-}
-
-Bytes Instrument::IdentityRequest(Identity& id, const Bytes& frame) {
-  const uint8_t fn = frame[1];
-  const uint16_t start = GetU16(frame.data() + 2), count = GetU16(frame.data() + 4);
-  const bool inBlock = count >= 1 && start >= Identity::kFirst && uint32_t(start) + count - 1 <= Identity::kLast;
-  if (fn == kFnReadRegisters && inBlock) {
-    std::vector<uint16_t> v;
-    for (uint16_t i = 0; i < count; ++i) v.push_back(id.Get(uint16_t(start + i)));
-    return reply::ReadRegisters(fn, v);
-  }
-  if (fn == kFnWriteRegister && Identity::Writable(start)) {
-    id.Set(start, count);  // bytes 4-5 hold the value here
-    return reply::Echo(frame, 6);
-  }
-  if (fn == kFnWriteRegisters && inBlock) {
-    for (uint16_t i = 0; i < count; ++i)
-      if (!Identity::Writable(uint16_t(start + i))) return reply::Exception(fn, kIllegalAddress);
-    for (uint16_t i = 0; i < count; ++i) id.Set(uint16_t(start + i), GetU16(frame.data() + 7 + 2 * i));
-    return reply::Echo(frame, 6);
-  }
-  return reply::Exception(fn, kIllegalAddress);
+  Bytes r = Dispatch(frame, origin).replies.front();
+  const MacPrefix mac = identity_.Mac();
+  r.insert(r.begin(), mac.begin(), mac.end());
+  return r;
 }
 
 void Instrument::Print(const PrintTarget& target, const std::string& bytes) {

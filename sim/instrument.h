@@ -1,12 +1,13 @@
 #pragma once
-// One simulated instrument run: the register model, the boot loader, the
-// file system, the target memory and the Lua state behind the request
-// dispatcher, plus the further instruments that only answer a search.
+// One simulated instrument: the register model, the boot loader, the file
+// system, the target memory and the Lua state behind the request
+// dispatcher. A run may hold several, each with its own identity.
 #include <netinet/in.h>
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,13 +47,15 @@ class PrintSink {
 
 class Instrument : public LuaHost {
  public:
-  Instrument(const Options& options, const FsRoot& fs, const TargetMemory& memory, PrintSink& sink);
+  // Instrument `index` of the run (its MAC and address count up from it).
+  Instrument(int index, const Options& options, const FsRoot& fs, const TargetMemory& memory, PrintSink& sink);
   ~Instrument() override;
 
   // A request without prefix, whole and with a good CRC.
   Outcome Handle(const Bytes& request, const Origin& origin);
-  // A broadcast request: its MAC prefix and the frame after it.
-  Outcome HandleBroadcast(const MacPrefix& prefix, const Bytes& frame, const Origin& origin);
+  // A broadcast request: its MAC prefix and the frame after it. The reply,
+  // behind this instrument's MAC, when the prefix names it.
+  std::optional<Bytes> HandleBroadcast(const MacPrefix& prefix, const Bytes& frame, const Origin& origin);
 
   void StopLua();
 
@@ -76,7 +79,6 @@ class Instrument : public LuaHost {
   Bytes MemoryRead(const Bytes& req);
   Bytes FileRecord(const Bytes& req);
   uint8_t WriteSystem(uint16_t reg, std::span<const uint16_t> values);
-  Bytes IdentityRequest(Identity& id, const Bytes& frame);
   PrintTarget TargetFor(const Origin& origin) const;
 
   const Options& options_;
@@ -84,7 +86,7 @@ class Instrument : public LuaHost {
   const TargetMemory& memory_;
   PrintSink& sink_;
   std::mutex mu_;  // the request path and the Lua thread share the model
-  std::vector<Identity> identities_;
+  Identity identity_;
   RegisterModel model_;
   Bootloader boot_;
   BlockWriter blocks_;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <string_view>
 
@@ -53,32 +54,45 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   fs::create_directories(options->fsRoot, ec);
-  const FsRoot root(fs::absolute(options->fsRoot));
+  // One drive a instrument: the folder itself for one, a folder in it for each of several.
+  std::deque<FsRoot> roots;
+  for (int i = 0; i < options->instruments; ++i) {
+    fs::path root = fs::absolute(options->fsRoot);
+    if (options->instruments > 1) root /= "instrument" + std::to_string(i + 1);
+    fs::create_directories(root, ec);
+    roots.emplace_back(root);
+  }
 
   TargetMemory memory;
   if (!memory.Load(options->targetImage, options->targetBase)) {
     std::fprintf(stderr, "korvato-sim: cannot read %s\n", options->targetImage.c_str());
     return 1;
   }
-  Faults faults(options->faults, options->seed);
   int rc = 0;
   {
-    Server server(*options, faults);
+    Server server(*options);
     if (!server.Open(error)) {
       std::fprintf(stderr, "korvato-sim: %s\n", error.c_str());
       rc = 1;
     } else {
       // The identities carry the port actually bound.
       if (options->udp) options->udpPort = server.udpPort();
-      Instrument instrument(*options, root, memory, server);
-      server.Attach(instrument);
+      std::deque<Instrument> instruments;
+      for (int i = 0; i < options->instruments; ++i) {
+        instruments.emplace_back(i, *options, roots[size_t(i)], memory, server.SinkOf(i));
+        server.Attach(i, instruments.back());
+      }
       if (options->udp) std::printf("korvato-sim: udp %s:%u\n", options->udpHost.c_str(), server.udpPort());
       if (server.pty())
         std::printf("korvato-sim: pty %s -> %s\n", options->ptyPath.c_str(), server.pty()->slaveName().c_str());
-      std::printf("korvato-sim: fs %s\nkorvato-sim: ready\n", root.root().c_str());
+      std::printf("korvato-sim: fs %s\n", roots[0].root().c_str());
+      for (int i = 1; i < options->instruments; ++i)
+        std::printf("korvato-sim: instrument %d udp %s:%u fs %s\n", i + 1, server.UdpHost(i).c_str(), server.udpPort(),
+                    roots[size_t(i)].root().c_str());
+      std::printf("korvato-sim: ready\n");
       std::fflush(stdout);
       server.Run(signalFd);
-      instrument.StopLua();
+      for (Instrument& in : instruments) in.StopLua();
     }
   }
   if (!tempRoot.empty()) fs::remove_all(tempRoot, ec);

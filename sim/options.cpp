@@ -15,12 +15,13 @@ const char* const kUsage =
     "  --no-udp               no UDP endpoint\n"
     "  --pty PATH             serial line on a pty, symlinked at PATH\n"
     "  --print-port N         port of the Lua print datagrams (default 777)\n"
-    "  --instruments N        instruments answering a search (default 1)\n"
+    "  --instruments N        instruments, each at its own address from the --udp one on (default 1, at most 64)\n"
     "  --fs DIR               folder standing for 0:/ (default: a temporary folder)\n"
     "  --target-image FILE    target memory for read-back, at --target-base\n"
     "  --target-base ADDR     (default 0x08000000)\n"
     "  --firmware-out FILE    where a committed firmware image is written\n"
     "  --baud N               pace replies at N baud, 10 bits a byte (default off)\n"
+    "  --ethernet-rate BPS    pace each instrument's UDP requests and replies at BPS bits/s (default off)\n"
     "  --drop-rate P --drop-nth LIST --delay-ms N --corrupt-rate P --split --merge --seed N\n"
     "                         fault injection\n"
     "  --control PATH         unix datagram socket for run-time control\n"
@@ -107,7 +108,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
          return !v.empty();
        }},
       {"--print-port", Number(o.printPort, 65535)},
-      {"--instruments", [&](const std::string& v) { return Number(o.instruments, 1000)(v) && o.instruments >= 1; }},
+      {"--instruments", [&](const std::string& v) { return Number(o.instruments, 64)(v) && o.instruments >= 1; }},
       {"--fs",
        [&](const std::string& v) {
          o.fsRoot = v;
@@ -125,6 +126,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
          return !v.empty();
        }},
       {"--baud", Number(o.baud, 100000000)},
+      {"--ethernet-rate", Number(o.ethernetRate, 10000000000ull)},
       {"--drop-rate", [&](const std::string& v) { return ParseRate(v, o.faults.dropRate); }},
       {"--corrupt-rate", [&](const std::string& v) { return ParseRate(v, o.faults.corruptRate); }},
       {"--drop-nth", [&](const std::string& v) { return ParseNumberList(v, o.faults.dropNth); }},

@@ -30,7 +30,8 @@ struct Options {
   std::string targetImage;
   uint32_t targetBase = 0x08000000;
   std::string firmwareOut;
-  uint32_t baud = 0;  // 0: no wire pacing
+  uint32_t baud = 0;          // 0: no wire pacing
+  uint64_t ethernetRate = 0;  // bits/s of each instrument's UDP link (0: unpaced)
   FaultSettings faults;
   uint64_t seed = 1;
   std::string controlPath;  // unix datagram socket for run-time control

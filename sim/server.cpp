@@ -21,6 +21,9 @@ using std::chrono::milliseconds;
 constexpr milliseconds kInterFrameSilence{100};
 constexpr milliseconds kSplitGap{2};
 constexpr size_t kPrintDatagram = 1024;
+// What a UDP datagram costs on Ethernet beyond its payload: preamble and
+// gap, the Ethernet header and CRC, the IP and UDP headers.
+constexpr size_t kEthernetOverhead = 20 + 18 + 20 + 8;
 
 std::string Peer(const sockaddr_in& a) {
   char ip[INET_ADDRSTRLEN] = {};
@@ -28,19 +31,79 @@ std::string Peer(const sockaddr_in& a) {
   return std::string(ip) + ":" + std::to_string(ntohs(a.sin_port));
 }
 
+std::string Dotted(in_addr a) {
+  char ip[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &a, ip, sizeof ip);
+  return ip;
+}
+
 bool WholeRequest(const uint8_t* d, size_t n) { return n >= 4 && RequestLength(d, n) == int(n) && CheckFrame(d, n); }
 
 }  // namespace
 
+// Prints leave from the instrument's own address, so a listener can tell
+// which instrument printed.
+class Server::UnitSink : public PrintSink {
+ public:
+  UnitSink(Server& server, size_t unit) : server_(server), unit_(unit) {}
+  void PrintDatagram(in_addr to, const std::string& bytes) override { server_.PrintDatagram(unit_, to, bytes); }
+  void PrintSerial(const std::string& bytes) override { server_.PrintSerial(bytes); }
+  void Log(const std::string& line) override {
+    server_.Log(unit_ == 0 ? line : "[" + std::to_string(unit_ + 1) + "] " + line);
+  }
+
+ private:
+  Server& server_;
+  size_t unit_;
+};
+
+struct Server::Unit {
+  in_addr address{};
+  std::unique_ptr<UdpPort> udp;
+  std::unique_ptr<Faults> faults;
+  std::unique_ptr<UnitSink> sink;
+  Instrument* instrument = nullptr;
+  int printFd = -1;
+};
+
+Server::Server(const Options& options) : options_(options) {}
+
 Server::~Server() {
-  if (printFd_ >= 0) ::close(printFd_);
+  for (Unit& u : units_)
+    if (u.printFd >= 0) ::close(u.printFd);
 }
 
+std::string Server::UdpHost(int index) const { return Dotted(units_[size_t(index)].address); }
+
+uint16_t Server::udpPort() const { return units_.empty() || !units_[0].udp ? 0 : units_[0].udp->port(); }
+
+PrintSink& Server::SinkOf(int index) { return *units_[size_t(index)].sink; }
+
+size_t Server::PtyWire() const { return units_.size(); }
+
 bool Server::Open(std::string& error) {
-  if (options_.udp) {
-    udp_ = std::make_unique<UdpPort>();
-    if (!udp_->Open(options_.udpHost, options_.udpPort, error)) return false;
+  in_addr base{};
+  if (inet_pton(AF_INET, options_.udpHost.c_str(), &base) != 1) base.s_addr = htonl(INADDR_LOOPBACK);
+  units_.resize(size_t(options_.instruments));
+  uint16_t port = options_.udpPort;
+  for (size_t i = 0; i < units_.size(); ++i) {
+    Unit& u = units_[i];
+    u.address.s_addr = htonl(ntohl(base.s_addr) + uint32_t(i));
+    FaultSettings faults = options_.faults;
+    u.faults = std::make_unique<Faults>(faults, options_.seed + i);
+    u.sink = std::make_unique<UnitSink>(*this, i);
+    u.printFd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (!options_.udp) continue;
+    // The first port chosen (perhaps by the system) is every instrument's.
+    u.udp = std::make_unique<UdpPort>();
+    if (!u.udp->Open(Dotted(u.address), port, error)) return false;
+    port = u.udp->port();
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr = u.address;
+    if (u.printFd >= 0) ::bind(u.printFd, reinterpret_cast<sockaddr*>(&from), sizeof from);
   }
+  wires_.resize(units_.size() + 1);
   if (!options_.ptyPath.empty()) {
     pty_ = std::make_unique<PtyPort>();
     if (!pty_->Open(options_.ptyPath, error)) return false;
@@ -49,21 +112,22 @@ bool Server::Open(std::string& error) {
     control_ = std::make_unique<ControlSocket>();
     if (!control_->Open(options_.controlPath, error)) return false;
   }
-  printFd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   return true;
 }
 
+void Server::Attach(int index, Instrument& instrument) { units_[size_t(index)].instrument = &instrument; }
+
 void Server::Run(int signalFd) {
+  std::vector<pollfd> fds;
   for (;;) {
-    pollfd fds[4];
-    int n = 0;
-    fds[n++] = {signalFd, POLLIN, 0};
-    const int udpAt = udp_ ? n++ : -1;
-    if (udp_) fds[udpAt] = {udp_->fd(), POLLIN, 0};
-    const int ptyAt = pty_ ? n++ : -1;
-    if (pty_) fds[ptyAt] = {pty_->fd(), POLLIN, 0};
-    const int ctlAt = control_ ? n++ : -1;
-    if (control_) fds[ctlAt] = {control_->fd(), POLLIN, 0};
+    fds.clear();
+    fds.push_back({signalFd, POLLIN, 0});
+    for (const Unit& u : units_)
+      if (u.udp) fds.push_back({u.udp->fd(), POLLIN, 0});
+    const size_t ptyAt = pty_ ? fds.size() : 0;
+    if (pty_) fds.push_back({pty_->fd(), POLLIN, 0});
+    const size_t ctlAt = control_ ? fds.size() : 0;
+    if (control_) fds.push_back({control_->fd(), POLLIN, 0});
 
     Time now = std::chrono::steady_clock::now();
     Time wake = NextWake(now);
@@ -74,11 +138,12 @@ void Server::Run(int signalFd) {
       ts.tv_nsec = ns % 1000000000;
       timeout = &ts;
     }
-    if (::ppoll(fds, nfds_t(n), timeout, nullptr) < 0 && errno != EINTR) return;
+    if (::ppoll(fds.data(), nfds_t(fds.size()), timeout, nullptr) < 0 && errno != EINTR) return;
     if ((fds[0].revents & POLLIN) && OnSignal(signalFd)) return;
-    if (udpAt >= 0 && (fds[udpAt].revents & POLLIN)) OnUdp();
-    if (ptyAt >= 0 && (fds[ptyAt].revents & POLLIN)) OnPty();
-    if (ctlAt >= 0 && (fds[ctlAt].revents & POLLIN)) OnControl();
+    for (size_t i = 0, at = 1; i < units_.size(); ++i)
+      if (units_[i].udp && (fds[at++].revents & POLLIN)) OnUdp(i);
+    if (pty_ && (fds[ptyAt].revents & POLLIN)) OnPty();
+    if (control_ && (fds[ctlAt].revents & POLLIN)) OnControl();
     now = std::chrono::steady_clock::now();
     if (cutter_.Pending() && now - lastPtyByte_ >= kInterFrameSilence) ResyncPty();
     Flush(now);
@@ -87,8 +152,8 @@ void Server::Run(int signalFd) {
 
 Server::Time Server::NextWake(Time now) const {
   Time wake = Time::max();
-  for (const auto& q : queue_)
-    if (!q.empty()) wake = std::min(wake, q.front().due);
+  for (const Wire& w : wires_)
+    if (!w.queue.empty()) wake = std::min(wake, w.queue.front().due);
   if (cutter_.Pending()) wake = std::min(wake, lastPtyByte_ + kInterFrameSilence);
   return wake;
 }
@@ -97,33 +162,47 @@ bool Server::OnSignal(int signalFd) {
   signalfd_siginfo info{};
   if (::read(signalFd, &info, sizeof info) != ssize_t(sizeof info)) return false;
   if (info.ssi_signo == SIGUSR1 || info.ssi_signo == SIGUSR2) {
-    faults_.Apply(info.ssi_signo == SIGUSR1 ? "silent on" : "silent off");
+    Control(info.ssi_signo == SIGUSR1 ? "silent on" : "silent off");
     Log(info.ssi_signo == SIGUSR1 ? "control: silent" : "control: answering");
     return false;
   }
   return true;
 }
 
+// "@N command" applies to instrument N alone (from 1), a bare command to all.
+std::string Server::Control(const std::string& command) {
+  if (command.rfind('@', 0) == 0) {
+    const size_t space = command.find(' ');
+    uint64_t n = 0;
+    if (space == std::string::npos || !ParseUnsigned(command.substr(1, space - 1), units_.size(), n) || n == 0)
+      return "error: no instrument " + command.substr(0, space);
+    return units_[n - 1].faults->Apply(command.substr(space + 1));
+  }
+  std::string answer;
+  for (Unit& u : units_) answer = u.faults->Apply(command);
+  return answer;
+}
+
 void Server::OnControl() {
   std::string command;
   while (control_->Receive(command)) {
-    const std::string answer = faults_.Apply(command);
+    const std::string answer = Control(command);
     Log("control: " + command + " -> " + answer);
     control_->Reply(answer);
   }
 }
 
-void Server::OnUdp() {
+void Server::OnUdp(size_t unit) {
   Bytes d;
   Origin origin;
-  while (udp_->Receive(d, origin.peer)) {
+  while (units_[unit].udp->Receive(d, origin.peer)) {
     // One datagram is one request, plain or behind a MAC prefix.
     if (WholeRequest(d.data(), d.size())) {
-      Serve(d, origin, nullptr);
+      Serve(unit, d, origin, nullptr);
     } else if (d.size() > kMacPrefix && WholeRequest(d.data() + kMacPrefix, d.size() - kMacPrefix)) {
       MacPrefix prefix;
       std::copy(d.begin(), d.begin() + kMacPrefix, prefix.begin());
-      Serve(Bytes(d.begin() + kMacPrefix, d.end()), origin, &prefix);
+      Serve(unit, Bytes(d.begin() + kMacPrefix, d.end()), origin, &prefix);
     } else {
       Log("udp " + Peer(origin.peer) + ": ignored " + std::to_string(d.size()) + " bytes");
     }
@@ -138,7 +217,7 @@ void Server::OnPty() {
     lastPtyByte_ = std::chrono::steady_clock::now();
     Origin origin;
     origin.viaPty = true;
-    while (auto req = cutter_.Next()) Serve(*req, origin, nullptr);
+    while (auto req = cutter_.Next()) Serve(0, *req, origin, nullptr);
   }
 }
 
@@ -149,19 +228,34 @@ void Server::ResyncPty() {
   origin.viaPty = true;
   while (cutter_.Pending()) {
     cutter_.SkipByte();
-    while (auto req = cutter_.Next()) Serve(*req, origin, nullptr);
+    while (auto req = cutter_.Next()) Serve(0, *req, origin, nullptr);
   }
 }
 
-void Server::Serve(const Bytes& frame, const Origin& origin, const MacPrefix* prefix) {
-  const FaultDecision d = faults_.Next();
-  Outcome out = prefix ? instrument_->HandleBroadcast(*prefix, frame, origin) : instrument_->Handle(frame, origin);
+void Server::Serve(size_t unit, const Bytes& frame, const Origin& origin, const MacPrefix* prefix) {
+  const FaultDecision d = units_[unit].faults->Next();
+  Outcome out;
+  if (prefix) {
+    // A search reaches every instrument of the run; each answers behind its MAC.
+    out.summary = "broadcast fn=";
+    char fn[8];
+    std::snprintf(fn, sizeof fn, "0x%02X", frame[1]);
+    out.summary += fn;
+    for (Unit& u : units_)
+      if (auto r = u.instrument->HandleBroadcast(*prefix, frame, origin)) out.replies.push_back(std::move(*r));
+  } else {
+    out = units_[unit].instrument->Handle(frame, origin);
+  }
   if (options_.verbose) {
     size_t bytes = 0;
     for (const Bytes& r : out.replies) bytes += r.size();
     // Appended piece by piece: GCC 12 warns falsely on "literal" + temporary.
     std::string line("#");
     line += std::to_string(d.request);
+    if (unit > 0) {
+      line += " @";
+      line += std::to_string(unit + 1);
+    }
     line += origin.viaPty ? " pty" : " udp ";
     if (!origin.viaPty) line += Peer(origin.peer);
     line += ' ';
@@ -178,16 +272,26 @@ void Server::Serve(const Bytes& frame, const Origin& origin, const MacPrefix* pr
     if (d.delayMs) line += " [delay " + std::to_string(d.delayMs) + " ms]";
     Log(line);
   }
-  Deliver(std::move(out), origin, d);
+  Deliver(unit, std::move(out), origin, d, frame.size() + (prefix ? kMacPrefix : 0));
 }
 
-std::chrono::nanoseconds Server::WireTime(size_t bytes) const {
+std::chrono::nanoseconds Server::WireTime(bool udp, size_t bytes) const {
+  if (udp && options_.ethernetRate)
+    return std::chrono::nanoseconds(uint64_t(bytes + kEthernetOverhead) * 8 * 1000000000ull / options_.ethernetRate);
   if (options_.baud == 0) return std::chrono::nanoseconds(0);
   return std::chrono::nanoseconds(uint64_t(bytes) * 10 * 1000000000ull / options_.baud);
 }
 
-void Server::Deliver(Outcome out, const Origin& origin, const FaultDecision& d) {
+void Server::Deliver(size_t unit, Outcome out, const Origin& origin, const FaultDecision& d, size_t requestBytes) {
+  const bool udp = !origin.viaPty;
+  const size_t w = udp ? unit : PtyWire();
+  Wire& wire = wires_[w];
+  const Time now = std::chrono::steady_clock::now();
+  // On Ethernet the request itself takes its time on the instrument's wire.
+  Time at = std::max(now, wire.free);
+  if (udp && options_.ethernetRate) at += WireTime(true, requestBytes);
   if (d.drop || out.replies.empty()) {
+    if (udp && options_.ethernetRate) wire.free = at;
     if (out.after) out.after();
     return;
   }
@@ -200,10 +304,9 @@ void Server::Deliver(Outcome out, const Origin& origin, const FaultDecision& d) 
     replies.assign(1, std::move(all));
   }
   if (d.corrupt)
-    for (Bytes& r : replies) faults_.Corrupt(r);
-  const Path path = origin.viaPty ? kPtyPath : kUdpPath;
+    for (Bytes& r : replies) units_[unit].faults->Corrupt(r);
   if (d.merge && !several) {
-    Held& h = held_[path];
+    Held& h = wire.held;
     if (!h.has) {
       h.data = std::move(replies[0]);
       h.has = true;
@@ -213,56 +316,56 @@ void Server::Deliver(Outcome out, const Origin& origin, const FaultDecision& d) 
     replies[0].insert(replies[0].begin(), h.data.begin(), h.data.end());
     h.has = false;
   }
-  const Time now = std::chrono::steady_clock::now();
-  Time at = std::max(now + milliseconds(d.delayMs), wireFree_[path]);
+  at = std::max(at, now + milliseconds(d.delayMs));
   for (size_t i = 0; i < replies.size(); ++i) {
-    std::vector<size_t> cuts = d.split ? faults_.SplitPoints(replies[i].size()) : std::vector<size_t>{};
+    std::vector<size_t> cuts = d.split ? units_[unit].faults->SplitPoints(replies[i].size()) : std::vector<size_t>{};
     cuts.push_back(replies[i].size());
     size_t from = 0;
     for (size_t c : cuts) {
       Pending p;
       p.to = origin.peer;
       p.data.assign(replies[i].begin() + long(from), replies[i].begin() + long(c));
-      at += WireTime(p.data.size());
+      at += WireTime(udp, p.data.size());
       p.due = at;
       if (d.split) at += kSplitGap;
       from = c;
-      queue_[path].push_back(std::move(p));
+      wire.queue.push_back(std::move(p));
     }
   }
-  queue_[path].back().after = std::move(out.after);
-  wireFree_[path] = at;
+  wire.queue.back().after = std::move(out.after);
+  wire.free = at;
   Flush(now);
 }
 
 void Server::Flush(Time now) {
-  for (int path = 0; path < 2; ++path) {
-    auto& q = queue_[path];
+  for (size_t w = 0; w < wires_.size(); ++w) {
+    auto& q = wires_[w].queue;
     while (!q.empty() && q.front().due <= now) {
       Pending p = std::move(q.front());
       q.pop_front();
-      SendNow(Path(path), p);
+      SendNow(w, p);
       if (p.after) p.after();
     }
   }
 }
 
-void Server::SendNow(Path path, const Pending& p) {
-  if (path == kPtyPath)
+void Server::SendNow(size_t wire, const Pending& p) {
+  if (wire == PtyWire())
     pty_->Write(p.data.data(), p.data.size());
   else
-    udp_->Send(p.data.data(), p.data.size(), p.to);
+    units_[wire].udp->Send(p.data.data(), p.data.size(), p.to);
 }
 
-void Server::PrintDatagram(in_addr to, const std::string& bytes) {
-  if (printFd_ < 0) return;
+void Server::PrintDatagram(size_t unit, in_addr to, const std::string& bytes) {
+  const int fd = units_[unit].printFd;
+  if (fd < 0) return;
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr = to;
   a.sin_port = htons(options_.printPort);
   for (size_t at = 0; at < bytes.size(); at += kPrintDatagram)
-    ::sendto(printFd_, bytes.data() + at, std::min(kPrintDatagram, bytes.size() - at), 0,
-             reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::sendto(fd, bytes.data() + at, std::min(kPrintDatagram, bytes.size() - at), 0, reinterpret_cast<sockaddr*>(&a),
+             sizeof a);
 }
 
 void Server::PrintSerial(const std::string& bytes) {

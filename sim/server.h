@@ -1,11 +1,13 @@
 #pragma once
-// The poll loop: takes requests from UDP and the pty, hands them to the
-// instrument and sends the replies through fault injection and wire pacing.
+// The poll loop: takes requests from the instruments' UDP sockets and the
+// pty, hands them to the instrument addressed and sends the replies through
+// that instrument's fault injection and wire pacing.
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "faults.h"
 #include "instrument.h"
@@ -15,24 +17,28 @@
 
 namespace korvato::sim {
 
-class Server : public PrintSink {
+class Server {
  public:
   using Time = std::chrono::steady_clock::time_point;
 
-  Server(const Options& options, Faults& faults) : options_(options), faults_(faults) {}
-  ~Server() override;
+  explicit Server(const Options& options);
+  ~Server();
+  // Opens every endpoint: one UDP socket an instrument, at the first
+  // address and the ones counting up from it, all on the same port.
   bool Open(std::string& error);
-  void Attach(Instrument& instrument) { instrument_ = &instrument; }
+  // Instrument `index` answers on its socket (and the first on the pty).
+  void Attach(int index, Instrument& instrument);
   // Runs until SIGINT or SIGTERM arrives on `signalFd`.
   void Run(int signalFd);
 
-  uint16_t udpPort() const { return udp_ ? udp_->port() : 0; }
+  uint16_t udpPort() const;
+  // "127.0.0.2" for the second instrument.
+  std::string UdpHost(int index) const;
   const PtyPort* pty() const { return pty_.get(); }
 
-  // PrintSink
-  void PrintDatagram(in_addr to, const std::string& bytes) override;
-  void PrintSerial(const std::string& bytes) override;
-  void Log(const std::string& line) override;
+  // Where instrument `index` prints and logs.
+  PrintSink& SinkOf(int index);
+  void Log(const std::string& line);
 
  private:
   struct Pending {
@@ -45,32 +51,38 @@ class Server : public PrintSink {
     bool has = false;
     Bytes data;
   };
-  enum Path { kUdpPath = 0, kPtyPath = 1 };
+  // One reply path: a UDP socket's, or the pty's.
+  struct Wire {
+    std::deque<Pending> queue;
+    Held held;
+    Time free{};
+  };
+  struct Unit;
+  class UnitSink;
 
-  void OnUdp();
+  void OnUdp(size_t unit);
   void OnPty();
   void ResyncPty();
   bool OnSignal(int signalFd);
   void OnControl();
-  void Serve(const Bytes& frame, const Origin& origin, const MacPrefix* prefix);
-  void Deliver(Outcome outcome, const Origin& origin, const FaultDecision& d);
+  std::string Control(const std::string& command);
+  void Serve(size_t unit, const Bytes& frame, const Origin& origin, const MacPrefix* prefix);
+  void Deliver(size_t unit, Outcome outcome, const Origin& origin, const FaultDecision& d, size_t requestBytes);
   void Flush(Time now);
   Time NextWake(Time now) const;
-  std::chrono::nanoseconds WireTime(size_t bytes) const;
-  void SendNow(Path path, const Pending& p);
+  std::chrono::nanoseconds WireTime(bool udp, size_t bytes) const;
+  void SendNow(size_t wire, const Pending& p);
+  void PrintDatagram(size_t unit, in_addr to, const std::string& bytes);
+  void PrintSerial(const std::string& bytes);
+  size_t PtyWire() const;
 
   const Options& options_;
-  Faults& faults_;
-  Instrument* instrument_ = nullptr;
-  std::unique_ptr<UdpPort> udp_;
+  std::vector<Unit> units_;
   std::unique_ptr<PtyPort> pty_;
   std::unique_ptr<ControlSocket> control_;
-  int printFd_ = -1;
   RequestCutter cutter_;
   Time lastPtyByte_{};
-  std::deque<Pending> queue_[2];
-  Held held_[2];
-  Time wireFree_[2]{};
+  std::vector<Wire> wires_;  // one a unit, then the pty's
   std::mutex logMu_;
 };
 

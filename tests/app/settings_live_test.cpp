@@ -80,20 +80,21 @@ TEST_F(SettingsLiveTest, SearchListsThreeInstrumentsAndTheChosenOneGetsTheTraffi
     EXPECT_EQ(List()->findItems(QString::fromLatin1(ip), Qt::MatchContains).size(), 1) << ip;
   EXPECT_EQ(Find<QLineEdit>(QStringLiteral("EditIPAddr"))->text(), QStringLiteral("127.0.0.1"));
 
-  // The second instrument is reached at its own address: a socket there
-  // stands for it (the simulator listens on 127.0.0.1 only).
-  QUdpSocket second;
-  ASSERT_TRUE(second.bind(QHostAddress(QStringLiteral("127.0.0.2")), sim_.udpPort()));
+  // The second instrument is reached at its own address, where the
+  // simulator serves it.
   const int row = List()->row(List()->findItems(QStringLiteral("IP = 127.0.0.2,"), Qt::MatchContains)[0]);
   ClickRow(row);
   EXPECT_EQ(Find<QLineEdit>(QStringLiteral("EditIPAddr"))->text(), QStringLiteral("127.0.0.2"));
   EXPECT_EQ(Find<QLineEdit>(QStringLiteral("EditMac"))->text(), QStringLiteral("02-4B-56-00-00-02"));
   Click("ButtonSetClock");
-  ASSERT_TRUE(second.waitForReadyRead(3000));
-  QByteArray datagram(int(second.pendingDatagramSize()), 0);
-  second.readDatagram(datagram.data(), datagram.size());
-  const Bytes expected = frame::WriteRegisters(RTC_SET, std::vector<uint16_t>{2020, 9, 22, 8, 5, 9});
-  EXPECT_EQ(Bytes(datagram.begin(), datagram.end()), expected);
+  const QString write = QStringLiteral(" @2 udp 127.0.0.1:%1 fn=0x10 start=0x%2 n=6 ")
+                            .arg(app_->tcp.udpLocalPort())
+                            .arg(QString::number(RTC_SET, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+  EXPECT_TRUE(WaitUntil([&] {
+    for (const QString& line : sim_.RequestLog())
+      if (line.contains(write)) return true;
+    return false;
+  })) << write.toStdString();
 }
 
 TEST_F(SettingsLiveTest, NetworkWriteChangesOnlyTheChosenInstrument) {

@@ -11,6 +11,7 @@
 //   record's first six bytes;
 // op bit 4: the bytes go as they are, without a valid CRC appended.
 #include <unistd.h>
+#include <deque>
 
 #include <filesystem>
 #include <string>
@@ -104,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NullPrintSink sink;
   RequestCutter cutter;
   {
-    Instrument instrument(options, root, memory, sink);
+    std::deque<Instrument> instruments;
+    for (int i = 0; i < options.instruments; ++i) instruments.emplace_back(i, options, root, memory, sink);
+    Instrument& instrument = instruments.front();
     Origin udp, pty;
     pty.viaPty = true;
     auto serve = [&](const Bytes& req, const Origin& origin) {
@@ -138,7 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             MacPrefix prefix;
             std::copy(frame.begin(), frame.begin() + kMacPrefix, prefix.begin());
             const Bytes request(frame.begin() + kMacPrefix, frame.end());
-            const Outcome out = instrument.HandleBroadcast(prefix, request, udp);
+            Outcome out;
+            for (Instrument& each : instruments)
+              if (auto r = each.HandleBroadcast(prefix, request, udp)) out.replies.push_back(std::move(*r));
             CheckReplies(out, request[1], true);
             FUZZ_CHECK(out.replies.size() <= size_t(options.instruments));
           }

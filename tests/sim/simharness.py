@@ -105,8 +105,12 @@ class Sim:
 
     def udp(self, frame, timeout=2.0):
         """Sends one datagram, returns the first reply datagram (or None)."""
+        return self.udp_to("127.0.0.1", frame, timeout)
+
+    def udp_to(self, host, frame, timeout=2.0):
+        """`udp` to the instrument at `host` (several run at 127.0.0.1, .2 …)."""
         self.sock.settimeout(timeout)
-        self.sock.sendto(frame, ("127.0.0.1", self.port))
+        self.sock.sendto(frame, (host, self.port))
         try:
             return self.sock.recv(65536)
         except socket.timeout:

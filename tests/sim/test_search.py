@@ -3,7 +3,12 @@ a MAC prefix, broadcast writes taken only by the instrument they name."""
 import struct
 import unittest
 
-from simharness import Sim, crc_ok, main, read_req, with_crc, write_multi_req
+import hashlib
+import os
+import select
+
+from simharness import PrintListener, Sim, block_req, crc_ok, lua_req, main, read_req, with_crc, write_multi_req, \
+    write_req
 
 EVERY = b"\xff" * 6
 
@@ -55,10 +60,10 @@ class Search(unittest.TestCase):
         first = found[0][1]
         self.assertEqual(first["ip"], (127, 0, 0, 1))
         self.assertEqual(first["port"], self.sim.port)
-        # The first instrument is the one reached by unicast, without prefix.
-        plain = self.sim.udp(read_req(0xFF00, 21))
-        self.assertEqual(len(plain), 47)
-        self.assertEqual(identity(plain), first)
+        # Each is reached by unicast at its own address, without prefix.
+        for _, ident in found:
+            plain = self.sim.udp_to(".".join(map(str, ident["ip"])), read_req(0xFF00, 21))
+            self.assertEqual(identity(plain), ident)
 
     def test_a_mac_prefix_reaches_one_instrument(self):
         found = self.search()
@@ -87,6 +92,47 @@ class Search(unittest.TestCase):
 
     def test_identity_part_is_read_only(self):
         self.assertEqual(self.sim.udp(write_multi_req(0xFF08, [1, 2, 3])), with_crc(b"\x01\x90\x02"))
+
+
+class SeveralInstruments(unittest.TestCase):
+    """Each instrument of a run at its own loopback address: its own
+    registers, file system, prints and faults."""
+
+    def setUp(self):
+        self.prints = PrintListener()
+        self.sim = Sim("--instruments", "3", "--print-port", str(self.prints.port), pty=False, control=True)
+
+    def tearDown(self):
+        self.sim.stop()
+        self.prints.close()
+
+    def test_registers_and_files_are_each_instruments_own(self):
+        for n in (1, 2, 3):
+            self.assertEqual(self.sim.udp_to("127.0.0.%d" % n, write_req(0x0081, 100 * n)), write_req(0x0081, 100 * n))
+        for n in (1, 2, 3):
+            self.assertEqual(self.sim.udp_to("127.0.0.%d" % n, read_req(0x0081, 1))[3:5], struct.pack(">H", 100 * n))
+        content = b"only on the second"
+        path = b"0:/KORVATO/x.txt"
+        image = struct.pack(">I", len(content)) + hashlib.md5(content).digest() + bytes([len(path)]) + path + content
+        self.assertEqual(self.sim.udp_to("127.0.0.2", block_req(7, len(image), 0, image))[4], 0)
+        with open(os.path.join(self.sim.fs, "..", "instrument2", "KORVATO", "x.txt"), "rb") as f:
+            self.assertEqual(f.read(), content)
+        self.assertFalse(os.path.exists(os.path.join(self.sim.fs, "KORVATO", "x.txt")))
+
+    def test_prints_come_from_the_instruments_address(self):
+        self.sim.udp_to("127.0.0.3", lua_req(b"print('three')"))
+        r, _, _ = select.select([self.prints.sock], [], [], 3)
+        self.assertTrue(r)
+        data, sender = self.prints.sock.recvfrom(4096)
+        self.assertEqual((data, sender[0]), (b"three\r\n", "127.0.0.3"))
+
+    def test_a_fault_can_name_one_instrument(self):
+        self.assertEqual(self.sim.control("@2 silent on"), "ok")
+        self.assertIsNone(self.sim.udp_to("127.0.0.2", read_req(0x0081, 1), timeout=0.3))
+        self.assertIsNotNone(self.sim.udp_to("127.0.0.3", read_req(0x0081, 1)))
+        self.assertTrue(self.sim.control("@4 silent on").startswith("error"))
+        self.assertEqual(self.sim.control("silent off"), "ok")
+        self.assertIsNotNone(self.sim.udp_to("127.0.0.2", read_req(0x0081, 1)))
 
 
 class MergedSearch(unittest.TestCase):
