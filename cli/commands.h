@@ -16,18 +16,30 @@ using Task = std::function<void(const Connection&, Report&)>;
 
 struct CommandSet {
   ConnectionOptions connection;
-  std::function<Task()> prepare;
+  // Checks the arguments and does the local work once (a job generated),
+  // reporting it to `out`; the task then runs on each instrument.
+  std::function<Task(Report& out)> prepare;
+  std::string name;
   // A command such as search or job that may run with no instrument named.
   bool needInstrument = true;
+  // The command runs on a whole set of instruments at once.
+  bool fleet = false;
+};
+
+struct RunsOn {
+  bool needInstrument = true;
+  bool fleet = false;
 };
 
 // Makes `sub` leave `prepare` with its parsed `args` in `set.prepare`.
 template <typename Args>
-void runs(CLI::App* sub, CommandSet& set, std::shared_ptr<Args> args, Task (*prepare)(const Args&),
-          bool needInstrument = true) {
-  sub->callback([&set, args, prepare, needInstrument] {
-    set.needInstrument = needInstrument;
-    set.prepare = [args, prepare] { return prepare(*args); };
+void runs(CLI::App* sub, CommandSet& set, std::shared_ptr<Args> args, Task (*prepare)(const Args&, Report&),
+          RunsOn on = {}) {
+  sub->callback([&set, sub, args, prepare, on] {
+    set.name = sub->get_name();
+    set.needInstrument = on.needInstrument;
+    set.fleet = on.fleet;
+    set.prepare = [args, prepare](Report& out) { return prepare(*args, out); };
   });
 }
 

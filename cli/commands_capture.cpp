@@ -36,7 +36,7 @@ void writeCsv(const std::string& path, const CaptureSetup& s, const Capture& cap
 void runCapture(const Connection& c, const CaptureSetup& s, const std::string& csvPath, const std::string& rate,
                 Report& out);
 
-Task prepareCapture(const CaptureArgs& a) {
+Task prepareCapture(const CaptureArgs& a, Report&) {
   CaptureSetup s;
   s.rateIndex = parseRate(a.rate);
   if (int(!a.depth.empty()) + int(!a.samples.empty()) + int(!a.time.empty()) > 1)

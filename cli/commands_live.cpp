@@ -118,7 +118,7 @@ void measure(const Connection& c, int lines, Report& out) {
   out.document({{"ok", true}, {"readings", readings}, {"missed", missed}});
 }
 
-Task prepareMeasure(const MeasureArgs& a) {
+Task prepareMeasure(const MeasureArgs& a, Report&) {
   if (a.count < 0) throw UsageError("--count: 0 (for ever) or more");
   if (a.count == 0 && !a.watch) return [](const Connection& c, Report& out) { measure(c, 1, out); };
   return [lines = a.count](const Connection& c, Report& out) { measure(c, lines, out); };
@@ -126,7 +126,7 @@ Task prepareMeasure(const MeasureArgs& a) {
 
 struct SearchArgs {};
 
-Task prepareSearch(const SearchArgs&) {
+Task prepareSearch(const SearchArgs&, Report&) {
   return [](const Connection& c, Report& out) {
     if (c.serial)
       throw UsageError("search goes over the network: give --udp [HOST][:PORT] and --broadcast, not --serial");
@@ -158,10 +158,10 @@ void addLiveCommands(CLI::App& app, CommandSet& set) {
   auto* m = app.add_subcommand("measure", "one line of the live readings (or one a second with --watch)");
   m->add_flag("--watch", measure->watch, "a line a second until interrupted (or --count lines)");
   m->add_option("--count", measure->count, "this many lines, one a second (with --watch 0: never stop)");
-  runs(m, set, measure, prepareMeasure);
+  runs(m, set, measure, prepareMeasure, {.fleet = true});
 
   auto* s = app.add_subcommand("search", "the instruments that answer a search, one line each");
-  runs(s, set, std::make_shared<SearchArgs>(), prepareSearch, false);
+  runs(s, set, std::make_shared<SearchArgs>(), prepareSearch, {.needInstrument = false});
 }
 
 }  // namespace korvato::cli

@@ -1,5 +1,6 @@
 // lua: a command line or a Lua file run on the instrument, and what it
 // prints, until the instrument says the run has ended.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -13,6 +14,7 @@
 #include "link/sink.h"
 #include "lua/console_output.h"
 #include "lua_run_end.h"
+#include "print_hub.h"
 #include "session.h"
 
 namespace korvato::cli {
@@ -28,22 +30,28 @@ struct LuaArgs {
 };
 
 // The print port, with the console's appender turning datagrams into lines;
-// the marker line ends the run and is not shown.
+// the marker line ends the run and is not shown. In a fleet the port is the
+// fleet's, shared by every target.
 class PrintedLines {
  public:
   PrintedLines(const Connection& c, int port, const RunEndMarker& marker, Report& out) : marker_(marker), out_(out) {
-    if (!listener_.Listen(QHostAddress(QString::fromStdString(c.host)), quint16(port)))
-      throw Failure("cannot listen for prints on UDP port " + std::to_string(port) + ": " +
-                    listener_.ErrorString().toStdString() + " (choose another with --listen)");
-    QObject::connect(&listener_, &PrintListener::printed, &listener_, [this](const QByteArray& bytes) {
-      receiveDatagram(box_, buffer_, reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size()));
-      // Every line but an open last one is final.
-      const size_t closed = box_.lineState == kAfterLineFeed ? box_.lines.size() : box_.lines.size() - 1;
-      for (; shown_ < closed; ++shown_) show(box_.lines[shown_]);
-    });
+    const QHostAddress instrument(QString::fromStdString(c.host));
+    QString error;
+    if (PrintHub* hub = PrintHub::current()) {
+      if (!hub->Listen(quint16(port), &error)) fail(port, error);
+      QObject::connect(hub, &PrintHub::printed, &ctx_,
+                       [this, from = instrument.toIPv4Address()](quint32 ipv4, const QByteArray& bytes) {
+                         if (ipv4 == from) take(bytes);
+                       });
+    } else {
+      listener_ = std::make_unique<PrintListener>();
+      if (!listener_->Listen(instrument, quint16(port))) fail(port, listener_->ErrorString());
+      QObject::connect(listener_.get(), &PrintListener::printed, &ctx_, [this](const QByteArray& b) { take(b); });
+    }
+    quiet_.start();
   }
 
-  qint64 quietMs() const { return listener_.QuietMs(); }
+  qint64 quietMs() const { return quiet_.elapsed(); }
   const std::optional<RunEnd>& end() const { return end_; }
   const nlohmann::json& lines() const { return lines_; }
   const std::string& lastLine() const { return last_; }
@@ -54,17 +62,30 @@ class PrintedLines {
   }
 
  private:
+  [[noreturn]] static void fail(int port, const QString& why) {
+    throw Failure("cannot listen for prints on UDP port " + std::to_string(port) + ": " + why.toStdString() +
+                  " (choose another with --listen)");
+  }
+  void take(const QByteArray& bytes) {
+    quiet_.restart();
+    receiveDatagram(box_, buffer_, reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size()));
+    // Every line but an open last one is final.
+    const size_t closed = box_.lineState == kAfterLineFeed ? box_.lines.size() : box_.lines.size() - 1;
+    for (; shown_ < closed; ++shown_) show(box_.lines[shown_]);
+  }
   void show(const std::string& line) {
     if (end_) return;  // a later run's prints
     if ((end_ = marker_.match(line))) return;
-    out_.log(line);
+    out_.printed(line);
     lines_.push_back(line);
     last_ = line;
   }
 
   const RunEndMarker& marker_;
   Report& out_;
-  PrintListener listener_;
+  QObject ctx_;
+  std::unique_ptr<PrintListener> listener_;
+  QElapsedTimer quiet_;
   LuaOutputBox box_;
   LuaReceiveBuffer buffer_;
   size_t shown_ = 0;
@@ -139,7 +160,7 @@ void runLua(const Connection& c, const LuaRun& run, Report& out) {
   out.document(j);
 }
 
-Task prepareLua(const LuaArgs& a) {
+Task prepareLua(const LuaArgs& a, Report&) {
   if (a.code.empty() == a.file.empty()) throw UsageError("give the Lua CODE or --file F (one of them)");
   if (a.store && a.file.empty()) throw UsageError("--store keeps a file: give --file F");
   if (a.listen < 1 || a.listen > 65535) throw UsageError("--listen: a UDP port, 1 … 65535");
@@ -176,7 +197,7 @@ void addLuaCommand(CLI::App& app, CommandSet& set) {
   l->add_option("--listen", a->listen, "local UDP port the instrument prints to")->capture_default_str();
   l->add_option("--idle", a->idleMs, "when the end of the run does not arrive: stop after this many ms without a print")
       ->capture_default_str();
-  runs(l, set, a, prepareLua);
+  runs(l, set, a, prepareLua, {.fleet = true});
 }
 
 }  // namespace korvato::cli

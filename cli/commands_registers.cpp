@@ -52,7 +52,7 @@ struct ReadArgs {
 
 void runRead(const Connection& c, uint16_t start, uint16_t count, Report& out);
 
-Task prepareRead(const ReadArgs& a) {
+Task prepareRead(const ReadArgs& a, Report&) {
   const uint16_t start = registerArg(a.reg);
   if (a.count < 1 || a.count > kMaxReadRegisters)
     throw UsageError("COUNT must lie in 1 … " + std::to_string(kMaxReadRegisters));
@@ -95,7 +95,7 @@ struct WriteArgs {
 
 void runWrite(const Connection& c, uint16_t start, const std::vector<uint16_t>& words, Report& out);
 
-Task prepareWrite(const WriteArgs& a) {
+Task prepareWrite(const WriteArgs& a, Report&) {
   const uint16_t start = registerArg(a.reg);
   std::vector<uint16_t> words;
   for (const std::string& t : a.values) {
@@ -129,7 +129,7 @@ struct CoilArgs {
   int level = 0;
 };
 
-Task prepareCoil(const CoilArgs& a) {
+Task prepareCoil(const CoilArgs& a, Report&) {
   const auto coil = parseCoil(a.coil);
   if (!coil) throw UsageError("unknown coil '" + a.coil + "': give 0 … 9, D0 … D9 or GPIO_OUT_D0 …");
   if (a.level != 0 && a.level != 1) throw UsageError("the coil level is 0 or 1");
@@ -151,13 +151,13 @@ void addRegisterCommands(CLI::App& app, CommandSet& set) {
   auto* r = app.add_subcommand("read", "read COUNT registers from REG (a name of the map or a number)");
   r->add_option("REG", read->reg, "register")->required();
   r->add_option("COUNT", read->count, "number of registers")->capture_default_str();
-  runs(r, set, read, prepareRead);
+  runs(r, set, read, prepareRead, {.fleet = true});
 
   auto write = std::make_shared<WriteArgs>();
   auto* w = app.add_subcommand("write", "write VALUE… into the registers from REG");
   w->add_option("REG", write->reg, "register")->required();
   w->add_option("VALUE", write->values, "values, one a register")->required();
-  runs(w, set, write, prepareWrite);
+  runs(w, set, write, prepareWrite, {.fleet = true});
 
   auto coil = std::make_shared<CoilArgs>();
   auto* c = app.add_subcommand("coil", "set GPIO output coil N to 0 or 1");

@@ -43,14 +43,18 @@ struct UploadArgs {
   bool dryRun = false;
 };
 
-void runUpload(const Connection& c, const UploadPlan& plan, Report& out) {
+}  // namespace
+
+void uploadTo(const Connection& c, const UploadPlan& plan, Report& out, nlohmann::json result) {
   Session s(c, out);
   JobWatch watch(s, out, "upload");
   EntryResults results(plan);
   QObject::connect(&s.tcp(), &InstrumentLink::jobStage, &watch.ctx, [&](const JobStage& st) { results.Note(st); });
   const Completion done = runJob(
       s, [&](InstrumentLink::Done d) { return s.tcp().PostFileTransfer(plan.entries, plan.root, std::move(d)); });
-  nlohmann::json details{{"entries", results.Json()}, {"log", out.logLines()}};
+  nlohmann::json details = result.is_object() ? result : nlohmann::json::object();
+  details["entries"] = results.Json();
+  details["log"] = out.logLines();
   if (done.ok()) {
     out.progress("upload", 100);
     details["ok"] = true;
@@ -71,6 +75,8 @@ void runUpload(const Connection& c, const UploadPlan& plan, Report& out) {
   throw Failure("the upload did not complete: " + why, details);
 }
 
+namespace {
+
 void showPlan(const UploadPlan& plan, Report& out) {
   const nlohmann::json entries = DryRun(plan);
   int refused = 0;
@@ -89,12 +95,12 @@ void showPlan(const UploadPlan& plan, Report& out) {
   out.document({{"ok", true}, {"dry_run", true}, {"entries", entries}});
 }
 
-Task prepareUpload(const UploadArgs& a) {
+Task prepareUpload(const UploadArgs& a, Report&) {
   const UploadPlan plan = planUpload(a.path, a.root);
   if (a.dryRun) return [plan](const Connection&, Report& out) { showPlan(plan, out); };
   return [plan](const Connection& c, Report& out) {
     if (!c.named()) throw UsageError("name the instrument: --udp HOST[:PORT] or --serial PORT (or give --dry-run)");
-    runUpload(c, plan, out);
+    uploadTo(c, plan, out);
   };
 }
 
@@ -107,13 +113,21 @@ struct ReadbackPlan {
   std::string address, out;
 };
 
+// "dump.bin" → "dump_127.0.0.2.bin": one file for each instrument of a fleet.
+std::string tagged(const std::string& path, const std::string& tag) {
+  if (tag.empty()) return path;
+  const std::filesystem::path p(path);
+  return (p.parent_path() / (p.stem().string() + "_" + tag + p.extension().string())).string();
+}
+
 void runReadback(const Connection& c, const ReadbackPlan& p, Report& out) {
-  // The job writes its own file name into a folder; with --out it is a
-  // scratch folder beside the target, so the final rename stays atomic.
+  // The job writes its own file name into a folder; where it is to end as
+  // another name, a scratch folder beside it keeps the final rename atomic.
+  const std::string wanted = tagged(p.out.empty() ? ReadbackFileName(p.base, p.size) : p.out, c.tag);
   std::unique_ptr<QTemporaryDir> scratch;
   QString folder = QDir::currentPath();
-  if (!p.out.empty()) {
-    const QString target = QFileInfo(QString::fromStdString(p.out)).absolutePath();
+  if (!p.out.empty() || !c.tag.empty()) {
+    const QString target = QFileInfo(QString::fromStdString(wanted)).absolutePath();
     scratch = std::make_unique<QTemporaryDir>(target + "/.korvato-readback-XXXXXX");
     if (!scratch->isValid()) throw Failure("cannot write into " + target.toStdString());
     folder = scratch->path();
@@ -133,17 +147,17 @@ void runReadback(const Connection& c, const ReadbackPlan& p, Report& out) {
   const std::string made =
       watch.finished ? watch.finished->path : (folder + "/").toStdString() + ReadbackFileName(p.base, p.size);
   std::string path = made;
-  if (!p.out.empty()) {
+  if (scratch) {
     std::error_code ec;
-    std::filesystem::rename(made, p.out, ec);
-    if (ec) throw Failure("cannot write " + p.out + ": " + ec.message());
-    path = p.out;
+    std::filesystem::rename(made, wanted, ec);
+    if (ec) throw Failure("cannot write " + wanted + ": " + ec.message());
+    path = wanted;
   }
   out.line("saved " + std::to_string(p.size) + " bytes from " + p.address + " to " + path);
   out.document({{"ok", true}, {"out", path}, {"address", p.base}, {"bytes", p.size}});
 }
 
-Task prepareReadback(const ReadbackArgs& a) {
+Task prepareReadback(const ReadbackArgs& a, Report&) {
   const auto base = ParseUnsigned(a.address);
   if (!base || *base > 0xFFFFFFFFu) throw UsageError("ADDR '" + a.address + "' is no 32-bit address");
   const auto size = ParseSize(a.size);
@@ -220,7 +234,7 @@ void runUpgrade(const Connection& c, const UpgradePlan& p, Report& out) {
   out.document({{"ok", true}, {"upgraded", 1}, {"bytes", p.image.size()}});
 }
 
-Task prepareUpgrade(const UpgradeArgs& a) {
+Task prepareUpgrade(const UpgradeArgs& a, Report&) {
   QFile f(QString::fromStdString(a.image));
   if (!f.open(QIODevice::ReadOnly)) throw UsageError("cannot open " + a.image + ": " + f.errorString().toStdString());
   if (f.size() > kMaxUpgradeImage) throw UsageError(a.image + " is larger than 2 MB, the largest firmware image");
@@ -237,17 +251,21 @@ void addTransferCommands(CLI::App& app, CommandSet& set) {
   u->add_option("PATH", up->path, "folder or file to copy")->required();
   u->add_option("--root", up->root, "the folder that stands for 0:/KORVATO (default: the current folder)");
   u->add_flag("--dry-run", up->dryRun, "list what would be sent and what would be refused; send nothing");
-  runs(u, set, up, prepareUpload, false);
+  runs(u, set, up, prepareUpload, {.needInstrument = false, .fleet = true});
 
   auto rb = std::make_shared<ReadbackArgs>();
   auto* r = app.add_subcommand("readback", "read SIZE bytes of target memory from ADDR into a file");
   r->add_option("ADDR", rb->address, "start address")->required();
   r->add_option("SIZE", rb->size, "bytes, a whole number of kB (64K, 1M …)")->required();
-  r->add_option("--out", rb->out, "file (default: read_0x<ADDR>_<N>kB in the current folder)");
-  runs(r, set, rb, prepareReadback);
+  r->add_option("--out", rb->out,
+                "file (default: read_0x<ADDR>_<N>kB in the current folder); for several instruments each gets its "
+                "address before the extension");
+  runs(r, set, rb, prepareReadback, {.fleet = true});
 
   auto ug = std::make_shared<UpgradeArgs>();
-  auto* g = app.add_subcommand("upgrade", "write a firmware image through the boot loader (USB serial)");
+  auto* g = app.add_subcommand("upgrade",
+                               "write a firmware image through the boot loader (USB serial); for many instruments "
+                               "use --batch on the one port, one after the other");
   g->add_option("IMAGE", ug->image, "raw binary image, up to 2 MB")->required();
   g->add_flag("--batch", ug->batch, "after each instrument wait for the next one, until interrupted");
   g->add_flag("--in-boot", ug->inBoot, "the instrument already runs its boot loader");

@@ -48,24 +48,28 @@ std::string Connection::serialOpenFailed(const std::string& reason) const {
   return "cannot open serial port " + serialPath + " (" + reason + ")";
 }
 
+void parseUdpAddress(const std::string& text, const std::string& what, std::string& host, uint16_t& port) {
+  host = text;
+  const size_t colon = host.rfind(':');
+  if (colon != std::string::npos) {
+    port = parsePort(host.substr(colon + 1), what);
+    host.resize(colon);
+  }
+  if (host == "localhost") host = "127.0.0.1";
+  if (!host.empty() && !isIpv4(host)) throw UsageError(what + ": '" + host + "' is no IPv4 address (a.b.c.d)");
+}
+
 Connection resolveConnection(const ConnectionOptions& o, bool needInstrument) {
   Connection c;
   c.timeoutMs = o.timeoutMs;
   if (o.timeoutMs <= 0) throw UsageError("--timeout: give a time-out in milliseconds above 0");
   if (!o.udp.empty() && !o.serial.empty()) throw UsageError("give either --udp or --serial, not both");
+  if (o.udp.size() > 1) throw UsageError("this command runs on one instrument: give --udp once");
   if (!o.serial.empty()) {
     c.serial = true;
     c.serialPath = o.serial;
   } else if (!o.udp.empty()) {
-    std::string host = o.udp;
-    const size_t colon = host.rfind(':');
-    if (colon != std::string::npos) {
-      c.port = parsePort(host.substr(colon + 1), "--udp");
-      host.resize(colon);
-    }
-    if (host == "localhost") host = "127.0.0.1";
-    if (!host.empty() && !isIpv4(host)) throw UsageError("--udp: '" + host + "' is no IPv4 address (a.b.c.d)");
-    c.host = host;
+    parseUdpAddress(o.udp[0], "--udp", c.host, c.port);
   }
   if (needInstrument && !c.named()) throw UsageError("name the instrument: --udp HOST[:PORT] or --serial PORT");
   if (!o.broadcast.empty() && !isIpv4(o.broadcast))

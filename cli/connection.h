@@ -2,6 +2,7 @@
 // The connection options every subcommand shares, checked once.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace korvato::cli {
 
@@ -10,9 +11,12 @@ inline constexpr uint16_t kDefaultScanPort = 30010;
 inline constexpr const char* kEveryone = "255.255.255.255";
 
 struct ConnectionOptions {
-  std::string udp;        // HOST[:PORT] as typed
-  std::string serial;     // device or pty path
-  std::string broadcast;  // empty: a loopback --udp address, else kEveryone
+  std::vector<std::string> udp;  // HOST[:PORT] as typed, once or for each of several
+  std::string targetsFile;       // one HOST[:PORT] a line
+  bool allFound = false;         // every instrument that answers a search
+  int parallel = 0;              // links at once (0: all, up to 32)
+  std::string serial;            // device or pty path
+  std::string broadcast;         // empty: a loopback --udp address, else kEveryone
   int timeoutMs = 1000;
   bool json = false;
   bool trace = false;
@@ -26,6 +30,9 @@ struct Connection {
   std::string broadcast;
   int timeoutMs = 1000;
   bool trace = false;
+  // Of one instrument among several: set for file names that must differ
+  // from target to target (its address).
+  std::string tag;
 
   bool named() const { return serial || !host.empty(); }
 
@@ -41,5 +48,9 @@ struct Connection {
 // Checks the options; throws UsageError with the reason. `needInstrument`
 // is false for subcommands that reach no instrument (search names none).
 Connection resolveConnection(const ConnectionOptions& o, bool needInstrument = true);
+
+// "HOST[:PORT]" into the host (a dotted quad, or empty when only a port is
+// given) and the port; `what` names the option or line in the message.
+void parseUdpAddress(const std::string& text, const std::string& what, std::string& host, uint16_t& port);
 
 }  // namespace korvato::cli

@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "errors.h"
+#include "fleet.h"
 #include "korvato_version.h"
 #include "translations/ui_language.h"
 
@@ -17,7 +18,14 @@ int main(int argc, char** argv) {
   app.fallthrough();
   CommandSet set;
   auto& c = set.connection;
-  app.add_option("--udp", c.udp, "instrument over UDP: HOST[:PORT] (port 30010 by default)");
+  app.add_option("--udp", c.udp,
+                 "instrument over UDP: HOST[:PORT] (port 30010 by default); given several times, each of them")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--targets", c.targetsFile, "the instruments to run on: a file of HOST[:PORT] lines, # comments");
+  app.add_flag("--all-found", c.allFound,
+               "run on every instrument that answers a search first (its port and address from --udp/--broadcast)");
+  app.add_option("--parallel", c.parallel, "with several instruments: links at once (default: all, at most 32)");
   app.add_option("--serial", c.serial, "instrument over its USB serial port (device or pty path)");
   app.add_option("--broadcast", c.broadcast,
                  "address of the search broadcast (default: the --udp address when it is a loopback one, else "
@@ -56,7 +64,13 @@ int main(int argc, char** argv) {
   Output out(c.json);
   watchInterrupts();
   try {
-    const Task task = set.prepare();
+    if (fleetAsked(c) && !set.fleet)
+      throw UsageError(
+          set.name + " runs on one instrument" +
+          (set.name == "upgrade" ? "; for many, upgrade --batch takes one after the other on the USB port" : ""));
+    if (c.parallel < 0) throw UsageError("--parallel: 1 or more links (0: all)");
+    const Task task = set.prepare(out);
+    if (fleetAsked(c)) return runFleet(fleetTargets(c, out), task, c.parallel, out);
     const Connection connection = resolveConnection(c, set.needInstrument);
     task(connection, out);
   } catch (const UsageError& e) {

@@ -23,6 +23,8 @@ class Report {
   virtual void line(const std::string& text) = 0;
   // A line of a job's log (its stages and entries), kept for the result.
   virtual void log(const std::string& text) = 0;
+  // A line the instrument printed: shown as a result and kept with the log.
+  virtual void printed(const std::string& text) { log(text); }
   // A remark on stderr that is no failure.
   virtual void note(const std::string& text) = 0;
   // A frame trace line on stderr; may come from the link thread.

@@ -50,8 +50,8 @@ std::string traceLine(double seconds, const TFormTcp::WireEvent& e) {
   return line + " " + hex(e.data, e.size);
 }
 
-Session::Session(const Connection& c, Report& report, std::string traceLabel)
-    : connection_(c), report_(report), traceLabel_(std::move(traceLabel)), tcp_(std::make_unique<TFormTcp>()) {
+Session::Session(const Connection& c, Report& report)
+    : connection_(c), report_(report), tcp_(std::make_unique<TFormTcp>()) {
   tcp_->SetWireTrace([this](const TFormTcp::WireEvent& e) { OnWire(e); });
   tcp_->SetScanPort(c.port);
   tcp_->SetPostTimeout(uint32_t(std::max(c.timeoutMs, 1)));
@@ -79,7 +79,7 @@ Session::~Session() { tcp_.reset(); }
 void Session::OnWire(const TFormTcp::WireEvent& e) {
   if (connection_.trace) {
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();
-    report_.trace((traceLabel_.empty() ? "" : traceLabel_ + " ") + traceLine(t, e));
+    report_.trace((connection_.tag.empty() ? "" : connection_.tag + " ") + traceLine(t, e));
   }
   std::lock_guard lock(wireMu_);
   if (e.sent) {

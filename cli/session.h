@@ -19,8 +19,8 @@ class Session {
  public:
   // Points the host at the instrument; a serial port is opened and checked
   // (Failure when it cannot be). With c.trace every frame goes to `report`'s
-  // stderr, each line led by `traceLabel` when it is not empty.
-  Session(const Connection& c, Report& report, std::string traceLabel = {});
+  // stderr, each line led by c.tag when there is one.
+  Session(const Connection& c, Report& report);
   ~Session();
 
   TFormTcp& tcp() { return *tcp_; }
@@ -57,7 +57,6 @@ class Session {
 
   Connection connection_;
   Report& report_;
-  std::string traceLabel_;
   // What arrived from the instrument since the last frame went out
   // (written on the link thread).
   mutable std::mutex wireMu_;

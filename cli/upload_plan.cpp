@@ -48,11 +48,19 @@ UploadPlan planUpload(const std::string& path, const std::string& rootArg) {
                      ", the folder that stands for 0:/KORVATO (set it with --root)");
   UploadPlan plan;
   plan.root = root;
+  // The folders from the root down come first, as the window sends them:
+  // the instrument must have a folder before it stores into it.
+  const QString folder = info.isDir() ? top : QFileInfo(top).absolutePath();
+  QString at = root;
+  for (const QString& part : QDir(root).relativeFilePath(folder).split('/', Qt::SkipEmptyParts)) {
+    if (part == ".") continue;
+    at += "/" + part;
+    plan.entries.push_back({"", at.toStdString(), "Dir"});
+  }
   if (!info.isDir()) {
-    plan.entries.push_back({info.fileName().toStdString(), QFileInfo(top).absolutePath().toStdString(), "File"});
+    plan.entries.push_back({info.fileName().toStdString(), folder.toStdString(), "File"});
     return plan;
   }
-  plan.entries.push_back({"", top.toStdString(), "Dir"});
   QStringList paths;
   QDirIterator it(top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                   QDirIterator::Subdirectories);

@@ -17,10 +17,19 @@ struct UploadPlan {
   QString root;  // stands for 0:/KORVATO
 };
 
-// Throws UsageError when the path is missing or lies outside the root.
+// The folders from the root down to the path come first. Throws UsageError
+// when the path is missing or lies outside the root.
 // Entries that are no regular file or folder (a dangling link, a FIFO, a
 // linked folder) are kept, so the job reports each as failed.
 UploadPlan planUpload(const std::string& path, const std::string& root);
+
+struct Connection;
+class Report;
+
+// The file job for `plan` on the instrument, followed to its end: its
+// document holds `result`'s fields and each entry's; Failure when an entry
+// was not sent.
+void uploadTo(const Connection& c, const UploadPlan& plan, Report& out, nlohmann::json result = {});
 
 // Each entry as the job would take it, without the instrument: its
 // instrument path and size, or why it would be refused.

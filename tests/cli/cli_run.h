@@ -1,7 +1,10 @@
 #pragma once
 // Runs korvato-cli as a child process (the one built beside the tests) and
 // hands back its exit code and output.
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <nlohmann/json.hpp>
@@ -36,6 +39,17 @@ inline CliResult RunCli(const QStringList& args, const QString& workDir = {}, in
   r.out = p.readAllStandardOutput().toStdString();
   r.err = p.readAllStandardError().toStdString();
   return r;
+}
+
+// Files of a test's folder, made with their folders; empty when unreadable.
+inline bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+inline QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The connection options that reach a simulator over UDP or its pty.

@@ -197,8 +197,8 @@ TEST_F(CliJobs, UploadCopiesAFolderUnderTheInstrumentPath) {
   ASSERT_EQ(r.code, 0) << r.err;
   const auto log = r.json()["log"];
   EXPECT_EQ(std::count(log.begin(), log.end(), "  文件相同"), 2) << log.dump();
-  ASSERT_EQ(r.json()["entries"].size(), 4u);
-  EXPECT_EQ(r.json()["entries"][2]["result"], "same");
+  ASSERT_EQ(r.json()["entries"].size(), 5u);  // Programmer first, then the folder and what it holds
+  EXPECT_EQ(r.json()["entries"][3]["result"], "same");
   // The job's lines in English on request; the command line's own stay as
   // they are, and so do the paths.
   r = RunCli(Udp(sim) + QStringList{"--lang", "en", "upload", "Programmer/User"}, Path("app"));

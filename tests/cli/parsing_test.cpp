@@ -39,14 +39,14 @@ TEST(RegisterNames, Coils) {
 
 TEST(Connection, Resolves) {
   ConnectionOptions o;
-  o.udp = "127.0.0.1:4000";
+  o.udp = {"127.0.0.1:4000"};
   Connection c = resolveConnection(o);
   EXPECT_EQ(c.host, "127.0.0.1");
   EXPECT_EQ(c.port, 4000);
-  o.udp = "localhost";
+  o.udp = {"localhost"};
   c = resolveConnection(o);
   EXPECT_EQ(c.describe(), "127.0.0.1:30010");
-  o.udp = ":5000";  // a search names only the port
+  o.udp = {":5000"};  // a search names only the port
   EXPECT_EQ(resolveConnection(o, false).port, 5000);
   o.udp.clear();
   o.serial = "/tmp/tty";
@@ -69,7 +69,7 @@ TEST(Connection, RefusesWhatCannotBeReached) {
   };
   for (const auto& c : cases) {
     ConnectionOptions o;
-    o.udp = c.udp;
+    if (!c.udp.empty()) o.udp = {c.udp};
     o.serial = c.serial;
     o.broadcast = c.broadcast;
     o.timeoutMs = c.timeout;

@@ -30,19 +30,9 @@ struct CliResults : ::testing::Test {
     ASSERT_TRUE(tmp.isValid());
   }
   QString Path(const QString& name) const { return tmp.filePath(name); }
-  void Write(const QString& name, const QByteArray& bytes) const {
-    QDir().mkpath(QFileInfo(Path(name)).absolutePath());
-    QFile f(Path(name));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
+  void Write(const QString& name, const QByteArray& bytes) const { ASSERT_TRUE(WriteFile(Path(name), bytes)); }
   QTemporaryDir tmp;
 };
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -137,7 +127,7 @@ TEST_F(CliResults, ATreeUploadsItsGoodEntriesAndReportsEachBadOne) {
   EXPECT_TRUE(Has(error["fifo"], "文件打开失败")) << error["fifo"];
   // The instrument holds the good files as they are, and nothing else.
   const QString fs = sim.fsRoot() + "/KORVATO/t";
-  EXPECT_EQ(ReadAll(fs + "/good.txt"), "good");
+  EXPECT_EQ(ReadFile(fs + "/good.txt"), "good");
   // The simulator keeps the names in the instrument's code page.
   std::ifstream zh(fs.toStdString() + "/" + ToCp936("中文.txt").toStdString());
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(zh), {}), "zh");
@@ -150,7 +140,7 @@ TEST_F(CliResults, ATreeUploadsItsGoodEntriesAndReportsEachBadOne) {
   Write("root/one/solo.bin", QByteArray(3000, 's'));
   r = RunCli(Udp(sim) + QStringList{"upload", Path("root/one/solo.bin"), "--root", Path("root")});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(ReadAll(sim.fsRoot() + "/KORVATO/one/solo.bin"), QByteArray(3000, 's'));
+  EXPECT_EQ(ReadFile(sim.fsRoot() + "/KORVATO/one/solo.bin"), QByteArray(3000, 's'));
 }
 
 TEST_F(CliResults, LuaWaitsForTheEndOfTheRunAndFailsOnItsError) {
@@ -262,7 +252,7 @@ TEST_F(CliResults, TheTraceHoldsTheFramesOfARead) {
 }
 
 TEST_F(CliResults, TheReadmeJobExampleRunsAsWritten) {
-  const QString readme = QString::fromUtf8(ReadAll(QStringLiteral(KORVATO_CLI_README)));
+  const QString readme = QString::fromUtf8(ReadFile(QStringLiteral(KORVATO_CLI_README)));
   const qsizetype from = readme.indexOf("    [Job]");
   const qsizetype to = readme.indexOf("\n\n", readme.indexOf("EraseChip", from));
   ASSERT_GE(from, 0);
@@ -272,7 +262,7 @@ TEST_F(CliResults, TheReadmeJobExampleRunsAsWritten) {
   Write("fw.bin", QByteArray(4096, 'w'));
   const CliResult r = RunCli({"job", "--config", Path("job.ini"), "--out", Path("out")});
   ASSERT_EQ(r.code, 0) << r.err << ini.toStdString();
-  const QByteArray script = ReadAll(Path("out/demo.lua"));
+  const QByteArray script = ReadFile(Path("out/demo.lua"));
   // The comments are no part of the values.
   EXPECT_TRUE(script.contains(ToCp936("Note01 = \"…\""))) << FromCp936(script).toStdString();
   EXPECT_TRUE(script.contains("VERIFY_MODE = 1 "));
@@ -287,7 +277,7 @@ TEST_F(CliResults, SigrokReadsTheCaptureCsv) {
       RunCli(Udp(sim) + QStringList{"--json", "capture", "--rate", "1M", "--time", "1.5ms", "--out", Path("cap.csv")});
   ASSERT_EQ(c.code, 0) << c.err;
   EXPECT_EQ(c.json()["samples"], 1500);
-  QStringList written = QString::fromUtf8(ReadAll(Path("cap.csv"))).split('\n', Qt::SkipEmptyParts);
+  QStringList written = QString::fromUtf8(ReadFile(Path("cap.csv"))).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(written.size(), 1501);
   QProcess sr;
   sr.start("/usr/bin/sigrok-cli", {"-I", "csv:column_formats=t,2a", "-i", Path("cap.csv"), "-O", "csv"});

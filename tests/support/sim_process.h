@@ -1,6 +1,7 @@
 #pragma once
 // Starts korvato-sim as a child process on a free loopback port (and a pty
 // when asked), reads the endpoints it prints, and ends it by its PID.
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -30,11 +31,15 @@ class SimProcess {
   quint16 udpPort() const { return udpPort_; }
   QString ptyPath() const { return ptyPath_; }
   QString fsRoot() const { return fsRoot_; }
+  // The drive of instrument `n` (from 1) of a run with --instruments.
+  QString fsRoot(int n) const { return n <= 1 ? fsRoot_ : fsRoots_.value(n); }
   QString output() const { return output_; }
   qint64 pid() const { return proc_.processId(); }
 
   // SIGUSR1 / SIGUSR2: drop every reply, or answer again.
   void SetSilent(bool on);
+  // A command on the control socket ("@3 silent on"); its answer.
+  QString Control(const QString& command);
   // The request log so far (one line a request, "korvato-sim: #…").
   QStringList RequestLog();
 
@@ -43,7 +48,8 @@ class SimProcess {
   QTemporaryDir dir_;
   bool ok_ = false;
   quint16 udpPort_ = 0;
-  QString ptyPath_, fsRoot_, output_, log_;
+  QString ptyPath_, fsRoot_, output_, log_, controlPath_;
+  QMap<int, QString> fsRoots_;
 };
 
 }  // namespace korvato::test

@@ -1,0 +1,34 @@
+#pragma once
+// The print port shared by the links of a fleet: one socket (a port can be
+// bound once), each datagram handed to the target whose instrument sent it.
+// Lives on the main thread; targets subscribe from their own threads.
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QUdpSocket>
+
+namespace korvato::cli {
+
+class PrintHub : public QObject {
+  Q_OBJECT
+ public:
+  explicit PrintHub(bool loopbackOnly);
+  ~PrintHub() override;
+  // The hub of the running fleet, or nothing for a single instrument.
+  static PrintHub* current();
+
+  // From any thread: the port is bound (the first time) on the hub's thread.
+  // False with the reason when it cannot be.
+  bool Listen(quint16 port, QString* error);
+
+ signals:
+  void printed(quint32 ipv4, const QByteArray& cp936);
+
+ private:
+  void Read();
+
+  bool loopbackOnly_;
+  QUdpSocket socket_;
+};
+
+}  // namespace korvato::cli
