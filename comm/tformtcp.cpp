@@ -129,11 +129,7 @@ RequestId TFormTcp::StartUpgrade(const QByteArray& image, const QString& fileNam
   Track(id, std::move(done));
   OnLink([e = engine_, img = Bytes(image.begin(), image.end()), name = fileName.toStdString(), id]() mutable {
     e->jobs().upgrade.SetImage(std::move(img), std::move(name));
-    Worker& w = e->core().worker;
-    // A job still running ends first, so each start has its own completion.
-    if (w.runningJob()) w.CancelJob(false);
-    w.BeginJob(id, JobKind::Upgrade);
-    w.SetState(kUpgStart);
+    e->core().worker.StartJobWhenFree(kUpgStart, id, JobKind::Upgrade);
     e->Pump();
   });
   return id;

@@ -87,6 +87,19 @@ void Worker::ReportDropped() {
 
 void Worker::BeginJob(RequestId id, JobKind kind) { job_ = {true, id, kind, false, JobResult::Ok}; }
 
+void Worker::StartJobWhenFree(uint32_t state, RequestId id, JobKind kind) {
+  if (pendingStart_) {
+    // A start not yet begun is replaced by this one.
+    Completion c;
+    c.id = pendingStart_->id;
+    c.outcome = Outcome::Replaced;
+    c.isJob = true;
+    c.job = JobResult::Cancelled;
+    sink_.Completed(c);
+  }
+  pendingStart_ = PendingStart{state, id, kind};
+}
+
 void Worker::FinishJob(const JobFinished& finished) {
   job_.finished = true;
   job_.result = finished.result;
@@ -95,6 +108,15 @@ void Worker::FinishJob(const JobFinished& finished) {
 
 void Worker::CancelJob(bool clearMailbox) {
   if (clearMailbox) mailbox_.Clear();
+  if (pendingStart_) {
+    Completion c;
+    c.id = pendingStart_->id;
+    c.outcome = Outcome::Cancelled;
+    c.isJob = true;
+    c.job = JobResult::Cancelled;
+    pendingStart_.reset();
+    sink_.Completed(c);
+  }
   if (job_.active && InJobRange(state())) {
     JobFinished f;
     f.kind = job_.kind;
@@ -255,6 +277,13 @@ void Worker::WorkerStateStep() {
       EndHold(Outcome::TimedOut);
     else
       return;
+  }
+  if (pendingStart_ && !AwaitingReply()) {
+    const PendingStart start = *pendingStart_;
+    pendingStart_.reset();
+    if (runningJob()) CancelJob(false);
+    BeginJob(start.id, start.kind);
+    SetState(start.state);
   }
   if (!immediate_.empty() && !AwaitingReply()) {
     Queued q = std::move(immediate_.front());

@@ -20,9 +20,9 @@ namespace korvato {
 
 // Values the worker needs from the windows, pushed when they change.
 struct WorkerSettings {
-  std::atomic<bool> autoReadWave{false};    // "自动刷新波形"
-  std::atomic<int> depthIndex{0};           // ComboBoxSampleSize: depth 1024 << index
-  std::atomic<bool> autoUpgrade{false};     // "批量自动升级"
+  std::atomic<bool> autoReadWave{false};  // "自动刷新波形"
+  std::atomic<int> depthIndex{0};         // ComboBoxSampleSize: depth 1024 << index
+  std::atomic<bool> autoUpgrade{false};   // "批量自动升级"
 };
 
 class Worker;
@@ -65,7 +65,7 @@ class Worker {
   // long the worker holds for its reply.
   using ImmediateSend = std::function<void(RequestSender&)>;
   void QueueImmediate(ImmediateSend send, RequestId id = 0, uint32_t timeoutMs = 0);
-  bool HasImmediateWork() const { return !immediate_.empty() || holdForImmediate_; }
+  bool HasImmediateWork() const { return !immediate_.empty() || holdForImmediate_ || pendingStart_.has_value(); }
   // The interface cannot send (serial port closed): what waits is dropped,
   // as a send on a closed port sends nothing, and its callers learn so.
   void DropImmediate();
@@ -92,6 +92,11 @@ class Worker {
   // A job started by setting its first state (the firmware upgrade): `id`
   // names its completion.
   void BeginJob(RequestId id, JobKind kind);
+  // Starts such a job at `state` as soon as no reply is awaited: a reply
+  // still on its way (a capture page, say) must not be taken for the job's
+  // first. A job running then ends first, so each start has its own
+  // completion.
+  void StartJobWhenFree(uint32_t state, RequestId id, JobKind kind);
   // A job's end, as the job sees it; its completion follows when the worker
   // leaves the job's states. The batch upgrade reports one end an instrument.
   void FinishJob(const JobFinished& finished);
@@ -169,6 +174,12 @@ class Worker {
   uint32_t holdTimeoutMs_ = kImmediateReplyMs;
   RequestId holdId_ = 0;
   RequestId postedId_ = 0;  // the posted command in flight
+  struct PendingStart {
+    uint32_t state;
+    RequestId id;
+    JobKind kind;
+  };
+  std::optional<PendingStart> pendingStart_;
   Job job_;
   uint32_t lastSendState_ = kIdle;  // the state the worker's last send left it in
   JobMachine* luaJob_ = nullptr;

@@ -383,6 +383,40 @@ TEST_F(WorkerFixture, AReopenedConnectionEndsTheCyclesWaitButNotAJobs) {
   EXPECT_EQ(State(), 2025u);
 }
 
+// A job started while a capture page is on its way begins only once that
+// reply is in, so the page cannot be taken for the job's first answer.
+TEST_F(WorkerFixture, AJobStartWaitsForTheReplyOnItsWay) {
+  settings.autoReadWave = true;
+  ASSERT_TRUE(StepUntilSent());  // capture request
+  AnswerLast();
+  ASSERT_TRUE(StepUntilSent());  // CH1 page 0: waiting for its reply
+  ASSERT_EQ(State(), 104u);
+  // No job machine is attached here: a job that begins ends at once, and
+  // its completion shows when it began.
+  auto began = [&] {
+    for (const auto& c : sink.completions)
+      if (c.id == 9) return true;
+    return false;
+  };
+  core.worker.StartJobWhenFree(2050, 9, JobKind::Upgrade);
+  Step(3);
+  EXPECT_EQ(State(), 104u);
+  EXPECT_FALSE(began());
+  Bytes page{0x01, 0x03, 0x00};
+  for (int i = 0; i < 256; ++i) AppendFloat(page, 1.5f);
+  AppendCrc(page);
+  core.receive.OnReceived(page.data(), page.size());
+  Step(2);
+  EXPECT_TRUE(began());
+  EXPECT_FLOAT_EQ(core.state.samples[0], 1.5f);  // the page went where it belonged
+  // A stop before it began cancels it, once.
+  core.worker.StartJobWhenFree(2050, 10, JobKind::Upgrade);
+  core.worker.CancelJob(false);
+  int ten = 0;
+  for (const auto& c : sink.completions) ten += c.id == 10 && c.outcome == Outcome::Cancelled;
+  EXPECT_EQ(ten, 1);
+}
+
 TEST_F(WorkerFixture, CoilWriteCarriesThePostedBytes) {
   const uint8_t coils[2] = {0x05, 0x02};
   mailbox.PostWriteCoils(GPIO_OUT_D0, 10, coils);
