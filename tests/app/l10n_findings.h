@@ -1,7 +1,7 @@
 #pragma once
-// What the language checks find: a failure once KORVATO_L10N_STRICT is on,
-// until then a printed list, so that windows landing meanwhile are not held
-// up by a translation that is still to be written.
+// What the language checks find: a failure, or only a printed list in a
+// build configured with KORVATO_L10N_REPORT_ONLY (while a window's texts
+// wait for their translation).
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -14,7 +14,7 @@ class L10nFindings {
   explicit L10nFindings(const char* kind) : kind_(kind) {}
   ~L10nFindings() {
     if (count_ && !kStrict)
-      std::printf("l10n: %d %s(s) found; not enforced yet (KORVATO_L10N_STRICT is OFF)\n", count_, kind_);
+      std::printf("l10n: %d %s(s) found; not enforced (KORVATO_L10N_REPORT_ONLY is ON)\n", count_, kind_);
   }
   void Add(const QString& finding) {
     ++count_;

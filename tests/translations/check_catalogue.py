@@ -141,7 +141,7 @@ def main():
     print('run `cmake --build build --target update_translations` and translate the new entries '
           'of translations/korvato_en.ts')
     if not a.strict:
-        print('check_catalogue: not enforced yet (KORVATO_L10N_STRICT is OFF)')
+        print('check_catalogue: not enforced (KORVATO_L10N_REPORT_ONLY is ON)')
         return 0
     return 1
 
