@@ -142,7 +142,8 @@ TEST_F(CliFleet, LuaPrintsComeBackFromEachInstrument) {
   const CliResult r = RunCli(args + QStringList{"--json", "lua", "delayms(200) print('dac', reg_read(0x81))",
                                                 "--listen", QString::number(printPort)});
   ASSERT_EQ(r.code, 0) << r.err;
-  for (const auto& t : r.json()["targets"]) {
+  const auto doc = r.json();  // kept: the loop must not walk a temporary
+  for (const auto& t : doc["targets"]) {
     const int n = t["ip"].get<std::string>().back() - '0';
     EXPECT_EQ(t["reply"]["lines"], (nlohmann::json{"dac\t" + std::to_string(100 * n)})) << t.dump();
   }
