@@ -1,5 +1,5 @@
 // capture: the acquisition block, one automatic cycle of page reads, and the
-// samples as CSV.
+// samples as a sigrok session or CSV.
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
@@ -10,33 +10,20 @@
 #include "errors.h"
 #include "link/limits.h"
 #include "link/registers.h"
-#include "panels/model/capture_csv.h"
+#include "capture_file.h"
 #include "session.h"
 
 namespace korvato::cli {
 namespace {
 
 struct CaptureArgs {
-  std::string rate = "1M", depth, samples, time, channels = "1,2", trigger, range1 = "0", range2 = "0", out;
+  std::string rate = "1M", depth, samples, time, channels = "1,2", trigger, range1 = "0", range2 = "0", out, format;
 };
 
-void writeCsv(const std::string& path, const CaptureSetup& s, const Capture& capture) {
-  const auto channel = [&](bool on, const std::vector<float>& samples) {
-    if (!on) return std::span<const float>();
-    if (s.samples() > samples.size())
-      throw Failure("the capture holds " + std::to_string(samples.size()) + " samples, fewer than the depth asked");
-    return std::span<const float>(samples).first(s.samples());
-  };
-  QString error;
-  if (!WriteCaptureCsv(QString::fromStdString(path), s.rateHz(), channel(s.ch1, capture.ch1),
-                       channel(s.ch2, capture.ch2), &error))
-    throw Failure("cannot write " + path + ": " + error.toStdString());
-}
-
-void runCapture(const Connection& c, const CaptureSetup& s, const std::string& csvPath, const std::string& rate,
+void runCapture(const Connection& c, const CaptureSetup& s, const CaptureFile& file, const std::string& rate,
                 Report& out);
 
-Task prepareCapture(const CaptureArgs& a, Report&) {
+Task prepareCapture(const CaptureArgs& a, Report& report) {
   CaptureSetup s;
   s.rateIndex = parseRate(a.rate);
   if (int(!a.depth.empty()) + int(!a.samples.empty()) + int(!a.time.empty()) > 1)
@@ -48,11 +35,12 @@ Task prepareCapture(const CaptureArgs& a, Report&) {
   s.gain[1] = parseRange(a.range2);
   parseChannels(a.channels, s);
   if (!a.trigger.empty()) parseTrigger(a.trigger, s);
-  return
-      [s, csvPath = a.out, rate = a.rate](const Connection& c, Report& out) { runCapture(c, s, csvPath, rate, out); };
+  const CaptureFile file = captureFile(a.out, a.format);
+  if (file.toStdout && report.json()) throw UsageError("--out - writes the samples to stdout: no room for --json");
+  return [s, file, rate = a.rate](const Connection& c, Report& out) { runCapture(c, s, file, rate, out); };
 }
 
-void runCapture(const Connection& c, const CaptureSetup& s, const std::string& csvPath, const std::string& rate,
+void runCapture(const Connection& c, const CaptureSetup& s, const CaptureFile& file, const std::string& rate,
                 Report& out) {
   Session session(c, out);
   auto& tcp = session.tcp();
@@ -95,12 +83,12 @@ void runCapture(const Connection& c, const CaptureSetup& s, const std::string& c
     throw Failure("capture request: " + session.noReply(1001));
   }
   out.progress("capture", 100);
-  writeCsv(csvPath, s, *samples);
+  writeCapture(file, captureWaveform(s, *samples));
   const qint64 ms = t.elapsed();
 
-  nlohmann::json j{{"ok", true}, {"out", csvPath}, {"samples", s.samples()}, {"rate_hz", s.rateHz()}, {"ms", ms}};
+  nlohmann::json j{{"ok", true}, {"out", file.path}, {"samples", s.samples()}, {"rate_hz", s.rateHz()}, {"ms", ms}};
   std::string line = "captured " + std::to_string(s.samples()) + " samples at " + rate + " in " + std::to_string(ms) +
-                     " ms into " + csvPath;
+                     " ms into " + file.shownPath();
   for (int ch = 0; ch < 2; ++ch) {
     if (!(ch == 0 ? s.ch1 : s.ch2)) continue;
     const auto& channel = ch == 0 ? samples->ch1 : samples->ch2;
@@ -112,7 +100,11 @@ void runCapture(const Connection& c, const CaptureSetup& s, const std::string& c
     line += buf;
     j["ch" + std::to_string(ch + 1)] = {{"min", jsonNumber(*lo)}, {"max", jsonNumber(*hi)}};
   }
-  out.line(line);
+  // With the samples on stdout the summary is a remark on stderr.
+  if (file.toStdout)
+    out.note(line);
+  else
+    out.line(line);
   out.document(j);
 }
 
@@ -120,7 +112,7 @@ void runCapture(const Connection& c, const CaptureSetup& s, const std::string& c
 
 void addCaptureCommand(CLI::App& app, CommandSet& set) {
   auto a = std::make_shared<CaptureArgs>();
-  auto* c = app.add_subcommand("capture", "one capture of CH1 and CH2 into a CSV of time, CH1, CH2");
+  auto* c = app.add_subcommand("capture", "one capture of CH1 and CH2 into a sigrok session (.sr) or a CSV");
   c->add_option("--rate", a->rate, "sample rate: 100 … 5M")->capture_default_str();
   c->add_option("--depth", a->depth, "samples a channel: 1K … 128K (default 1K)");
   c->add_option("--samples", a->samples, "samples a channel to keep: 1 … 128K (the depth that holds them)");
@@ -130,7 +122,8 @@ void addCaptureCommand(CLI::App& app, CommandSet& set) {
                 "ch1|ch2, rising|falling, auto|normal|single, level=0…65535, pos=0…100 (comma separated)");
   c->add_option("--range1", a->range1, "CH1 range: 13.8V … 100mV or 0 … 7")->capture_default_str();
   c->add_option("--range2", a->range2, "CH2 range")->capture_default_str();
-  c->add_option("--out", a->out, "CSV file")->required();
+  c->add_option("--out", a->out, "F.sr (sigrok session) or F.csv (time_s, CH1_V, CH2_V); - for stdout")->required();
+  c->add_option("--format", a->format, "sr or csv: the format whatever the extension (needed with --out -)");
   runs(c, set, a, prepareCapture);
 }
 

@@ -107,7 +107,7 @@ TEST_F(ScopeLive, Full16KCaptureOnTheChartAndItsCsvAsTheInstrumentHoldsIt) {
   const auto ch1 = probe_->ReadWavePages(CH1_WAVE_PAGE, 64), ch2 = probe_->ReadWavePages(CH2_WAVE_PAGE, 64);
   ASSERT_TRUE(ch1 && ch2);
   const Csv csv = ReadCsv(saveAs_);
-  EXPECT_EQ(csv.header, (QStringList{QStringLiteral("time_us"), QStringLiteral("CH1_V"), QStringLiteral("CH2_V")}));
+  EXPECT_EQ(csv.header, (QStringList{QStringLiteral("time_s"), QStringLiteral("CH1_V"), QStringLiteral("CH2_V")}));
   ASSERT_EQ(csv.rows.size(), 16384u);
   double lo = 0, hi = 0;
   int high = 0;
@@ -115,7 +115,7 @@ TEST_F(ScopeLive, Full16KCaptureOnTheChartAndItsCsvAsTheInstrumentHoldsIt) {
     const auto& row = csv.rows[i];
     ASSERT_EQ(row.size(), 3u) << i;
     // Every number reads back as exactly what was captured.
-    EXPECT_EQ(row[0].toDouble(), double(i) * 1e6 / 5e6) << i;
+    EXPECT_EQ(row[0].toDouble(), double(i) / 5e6) << i;
     EXPECT_EQ(row[1].toFloat(), (*ch1)[i]) << i;
     EXPECT_EQ(row[2].toFloat(), (*ch2)[i]) << i;
     lo = std::min(lo, double((*ch1)[i]));

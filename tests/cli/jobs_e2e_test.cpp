@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QUdpSocket>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +27,8 @@ struct CliJobs : ::testing::Test {
   QString Path(const QString& name) const { return tmp.filePath(name); }
   QTemporaryDir tmp;
 };
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
@@ -105,7 +108,7 @@ TEST_F(CliJobs, CaptureCsvMatchesTheSimulatorsSignal) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.json()["samples"], 2048);
     const Csv csv = ReadCsv(csvPath);
-    ASSERT_EQ(csv.header, (std::vector<std::string>{"time_us", "CH1_V", "CH2_V"}));
+    ASSERT_EQ(csv.header, (std::vector<std::string>{"time_s", "CH1_V", "CH2_V"}));
     ASSERT_EQ(csv.rows.size(), 2048u);
     const std::vector<float> ch1 = ReadPages(sim.udpPort(), 0x2000, 8);
     const std::vector<float> ch2 = ReadPages(sim.udpPort(), 0x4000, 8);
@@ -116,7 +119,7 @@ TEST_F(CliJobs, CaptureCsvMatchesTheSimulatorsSignal) {
     for (size_t i = 0; i < csv.rows.size(); ++i) {
       lo = std::min(lo, csv.rows[i][1]);
       hi = std::max(hi, csv.rows[i][1]);
-      EXPECT_NEAR(csv.rows[i][0], double(i), 1e-9);  // 1 µs a sample at 1M
+      EXPECT_EQ(csv.rows[i][0], double(i) / 1e6);  // 1 µs a sample at 1M
       EXPECT_NEAR(csv.rows[i][1], ch1[i], 1e-5 * (1 + std::fabs(ch1[i])));
       EXPECT_NEAR(csv.rows[i][2], ch2[i], 1e-5 * (1 + std::fabs(ch2[i])));
       high += csv.rows[i][2] > 1.65;
@@ -130,9 +133,123 @@ TEST_F(CliJobs, CaptureCsvMatchesTheSimulatorsSignal) {
       RunCli(Udp(sim) + QStringList{"capture", "--ch", "2", "--rate", "5M", "--out", Path("ch2.csv")});
   ASSERT_EQ(one.code, 0) << one.err;
   const Csv csv = ReadCsv(Path("ch2.csv"));
-  EXPECT_EQ(csv.header, (std::vector<std::string>{"time_us", "CH2_V"}));
+  EXPECT_EQ(csv.header, (std::vector<std::string>{"time_s", "CH2_V"}));
   ASSERT_EQ(csv.rows.size(), 1024u);
-  EXPECT_NEAR(csv.rows[1023][0], 1023 * 0.2, 1e-6);
+  EXPECT_EQ(csv.rows[1023][0], 1023 / 5e6);
+}
+
+// What sigrok-cli makes of a session file: the channels by name, the rate,
+// and every sample (its WAV output keeps the floats as they are).
+struct SigrokView {
+  std::string show;
+  int channels = 0;
+  uint32_t rate = 0;
+  std::vector<float> samples;  // interleaved
+};
+
+SigrokView ViewInSigrok(const QString& path, const QString& dir) {
+  SigrokView v;
+  QProcess show;
+  show.start("/usr/bin/sigrok-cli", {"-i", path, "--show"});
+  show.waitForFinished(20000);
+  v.show = show.readAllStandardOutput().toStdString() + show.readAllStandardError().toStdString();
+  QProcess wav;
+  const QString wavPath = QDir(dir).filePath("view.wav");
+  wav.start("/usr/bin/sigrok-cli", {"-i", path, "-O", "wav", "-o", wavPath});
+  wav.waitForFinished(20000);
+  QFile f(wavPath);
+  if (!f.open(QIODevice::ReadOnly)) return v;
+  const QByteArray d = f.readAll();
+  for (qsizetype at = 12; at + 8 <= d.size();) {
+    const QByteArray id = d.mid(at, 4);
+    uint32_t n = 0;
+    std::memcpy(&n, d.constData() + at + 4, 4);
+    if (id == "fmt ") {
+      uint16_t channels = 0;
+      std::memcpy(&channels, d.constData() + at + 10, 2);
+      std::memcpy(&v.rate, d.constData() + at + 12, 4);
+      v.channels = channels;
+    }
+    if (id == "data") {
+      v.samples.resize(size_t(d.size() - at - 8) / 4);
+      std::memcpy(v.samples.data(), d.constData() + at + 8, v.samples.size() * 4);
+      break;
+    }
+    at += 8 + qsizetype(n);
+  }
+  return v;
+}
+
+TEST_F(CliJobs, SessionFileOpensInSigrokWithEverySample) {
+  if (!QFileInfo::exists("/usr/bin/sigrok-cli")) GTEST_SKIP() << "sigrok-cli not installed";
+  SimProcess sim({}, true);
+  ASSERT_TRUE(sim.ok());
+  ASSERT_EQ(RunCli(Udp(sim) +
+                   QStringList{"write", "DAC_WAVE_MODE", "1", "1", "-1000", "1000", "0", "1000", "50", "0", "0", "1"})
+                .code,
+            0);
+  const struct {
+    QStringList args;
+    int channels;
+    uint32_t rate;
+    size_t samples;
+  } cases[] = {
+      {{"--rate", "2M", "--depth", "4K", "--out", Path("cap.sr")}, 2, 2000000, 4096},
+      {{"--rate", "5M", "--samples", "1500", "--format", "sr", "--out", Path("cap.data")}, 2, 5000000, 1500},
+      {{"--ch", "2", "--rate", "100", "--out", Path("ch2.SR")}, 1, 100, 1024},
+  };
+  for (const auto& c : cases) {
+    const CliResult r = RunCli(Udp(sim) + QStringList{"capture"} + c.args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const SigrokView v = ViewInSigrok(c.args.last(), tmp.path());
+    EXPECT_TRUE(Has(v.show, "Samplerate: " + std::to_string(c.rate))) << v.show;
+    EXPECT_TRUE(Has(v.show, c.channels == 2 ? "- CH1: analog\n- CH2: analog" : "- CH2: analog")) << v.show;
+    EXPECT_TRUE(Has(v.show, "Analog sample count: " + std::to_string(c.samples))) << v.show;
+    EXPECT_EQ(v.rate, c.rate);
+    ASSERT_EQ(v.channels, c.channels);
+    ASSERT_EQ(v.samples.size(), c.samples * size_t(c.channels));
+    // The samples as the instrument holds them, bit for bit.
+    const std::vector<float> ch1 = ReadPages(sim.udpPort(), 0x2000, int((c.samples + 255) / 256));
+    const std::vector<float> ch2 = ReadPages(sim.udpPort(), 0x4000, int((c.samples + 255) / 256));
+    for (size_t i = 0; i < c.samples; ++i) {
+      if (c.channels == 2) {
+        ASSERT_EQ(v.samples[2 * i], ch1[i]) << i;
+        ASSERT_EQ(v.samples[2 * i + 1], ch2[i]) << i;
+      } else {
+        ASSERT_EQ(v.samples[i], ch2[i]) << i;
+      }
+    }
+  }
+  QProcess csv;
+  csv.start("/usr/bin/sigrok-cli", {"-i", Path("cap.sr"), "-O", "csv"});
+  ASSERT_TRUE(csv.waitForFinished(20000));
+  EXPECT_EQ(csv.exitCode(), 0);
+  EXPECT_TRUE(csv.readAllStandardOutput().contains("; Channels (2/2): CH1, CH2\n; Samplerate: 2 MHz\n"));
+}
+
+TEST_F(CliJobs, CaptureWritesTheFormatAskedOrRefuses) {
+  SimProcess sim({}, true);
+  ASSERT_TRUE(sim.ok());
+  // Refused before anything is sent: nothing is written.
+  for (const QStringList& bad : {QStringList{"--out", Path("x.vcd")}, {"--out", Path("x")},
+                                 {"--out", Path("x.csv"), "--format", "vcd"}, {"--out", "-"},
+                                 {"--out", "-", "--format", "sr", "--json"}}) {
+    QStringList args = Udp(sim) + QStringList{"capture"} + bad;
+    if (args.removeAll("--json")) args.prepend("--json");
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.code, 2) << bad.join(' ').toStdString() << r.err;
+    EXPECT_TRUE(Has(r.err, "--out") || Has(r.err, "--format")) << r.err;
+  }
+  EXPECT_TRUE(QDir(tmp.path()).isEmpty());
+  // `-` is stdout; the summary goes to stderr then.
+  for (const char* format : {"csv", "sr"}) {
+    const CliResult r = RunCli(Udp(sim) + QStringList{"capture", "--depth", "1K", "--format", format, "--out", "-"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, "captured 1024 samples")) << r.err;
+    EXPECT_EQ(r.out.substr(0, 2), format[0] == 'c' ? "ti" : "PK");
+    if (format[0] == 'c') EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1025);
+  }
+  EXPECT_FALSE(QFileInfo::exists(Path("-")));
 }
 
 TEST_F(CliJobs, CaptureRefusesSettingsTheInstrumentHasNot) {

@@ -279,8 +279,15 @@ TEST_F(CliResults, SigrokReadsTheCaptureCsv) {
   EXPECT_EQ(c.json()["samples"], 1500);
   QStringList written = QString::fromUtf8(ReadFile(Path("cap.csv"))).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(written.size(), 1501);
+  // The time column alone gives the rate.
+  QProcess show;
+  show.start("/usr/bin/sigrok-cli", {"-I", "csv:column_formats=t,a,a", "-i", Path("cap.csv"), "--show"});
+  ASSERT_TRUE(show.waitForFinished(20000));
+  const QString shown = QString::fromUtf8(show.readAllStandardOutput());
+  EXPECT_TRUE(shown.contains("Samplerate: 1000000\n")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("Analog sample count: 1500\n")) << shown.toStdString();
   QProcess sr;
-  sr.start("/usr/bin/sigrok-cli", {"-I", "csv:column_formats=t,2a", "-i", Path("cap.csv"), "-O", "csv"});
+  sr.start("/usr/bin/sigrok-cli", {"-I", "csv:column_formats=t,a,a", "-i", Path("cap.csv"), "-O", "csv"});
   ASSERT_TRUE(sr.waitForFinished(20000));
   ASSERT_EQ(sr.exitCode(), 0) << sr.readAllStandardError().toStdString();
   const QString text = QString::fromUtf8(sr.readAllStandardOutput());

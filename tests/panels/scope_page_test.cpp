@@ -290,7 +290,7 @@ TEST_F(ScopePage, ExportsTheCaptureOnScreenAndThePicture) {
   ASSERT_TRUE(scope.ExportCsv(dir.filePath("ch1.csv")));
   QFile g(dir.filePath("ch1.csv"));
   ASSERT_TRUE(g.open(QIODevice::ReadOnly));
-  EXPECT_EQ(g.readLine(), QByteArray("time_us,CH1_V\n"));
+  EXPECT_EQ(g.readLine(), QByteArray("time_s,CH1_V\n"));
 
   ASSERT_TRUE(scope.ExportPng(dir.filePath("chart.png")));
   QImage picture(dir.filePath("chart.png"));
