@@ -99,18 +99,22 @@ bool TForm1::desktopLuaAvailable() const { return desktopLua_ && desktopLua_->av
 
 void TForm1::BuildMenu() {
   QMenu* file = menuBar()->addMenu(tr("文件"));
-  file->addAction(tr("打开"));  // no action
-  file->addAction(tr("保存"));
+  // The oscilloscope's waveform files: open an .sr or CSV, save the capture
+  // shown as .sr (once there is one), export as .sr, CSV or PNG.
+  QAction* open = file->addAction(tr("打开"));
+  open->setObjectName(QStringLiteral("ActionOpen"));
+  open->setShortcut(QKeySequence::Open);
+  QAction* save = file->addAction(tr("保存"));
+  save->setObjectName(QStringLiteral("ActionSave"));
+  save->setShortcut(QKeySequence::Save);
+  save->setEnabled(false);
   file->addSeparator();
-  // The exports of the oscilloscope page; the CSV one once a capture is drawn.
-  QAction* csv = file->addAction(tr("导出波形CSV…"));
-  csv->setObjectName(QStringLiteral("ActionExportCsv"));
-  csv->setEnabled(false);
-  QAction* png = file->addAction(tr("导出波形图片PNG…"));
-  png->setObjectName(QStringLiteral("ActionExportPng"));
-  connect(csv, &QAction::triggered, scope_, &ScopePanel::ExportCsvClick);
-  connect(png, &QAction::triggered, scope_, &ScopePanel::ExportPngClick);
-  connect(scope_, &ScopePanel::captureShown, csv, &QAction::setEnabled);
+  QAction* exportAs = file->addAction(tr("导出波形…"));
+  exportAs->setObjectName(QStringLiteral("ActionExport"));
+  connect(open, &QAction::triggered, scope_, &ScopePanel::OpenClick);
+  connect(save, &QAction::triggered, scope_, &ScopePanel::SaveClick);
+  connect(exportAs, &QAction::triggered, scope_, &ScopePanel::ExportClick);
+  connect(scope_, &ScopePanel::captureShown, save, &QAction::setEnabled);
   QMenu* help = menuBar()->addMenu(tr("帮助"));
   QAction* n9 = help->addAction(tr("操作说明"));
   n9->setObjectName(QStringLiteral("N9"));

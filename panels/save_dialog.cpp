@@ -2,11 +2,16 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace korvato {
 namespace {
 SaveNameHook& Hook() {
   static SaveNameHook hook;
+  return hook;
+}
+OpenNameHook& OpenHook() {
+  static OpenNameHook hook;
   return hook;
 }
 }  // namespace
@@ -19,10 +24,25 @@ SaveNameHook SetSaveNameHook(SaveNameHook hook) {
 
 QString AskSaveName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filter,
                     const QString& suffix) {
+  QString chosen;
   QString path = Hook() ? Hook()(parent, caption, suggested, filter)
-                        : QFileDialog::getSaveFileName(parent, caption, suggested, filter);
-  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + suffix;
+                        : QFileDialog::getSaveFileName(parent, caption, suggested, filter, &chosen);
+  // "CSV文件 (*.csv)" chosen: a name typed without an extension gets .csv.
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\(\\*\\.(\\w+)")).match(chosen);
+  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+    path += QLatin1Char('.') + (m.hasMatch() ? m.captured(1) : suffix);
   return path;
+}
+
+OpenNameHook SetOpenNameHook(OpenNameHook hook) {
+  OpenNameHook old = std::move(OpenHook());
+  OpenHook() = std::move(hook);
+  return old;
+}
+
+QString AskOpenName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) {
+  return OpenHook() ? OpenHook()(parent, caption, folder, filter)
+                    : QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
 }  // namespace korvato

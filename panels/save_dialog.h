@@ -1,5 +1,5 @@
 #pragma once
-// "Save as" for the pages' exports, through a hook that tests replace so that
+// "Save as" and "open" for the pages' files, through hooks that tests replace so that
 // no modal dialog blocks them.
 #include <QString>
 #include <functional>
@@ -14,8 +14,15 @@ using SaveNameHook =
 
 // Replaces the hook (an empty one restores the dialog); returns the old.
 SaveNameHook SetSaveNameHook(SaveNameHook hook);
-// `suffix` is added when the name chosen has none ("csv", "png").
+// When the name chosen has none, the suffix of the filter chosen is added,
+// else `suffix` ("csv", "png").
 QString AskSaveName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filter,
                     const QString& suffix);
+
+// "Open" alike: the path of an existing file, or an empty text.
+using OpenNameHook =
+    std::function<QString(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)>;
+OpenNameHook SetOpenNameHook(OpenNameHook hook);
+QString AskOpenName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
 
 }  // namespace korvato

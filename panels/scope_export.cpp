@@ -6,11 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <span>
 
 #include "base/atomic_file.h"
 #include "message_hook.h"
-#include "panels/model/capture_csv.h"
 
 namespace korvato {
 
@@ -19,17 +17,28 @@ bool ScopeExport::Failed(QWidget* parent, const QString& path, const QString& re
   return false;
 }
 
-bool ScopeExport::Csv(QWidget* parent, const ShownCapture& shown, std::array<bool, 2> shownNow, const QString& path) {
-  if (!shown.capture) return false;
-  std::array<std::span<const float>, 2> columns;
+Waveform ScopeExport::Shown(const ShownCapture& shown, std::array<bool, 2> shownNow) {
+  Waveform w;
+  w.rateHz = shown.rateHz;
+  w.mode = shown.mode;
+  if (!shown.capture) return w;
   for (int ch = 0; ch < 2; ++ch) {
     const std::vector<float>& samples = ch == 0 ? shown.capture->ch1 : shown.capture->ch2;
-    if (shownNow[size_t(ch)] && shown.points[size_t(ch)] <= samples.size())
-      columns[size_t(ch)] = std::span<const float>(samples).first(shown.points[size_t(ch)]);
+    const size_t n = shown.points[size_t(ch)];
+    if (shownNow[size_t(ch)] && n <= samples.size()) w.channel(ch).assign(samples.begin(), samples.begin() + qsizetype(n));
   }
+  return w;
+}
+
+bool ScopeExport::Csv(QWidget* parent, const ShownCapture& shown, std::array<bool, 2> shownNow, const QString& path) {
+  return Save(parent, shown, shownNow, path, WaveformFormat::Csv);
+}
+
+bool ScopeExport::Save(QWidget* parent, const ShownCapture& shown, std::array<bool, 2> shownNow, const QString& path,
+                       WaveformFormat format) {
+  if (!shown.capture) return false;
   QString error;
-  if (!WriteCaptureCsv(path, shown.rateHz, columns[0], columns[1], &error, shown.mode))
-    return Failed(parent, path, error);
+  if (!SaveWaveform(path, Shown(shown, shownNow), format, &error)) return Failed(parent, path, error);
   return true;
 }
 

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "link/events.h"
+#include "panels/model/waveform.h"
+#include "panels/model/waveform_file.h"
 
 class QCustomPlot;
 class QWidget;
@@ -28,7 +30,10 @@ class ScopeExport {
 
  public:
   // The channels drawn from the capture and still shown.
+  static Waveform Shown(const ShownCapture& shown, std::array<bool, 2> shownNow);
   static bool Csv(QWidget* parent, const ShownCapture& shown, std::array<bool, 2> shownNow, const QString& path);
+  static bool Save(QWidget* parent, const ShownCapture& shown, std::array<bool, 2> shownNow, const QString& path,
+                   WaveformFormat format);
   static bool Png(QWidget* parent, QCustomPlot* chart, const QString& path);
   // "capture_<date>_<time>.<suffix>" in the folder of the last export.
   static QString SuggestedPath(const QString& lastPath, const QString& suffix);

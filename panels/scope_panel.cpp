@@ -560,6 +560,7 @@ bool ScopePanel::TimerTCPTimer() {
   chart_->replot();
   lastDraw_.start();
   if (tcp_) tcp_->CaptureTaken();
+  MarkSource({});
   const bool first = !shown_.capture;
   shown_ = std::move(shown);
   if (first) emit captureShown(true);

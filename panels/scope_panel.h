@@ -70,6 +70,15 @@ class ScopePanel : public QWidget {
   bool ExportPng(const QString& path);
   bool hasCapture() const { return shown_.capture != nullptr; }
 
+  // Waveform files (scope_file.cpp). A capture opened is drawn as the
+  // instrument's are, marked with its file name, until the next capture
+  // arrives; 保存 writes the capture shown as a sigrok session, the export
+  // takes the format from the extension (.sr, .csv, .png).
+  bool OpenFile(const QString& path);
+  bool SaveFile(const QString& path);
+  bool Export(const QString& path);
+  const QString& shownFile() const { return shownFile_; }
+
   // The mouse of Chart2 shares Chart1's cursor and marker handlers.
   ChartMouse* chartMouse() const { return mouse_; }
   const ScopeCursors& cursors() const { return cursors_; }
@@ -104,6 +113,9 @@ class ScopePanel : public QWidget {
   // Menu "文件": ask for a file, then export.
   void ExportCsvClick();
   void ExportPngClick();
+  void OpenClick();
+  void SaveClick();
+  void ExportClick();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -126,6 +138,8 @@ class ScopePanel : public QWidget {
   size_t Refresh(int channel, const std::vector<float>& samples, uint32_t depth, double dtUs);
   QCPAxis* AxisOf(int channel) const;
   void Post(uint16_t reg, uint16_t value);
+  void ShowWaveform(const Waveform& w);
+  void MarkSource(const QString& file);
 
   InstrumentLink* tcp_ = nullptr;
   QCustomPlot* chart_ = nullptr;
@@ -168,6 +182,8 @@ class ScopePanel : public QWidget {
   std::shared_ptr<const Capture> pending_;
   ShownCapture shown_;
   QString lastExport_;
+  QLabel* source_ = nullptr;  // the file shown, over the chart
+  QString shownFile_;
 };
 
 }  // namespace korvato

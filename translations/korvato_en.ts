@@ -923,6 +923,52 @@
         <source>PNG图片 (*.png)</source>
         <translation>PNG pictures (*.png)</translation>
     </message>
+    <message>
+        <source>文件：%1</source>
+        <translation>File: %1</translation>
+    </message>
+    <message>
+        <source>无法打开文件 %1：
+%2</source>
+        <translation>Cannot open the file %1:
+%2</translation>
+    </message>
+    <message>
+        <source>不支持的文件类型：%1（可选 .sr、.csv、.png）</source>
+        <translation>Not a file type this can write: %1 (.sr, .csv or .png)</translation>
+    </message>
+    <message>
+        <source>没有可导出的波形</source>
+        <translation>No waveform to export</translation>
+    </message>
+    <message>
+        <source>打开波形</source>
+        <translation>Open waveform</translation>
+    </message>
+    <message>
+        <source>波形文件 (*.sr *.csv);;所有文件 (*)</source>
+        <translation>Waveform files (*.sr *.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>没有可保存的波形</source>
+        <translation>No waveform to save</translation>
+    </message>
+    <message>
+        <source>保存波形</source>
+        <translation>Save waveform</translation>
+    </message>
+    <message>
+        <source>sigrok会话 (*.sr)</source>
+        <translation>sigrok session (*.sr)</translation>
+    </message>
+    <message>
+        <source>导出波形</source>
+        <translation>Export waveform</translation>
+    </message>
+    <message>
+        <source>sigrok会话 (*.sr);;CSV文件 (*.csv);;PNG图片 (*.png)</source>
+        <translation>sigrok session (*.sr);;CSV files (*.csv);;PNG images (*.png)</translation>
+    </message>
 </context>
 <context>
     <name>korvato::SerialPortDialog</name>
@@ -1251,16 +1297,12 @@
         <translation>The language changes at the next start.</translation>
     </message>
     <message>
-        <source>导出波形CSV…</source>
-        <translation>Export waveform CSV…</translation>
-    </message>
-    <message>
-        <source>导出波形图片PNG…</source>
-        <translation>Export waveform PNG…</translation>
-    </message>
-    <message>
         <source>工具按钮 %1</source>
         <translation>Tool button %1</translation>
+    </message>
+    <message>
+        <source>导出波形…</source>
+        <translation>Export waveform…</translation>
     </message>
 </context>
 <context>

@@ -4,8 +4,11 @@
 // sigrok-cli; the export items of the menu "文件".
 #include <qcustomplot.h>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,7 +20,9 @@
 
 #include "app_harness.h"
 #include "link/registers.h"
+#include "panels/message_hook.h"
 #include "panels/save_dialog.h"
+#include "panels/scope_panel.h"
 
 namespace korvato::testing {
 namespace {
@@ -26,8 +31,12 @@ class ScopeLive : public AppHarness {
  protected:
   void SetUp() override {
     oldHook_ = SetSaveNameHook([this](QWidget*, const QString&, const QString&, const QString&) { return saveAs_; });
+    oldOpen_ = SetOpenNameHook([this](QWidget*, const QString&, const QString&, const QString&) { return saveAs_; });
   }
-  void TearDown() override { SetSaveNameHook(oldHook_); }
+  void TearDown() override {
+    SetSaveNameHook(oldHook_);
+    SetOpenNameHook(oldOpen_);
+  }
   QAction* Action(const char* name) {
     auto* a = app_->form1.findChild<QAction*>(QString::fromLatin1(name));
     EXPECT_NE(a, nullptr) << name;
@@ -51,6 +60,7 @@ class ScopeLive : public AppHarness {
 
   QString saveAs_;
   SaveNameHook oldHook_;
+  OpenNameHook oldOpen_;
 };
 
 TEST_F(ScopeLive, FileMenuExportItems) {
@@ -61,14 +71,14 @@ TEST_F(ScopeLive, FileMenuExportItems) {
   ASSERT_NE(file, nullptr);
   for (QAction* a : file->actions())
     if (!a->isSeparator()) items << a->text();
-  EXPECT_EQ(items, (QStringList{QStringLiteral("打开"), QStringLiteral("保存"), QStringLiteral("导出波形CSV…"),
-                                QStringLiteral("导出波形图片PNG…")}));
-  // No capture yet: no CSV; the picture of the chart is there from the start.
-  EXPECT_FALSE(Action("ActionExportCsv")->isEnabled());
+  EXPECT_EQ(items, (QStringList{QStringLiteral("打开"), QStringLiteral("保存"), QStringLiteral("导出波形…")}));
+  // No capture yet: nothing to save; the picture of the chart is there from
+  // the start.
+  EXPECT_FALSE(Action("ActionSave")->isEnabled());
   app_->form1.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&app_->form1));
-  saveAs_ = ConfigPath(QStringLiteral("chart"));  // the suffix is added
-  Action("ActionExportPng")->trigger();
+  saveAs_ = ConfigPath(QStringLiteral("chart.png"));
+  Action("ActionExport")->trigger();
   const QImage picture(ConfigPath(QStringLiteral("chart.png")));
   EXPECT_EQ(picture.size(), Find<QCustomPlot>(QStringLiteral("Chart1"))->size());
 }
@@ -100,9 +110,9 @@ TEST_F(ScopeLive, Full16KCaptureOnTheChartAndItsCsvAsTheInstrumentHoldsIt) {
     ASSERT_EQ(chart->graph(ch)->data()->size(), 16384) << ch;
     EXPECT_NEAR((chart->graph(ch)->data()->end() - 1)->key, 3276.6, 1e-9);
   }
-  ASSERT_TRUE(Action("ActionExportCsv")->isEnabled());
+  ASSERT_TRUE(Action("ActionSave")->isEnabled());
   saveAs_ = ConfigPath(QStringLiteral("capture.csv"));
-  Action("ActionExportCsv")->trigger();
+  Action("ActionExport")->trigger();
 
   const auto ch1 = probe_->ReadWavePages(CH1_WAVE_PAGE, 64), ch2 = probe_->ReadWavePages(CH2_WAVE_PAGE, 64);
   ASSERT_TRUE(ch1 && ch2);
@@ -156,6 +166,88 @@ TEST_F(ScopeLive, Full16KCaptureOnTheChartAndItsCsvAsTheInstrumentHoldsIt) {
     EXPECT_NEAR(read[i].first, (*ch1)[i], 1e-5 * std::fabs((*ch1)[i]) + 1e-6) << i;
     EXPECT_NEAR(read[i].second, (*ch2)[i], 1e-5 * std::fabs((*ch2)[i]) + 1e-6) << i;
   }
+}
+
+// A capture saved and opened again shows what it showed when it was taken:
+// the channels' statistics and the markers' readouts at the same places.
+TEST_F(ScopeLive, CaptureOpenedAgainShowsItsReadouts) {
+  if (!SimProcess::Available()) GTEST_SKIP() << "korvato-sim is not built";
+  StartWithSim();
+  ASSERT_TRUE(probe_->WriteRegisters(DAC_WAVE_MODE, {1, 1, uint16_t(-1000), 1000, 0, 1000, 50, 0, 0, 1}));
+  app_->form1.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&app_->form1));
+  auto* rate = Find<QComboBox>(QStringLiteral("ComboBoxFreq"));
+  rate->setCurrentIndex(13);  // 2M
+  emit rate->activated(13);
+  Find<QComboBox>(QStringLiteral("ComboBoxSampleSize"))->setCurrentIndex(1);  // 2K
+  auto* chart = Find<QCustomPlot>(QStringLiteral("Chart1"));
+  int drawn = 0;
+  QObject ctx;
+  QObject::connect(chart, &QCustomPlot::afterReplot, &ctx, [&] { drawn += chart->graph(0)->data()->size() == 2048; });
+  QTest::mouseClick(Find<QPushButton>(QStringLiteral("ButtonStartDSO")), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return drawn >= 3; }, 30000)) << drawn;
+  QTest::mouseClick(Find<QPushButton>(QStringLiteral("ButtonStopDSO")), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return app_->tcp.activity() == LinkActivity::Idle; }));
+  QTest::qWait(100);
+  const auto readouts = [&] {
+    // Markers T1 and T2 where a quarter and three quarters of the plot are,
+    // in the same view.
+    chart->xAxis->setRange(0, 1000);
+    chart->replot();
+    const QRect r = chart->axisRect()->rect();
+    for (const auto& [button, fx] : {std::pair{Qt::LeftButton, 0.25}, std::pair{Qt::RightButton, 0.75}}) {
+      const QPoint at(r.left() + int(fx * r.width()), r.center().y());
+      QTest::mousePress(chart, button, Qt::NoModifier, at);
+      QTest::mouseRelease(chart, button, Qt::NoModifier, at);
+    }
+    QStringList texts;
+    for (const char* name : {"LabelMin1", "LabelMax1", "LabelDiff1", "LabelMin2", "LabelMax2", "LabelDiff2",
+                             "LabelT1Now", "LabelT2Now", "LabelCh1Diff", "LabelCh2Diff", "LabelT2T1Diff",
+                             "LabelT2T1Freq"})
+      texts << Find<QLabel>(QString::fromLatin1(name))->text();
+    return texts.join(QLatin1Char(' ')).toStdString();
+  };
+  const std::string taken = readouts();
+  ASSERT_NE(taken.substr(0, 1), " ") << taken;
+  for (const char* name : {"cap.sr", "cap.csv"}) {
+    saveAs_ = ConfigPath(QString::fromLatin1(name));
+    Action("ActionExport")->trigger();
+    ASSERT_TRUE(QFileInfo::exists(saveAs_)) << name;
+  }
+  saveAs_ = ConfigPath(QStringLiteral("saved"));  // 保存: a session, the suffix added
+  Action("ActionSave")->trigger();
+  ASSERT_TRUE(QFileInfo::exists(ConfigPath(QStringLiteral("saved.sr"))));
+  auto* scope = app_->form1.findChild<ScopePanel*>();
+  ASSERT_NE(scope, nullptr);
+  for (const char* name : {"cap.sr", "cap.csv", "saved.sr"}) {
+    // Something else on screen first, so the readouts must come from the file.
+    scope->FillDemo();
+    for (const char* label : {"LabelMin1", "LabelMax2"}) Find<QLabel>(QString::fromLatin1(label))->clear();
+    saveAs_ = ConfigPath(QString::fromLatin1(name));
+    Action("ActionOpen")->trigger();
+    EXPECT_EQ(scope->shownFile(), saveAs_);
+    auto* source = Find<QLabel>(QStringLiteral("LabelSource"));
+    EXPECT_TRUE(source->isVisible());
+    EXPECT_TRUE(source->text().contains(QString::fromLatin1(name))) << source->text().toStdString();
+    ASSERT_EQ(chart->graph(0)->data()->size(), 2048) << name;
+    EXPECT_NEAR((chart->graph(1)->data()->end() - 1)->key, 2047 * 0.5, 1e-9);
+    EXPECT_EQ(readouts(), taken) << name;
+  }
+  EXPECT_FALSE(Find<QCheckBox>(QStringLiteral("CheckBoxAutoReadWave"))->isChecked());
+  // A damaged file is refused with a message; the file shown stays.
+  saveAs_ = ConfigPath(QStringLiteral("bad.sr"));
+  QFile bad(saveAs_);
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("PK not a session");
+  bad.close();
+  QStringList messages;
+  const MessageHook old = SetMessageHook([&](QWidget*, const QString& text) { messages << text; });
+  Action("ActionOpen")->trigger();
+  SetMessageHook(old);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("bad.sr"))) << messages[0].toStdString();
+  EXPECT_EQ(scope->shownFile(), ConfigPath(QStringLiteral("saved.sr")));
+  EXPECT_EQ(readouts(), taken);
 }
 
 }  // namespace
