@@ -45,7 +45,12 @@ class PrintedLines {
                        });
     } else {
       listener_ = std::make_unique<PrintListener>();
-      if (!listener_->Listen(instrument, quint16(port))) fail(port, listener_->ErrorString());
+      if (!listener_->Listen(instrument, quint16(port)))
+        fail(port, listener_->ErrorString() +
+                       (listener_->Error() == QAbstractSocket::SocketAccessError && port < 1024
+                            ? QStringLiteral("; ports below 1024 need a privilege, given once with: ") +
+                                  PrintRelay::EnableCommand()
+                            : QString()));
       QObject::connect(listener_.get(), &PrintListener::printed, &ctx_, [this](const QByteArray& b) { take(b); });
     }
     quiet_.start();

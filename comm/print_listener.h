@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUdpSocket>
 
+#include "comm/print_relay.h"
+
 namespace korvato {
 
 inline constexpr quint16 kPrintPort = 777;
@@ -19,8 +21,9 @@ class PrintListener : public QObject {
 
   // Listens on `port` for the prints of `instrument`. An instrument on
   // loopback prints to loopback; one on the network to this machine's
-  // address, so every interface is listened on then. False when the port
-  // cannot be bound: ErrorString() says why.
+  // address, so every interface is listened on then. A port below 1024
+  // that this user may not bind is bound by the print relay instead. False
+  // when the port cannot be bound: ErrorString() says why.
   bool Listen(const QHostAddress& instrument, quint16 port = kPrintPort);
   // Another instrument chosen while listening: the same port, bound anew
   // only when the interfaces to listen on change (false: that failed, and
@@ -31,7 +34,11 @@ class PrintListener : public QObject {
   // The port bound (the one chosen when Listen was given 0).
   quint16 Port() const;
   QString ErrorString() const;
-  QAbstractSocket::SocketError Error() const { return socket_.error(); }
+  QAbstractSocket::SocketError Error() const {
+    return relay_.AccessRefused() ? QAbstractSocket::SocketAccessError : socket_.error();
+  }
+  // The relay binds the port (this user may not).
+  bool Relayed() const { return relay_.IsRunning(); }
   // Milliseconds since the last print arrived, or since Listen.
   qint64 QuietMs() const;
   // Datagrams from any other sender, dropped since the listener was made,
@@ -47,9 +54,12 @@ class PrintListener : public QObject {
 
  private:
   void Read();
+  // Every datagram, from the socket or the relay, with its sender.
+  void Receive(const QByteArray& data, const QHostAddress& sender);
   static QHostAddress BindAddressFor(const QHostAddress& instrument);
 
   QUdpSocket socket_;
+  PrintRelay relay_;
   QHostAddress instrument_;
   QHostAddress lastStranger_;
   quint64 dropped_ = 0;

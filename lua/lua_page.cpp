@@ -365,8 +365,7 @@ void LuaPage::ListenerFailed() {
   needsPrivilege = printPort_ < 1024 && listener_.Error() == QAbstractSocket::SocketAccessError;
 #endif
   const QStringList lines =
-      LuaPageText::ListenerFailed(printPort_, listener_.ErrorString(), needsPrivilege,
-                                  QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+      LuaPageText::ListenerFailed(printPort_, listener_.ErrorString(), needsPrivilege, PrintRelay::EnableCommand());
   for (const QString& line : lines) AddOutputLine(line);
   udp_->setChecked(false);
 }

@@ -9,13 +9,9 @@ QString LuaPageText::ListenerOpened(quint16 port) { return tr("UDP %1监听端�
 QString LuaPageText::ListenerClosed(quint16 port) { return tr("UDP %1监听端口已关闭").arg(port); }
 
 QStringList LuaPageText::ListenerFailed(quint16 port, const QString& reason, bool needsPrivilege,
-                                        const QString& program) {
+                                        const QString& command) {
   QStringList lines{tr("UDP %1监听端口打开失败：%2").arg(port).arg(reason)};
-  if (needsPrivilege) {
-    lines << tr("1024以下的端口需要权限，任选一种办法后再打开：")
-          << tr("  1. 允许本程序使用这些端口：sudo setcap cap_net_bind_service=+ep %1").arg(program)
-          << tr("  2. 允许所有程序使用这些端口：sudo sysctl net.ipv4.ip_unprivileged_port_start=%1").arg(port);
-  }
+  if (needsPrivilege) lines << tr("1024以下的端口需要权限，执行一次此命令后再打开：%1").arg(command);
   return lines;
 }
 

@@ -17,8 +17,8 @@ class LuaPageText {
   static QString ListenerOpened(quint16 port);
   static QString ListenerClosed(quint16 port);
   // The port could not be bound: why, and for a port that needs a privilege
-  // the two ways to get it for `program`.
-  static QStringList ListenerFailed(quint16 port, const QString& reason, bool needsPrivilege, const QString& program);
+  // the one command that gives it to the print relay.
+  static QStringList ListenerFailed(quint16 port, const QString& reason, bool needsPrivilege, const QString& command);
   // The check box's tooltip once datagrams from other senders were dropped.
   static QString StrangersDropped(quint64 count, const QString& lastSender);
 

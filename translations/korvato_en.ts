@@ -219,18 +219,6 @@
         <translation>Cannot open the UDP listening port %1: %2</translation>
     </message>
     <message>
-        <source>1024以下的端口需要权限，任选一种办法后再打开：</source>
-        <translation>Ports below 1024 need a permission; do one of these, then open it again:</translation>
-    </message>
-    <message>
-        <source>  1. 允许本程序使用这些端口：sudo setcap cap_net_bind_service=+ep %1</source>
-        <translation>  1. Let this program use those ports: sudo setcap cap_net_bind_service=+ep %1</translation>
-    </message>
-    <message>
-        <source>  2. 允许所有程序使用这些端口：sudo sysctl net.ipv4.ip_unprivileged_port_start=%1</source>
-        <translation>  2. Let every program use those ports: sudo sysctl net.ipv4.ip_unprivileged_port_start=%1</translation>
-    </message>
-    <message>
         <source>只显示所选KORVATO发来的打印；已丢弃其他地址的数据报%1个，最后一个来自%2</source>
         <translation>Only prints from the chosen KORVATO are shown; %1 datagram(s) from other addresses dropped, the last from %2</translation>
     </message>
@@ -249,6 +237,10 @@
     <message>
         <source>Lua程序未发送：已被后来的请求取代</source>
         <translation>Lua program not sent: a later request took its place</translation>
+    </message>
+    <message>
+        <source>1024以下的端口需要权限，执行一次此命令后再打开：%1</source>
+        <translation>Ports below 1024 need a privilege; run this command once, then open it again: %1</translation>
     </message>
 </context>
 <context>

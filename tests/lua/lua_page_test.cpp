@@ -341,12 +341,13 @@ TEST_F(LuaPageTest, APortThatCannotBeBoundLeavesTheBoxUnchecked) {
   EXPECT_TRUE(out[0].startsWith(QStringLiteral("UDP %1监听端口打开失败：").arg(port))) << out[0].toStdString();
   EXPECT_GT(out[0].size(), QStringLiteral("UDP %1监听端口打开失败：").arg(port).size());  // with the reason
 
-  // A privileged port names both ways out.
-  const QStringList hint = LuaPageText::ListenerFailed(777, QStringLiteral("denied"), true, QStringLiteral("/opt/app"));
-  ASSERT_EQ(hint.size(), 4);
+  // A privileged port names the one command that enables the relay.
+  const QStringList hint = LuaPageText::ListenerFailed(777, QStringLiteral("denied"), true, PrintRelay::EnableCommand());
+  ASSERT_EQ(hint.size(), 2);
   EXPECT_EQ(hint[0], QStringLiteral("UDP 777监听端口打开失败：denied"));
-  EXPECT_TRUE(hint[2].contains(QStringLiteral("setcap cap_net_bind_service=+ep /opt/app")));
-  EXPECT_TRUE(hint[3].contains(QStringLiteral("net.ipv4.ip_unprivileged_port_start=777")));
+  EXPECT_TRUE(hint[1].endsWith(QStringLiteral("sudo setcap cap_net_bind_service=ep ") + PrintRelay::Path()))
+      << hint[1].toStdString();
+  EXPECT_TRUE(PrintRelay::Path().endsWith(QStringLiteral("korvato-print-relay")));
 }
 
 TEST_F(LuaPageTest, SettingsAndAccessibleNames) {

@@ -60,10 +60,14 @@ class Package(unittest.TestCase):
         self.assertEqual(field("Package"), "korvato-app")
         self.assertEqual(field("Version"), VERSION)
         depends = field("Depends")
-        for lib in ("libqt6widgets6", "libqt6serialport6", "liblua5.3-0", "qt6-qpa-plugins"):
+        for lib in ("libqt6widgets6", "libqt6serialport6", "liblua5.3-0", "qt6-qpa-plugins", "libcap2-bin"):
             self.assertIn(lib, depends)
         for recommended in ("fonts-noto-cjk", "qt6-translations-l10n"):
             self.assertIn(recommended, field("Recommends"))
+        # The capability goes to the print relay alone.
+        postinst = run(["dpkg-deb", "-I", self.deb, "postinst"]).stdout
+        self.assertIn("setcap cap_net_bind_service=ep /usr/libexec/korvato/korvato-print-relay;", postinst)
+        self.assertEqual(postinst.count("setcap "), 1)
 
     def test_layout(self):
         share = os.path.join(self.usr, "share")
@@ -73,7 +77,8 @@ class Package(unittest.TestCase):
             f"share/metainfo/{APP_ID}.metainfo.xml",
             f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
             "share/man/man1/korvato-app.1.gz", "share/man/man1/korvato-cli.1.gz", "share/man/man1/korvato-sim.1.gz",
-            "share/doc/korvato-app/copyright", "share/doc/korvato-app/changelog.gz",
+            "share/doc/korvato-app/copyright", "share/doc/korvato-app/changelog.gz", "share/doc/korvato-app/README.md",
+            "libexec/korvato/korvato-print-relay",
         ] + [f"share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png" for n in (16, 24, 32, 48, 64, 128, 256)]
         for rel in expected:
             self.assertTrue(os.path.isfile(os.path.join(self.usr, rel)), rel)
