@@ -46,7 +46,7 @@ std::string traceLine(double seconds, const TFormTcp::WireEvent& e) {
   std::string line = head;
   line += e.serial ? std::string("serial") : dotted(e.ipv4) + ":" + std::to_string(e.port);
   if (e.broadcast) line += " (search)";
-  if (!e.accepted) line += " (ignored)";
+  if (!e.accepted) line += std::string(" (dropped: ") + (e.dropped ? e.dropped : "not the awaited answer") + ")";
   return line + " " + hex(e.data, e.size);
 }
 

@@ -175,13 +175,14 @@ bool LinkEngine::PollDatagram() {
 }
 
 void LinkEngine::Trace(bool sent, bool serial, const QHostAddress& peer, quint16 port, const uint8_t* data, size_t size,
-                       bool broadcast, bool accepted) {
+                       bool broadcast, const char* dropped) {
   if (!trace) return;
   TFormTcp::WireEvent e;
   e.sent = sent;
   e.serial = serial;
   e.broadcast = broadcast;
-  e.accepted = accepted;
+  e.accepted = dropped == nullptr;
+  e.dropped = dropped;
   e.ipv4 = peer.toIPv4Address();
   e.port = port;
   e.data = data;
@@ -229,12 +230,15 @@ void LinkEngine::OnSerialReadable() {
       const qint64 arrived = clock_.nsecsElapsed();
       serialActivity = true;
       const auto* bytes = reinterpret_cast<const uint8_t*>(buf);
-      Trace(false, true, {}, 0, bytes, size_t(n), false, UsbSelected());
       const uint8_t flag = core_->record.replyFlag;
-      if (UsbSelected())
+      const uint64_t dropped = core_->record.dropped;
+      if (UsbSelected()) {
         core_->receive.OnReceived(bytes, size_t(n));
-      else
+        Trace(false, true, {}, 0, bytes, size_t(n), false, ParseDropped(dropped));
+      } else {
+        Trace(false, true, {}, 0, bytes, size_t(n), false, "print text: UDP is the interface");
         core_->receive.OnPrintText(bytes, size_t(n));
+      }
       NoteReply(flag, arrived);
     }
   } catch (const std::exception& e) {
@@ -245,12 +249,29 @@ void LinkEngine::OnSerialReadable() {
   Pump();
 }
 
-bool LinkEngine::AcceptDatagram(const QHostAddress& from, const uint8_t* d, size_t n) const {
+// What reaches the receive path: the instrument's own datagrams, from its
+// address and port, and while a search runs the search records of every
+// instrument. Why not, otherwise.
+std::optional<std::string> LinkEngine::Refusal(const QHostAddress& from, quint16 port, const uint8_t* d,
+                                               size_t n) const {
+  if (UsbSelected()) return std::string("the serial line is the interface");
   bool v4 = false;
   const quint32 a = from.toIPv4Address(&v4);
-  if (v4 && a != 0 && a == instrument_.load()) return true;
-  // Search replies come from every instrument: MAC prefix and a 47-byte frame.
-  return n >= kBroadcastRecord && CheckFrame(d + kMacPrefix, kSearchReplyFrame);
+  if (v4 && a != 0 && a == instrument_.load() && port == scanPort_.load()) return std::nullopt;
+  const std::string sender = from.toString().toStdString() + ":" + std::to_string(port);
+  if (n >= kBroadcastRecord && CheckFrame(d + kMacPrefix, kSearchReplyFrame)) {
+    if (core_->record.expect.search) return std::nullopt;
+    return "search records from " + sender + ", no search running";
+  }
+  return "from " + sender + ", not the instrument";
+}
+
+// After a parse: why its frames were dropped, when any was.
+const char* LinkEngine::ParseDropped(uint64_t droppedBefore) {
+  const uint64_t now = core_->record.dropped;
+  if (now == droppedBefore) return nullptr;
+  droppedReplies += now - droppedBefore;
+  return core_->record.lastDrop.c_str();
 }
 
 void LinkEngine::OnUdpReadable() {
@@ -266,12 +287,12 @@ void LinkEngine::OnUdpReadable() {
 }
 
 void LinkEngine::TakeDatagram(const QHostAddress& from, quint16 port, size_t n, qint64 arrivedNs) {
-  const bool accepted = !UsbSelected() && AcceptDatagram(from, datagram_.data(), n);
-  Trace(false, false, from, port, datagram_.data(), n, false, accepted);
-  if (!accepted) {
+  if (const auto refused = Refusal(from, port, datagram_.data(), n)) {
     ++droppedDatagrams;
+    Trace(false, false, from, port, datagram_.data(), n, false, refused->c_str());
     return;
   }
+  const uint64_t dropped = core_->record.dropped;
   try {
     const uint8_t flag = core_->record.replyFlag;
     core_->receive.OnReceived(datagram_.data(), n);
@@ -281,6 +302,7 @@ void LinkEngine::TakeDatagram(const QHostAddress& from, quint16 port, size_t n, 
   } catch (...) {
     Fault(LinkFault::ParseFailed, "unknown exception");
   }
+  Trace(false, false, from, port, datagram_.data(), n, false, ParseDropped(dropped));
 }
 
 namespace {

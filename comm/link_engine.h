@@ -9,6 +9,8 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "link/link_core.h"
@@ -40,6 +42,7 @@ class LinkEngine : public QObject, public Transport, public Clock {
   std::atomic<bool> serialIsOpen{false};
   std::atomic<bool> serialActivity{false};
   std::atomic<quint64> droppedDatagrams{0};
+  std::atomic<quint64> droppedReplies{0};
   std::atomic<quint16> udpLocalPort{0};
   // Request out to reply decoded, of the last answered request.
   std::atomic<qint64> lastRoundTripNs{0};
@@ -76,7 +79,8 @@ class LinkEngine : public QObject, public Transport, public Clock {
   void TakeDatagram(const QHostAddress& from, quint16 port, size_t n, qint64 arrivedNs);
   bool SpinForReply();
   bool PollDatagram();
-  bool AcceptDatagram(const QHostAddress& from, const uint8_t* d, size_t n) const;
+  std::optional<std::string> Refusal(const QHostAddress& from, quint16 port, const uint8_t* d, size_t n) const;
+  const char* ParseDropped(uint64_t droppedBefore);
   bool Waiting() const;
   bool UsbSelected() const { return interfaceIndex.load() == 2; }
   void ArmTimers();
@@ -112,7 +116,7 @@ class LinkEngine : public QObject, public Transport, public Clock {
   std::array<uint8_t, kReceiveArray> datagram_{};
   void NoteReply(uint8_t flagBefore, qint64 arrivedNs);
   void Trace(bool sent, bool serial, const QHostAddress& peer, quint16 port, const uint8_t* data, size_t size,
-             bool broadcast = false, bool accepted = true);
+             bool broadcast = false, const char* dropped = nullptr);
 };
 
 }  // namespace korvato

@@ -203,6 +203,8 @@ LinkActivity TFormTcp::activity() const { return engine_->core().worker.activity
 std::optional<JobKind> TFormTcp::runningJob() const { return engine_->core().worker.runningJob(); }
 int TFormTcp::failureCount() const { return engine_->core().worker.failureCount.load(); }
 quint64 TFormTcp::droppedDatagrams() const { return engine_->droppedDatagrams.load(); }
+
+quint64 TFormTcp::droppedReplies() const { return engine_->droppedReplies.load(); }
 quint16 TFormTcp::udpLocalPort() const { return engine_->udpLocalPort.load(); }
 double TFormTcp::lastRoundTripUs() const { return double(engine_->lastRoundTripNs.load()) / 1000.0; }
 bool TFormTcp::TakeSerialActivity() { return engine_->serialActivity.exchange(false); }

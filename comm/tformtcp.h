@@ -75,7 +75,8 @@ class TFormTcp : public InstrumentLink {
     bool sent = false;
     bool serial = false;
     bool broadcast = false;  // sent: the search broadcast
-    bool accepted = true;    // received: from the instrument (else dropped)
+    bool accepted = true;    // received: the awaited answer (else dropped,
+    const char* dropped = nullptr;  // and this says why)
     quint32 ipv4 = 0;        // UDP: to or from
     quint16 port = 0;
     const uint8_t* data = nullptr;
@@ -91,6 +92,9 @@ class TFormTcp : public InstrumentLink {
 
   // For tests and benchmarks.
   quint64 droppedDatagrams() const;
+  // Frames from the instrument's own address that were not the answer of
+  // the request in flight (stale, misdirected, forged).
+  quint64 droppedReplies() const;
   quint16 udpLocalPort() const;
   // Microseconds from the last answered request going out to its reply
   // arriving on the link thread.

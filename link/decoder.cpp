@@ -23,7 +23,14 @@ Decoder::Decoder(OutstandingRequest& record, InstrumentState& state, LinkSink& s
 
 void Decoder::DispatchFrame(const uint8_t* f, size_t length) {
   if (length < 4) return;  // address, function code, CRC at the least
+  // Sample runs answer no request: the instrument streams them.
+  if (f[1] == kFnSampleRun) {
+    StoreSampleRun(f, length);
+    return;
+  }
+  if (!Awaited(f, length)) return;
   if (record_.keepReply) record_.reply.assign(f, f + length);
+  record_.expect.waiting = false;
   if (f[1] & 0x80) {
     Exception(f, length);
     return;
@@ -47,9 +54,6 @@ void Decoder::DispatchFrame(const uint8_t* f, size_t length) {
     case kFnLuaCommand:
       record_.replyFlag = 1;
       break;
-    case kFnSampleRun:
-      StoreSampleRun(f, length);
-      break;
     case kFnBlockWrite:
       if (length >= 7) {
         state_.blockResult = f[4];
@@ -65,16 +69,42 @@ void Decoder::DispatchFrame(const uint8_t* f, size_t length) {
   }
 }
 
-// An exception reply answers the request in flight when it names its
-// function; the reply flag stays down, so a wait that only knows replies
-// runs to its time-out as before.
+// A frame counts only as the answer of the request in flight; during a
+// search only its records do, and they come by SearchRecord.
+bool Decoder::Awaited(const uint8_t* f, size_t length) {
+  std::optional<ReplyMismatch> why;
+  if (record_.expect.search)
+    why = ReplyMismatch{ReplyMismatch::NotARecord};
+  else
+    why = MatchReply(record_.expect, f, length);
+  if (!why) return true;
+  record_.Drop(*why);
+  return false;
+}
+
+bool Decoder::SearchRecord(const uint8_t* f, size_t length) {
+  std::optional<ReplyMismatch> why;
+  if (!record_.expect.search)
+    why = ReplyMismatch{ReplyMismatch::SearchRecords};
+  else if (f[1] & 0x80)
+    why = ReplyMismatch{ReplyMismatch::Function, f[1], record_.expect.function};
+  else
+    why = MatchReply(record_.expect, f, length);
+  if (why) {
+    record_.Drop(*why);
+    return false;
+  }
+  DecodeReadReply(f, length);
+  return true;
+}
+
+// An exception reply of the request in flight; the reply flag stays down,
+// so a wait that only knows replies runs to its time-out as before.
 void Decoder::Exception(const uint8_t* f, size_t length) {
   const uint8_t function = f[1] & 0x7F;
   const uint8_t code = length >= 5 ? f[2] : 0;
-  if (function == record_.function) {
-    record_.exception = true;
-    record_.exceptionCode = code;
-  }
+  record_.exception = true;
+  record_.exceptionCode = code;
   sink_.ExceptionReply(function, code);
 }
 

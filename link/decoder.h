@@ -1,6 +1,7 @@
 #pragma once
-// Reply decoding: DispatchFrame picks a handler by function code and raises
-// the reply flag the worker waits on. Read replies carry no register address,
+// Reply decoding: DispatchFrame takes the answer of the request in flight,
+// picks a handler by function code and raises the reply flag the worker
+// waits on. Read replies carry no register address,
 // so they are read by the start register of the outstanding request.
 #include "instrument_state.h"
 #include "outstanding.h"
@@ -12,7 +13,11 @@ class Decoder {
  public:
   Decoder(OutstandingRequest& record, InstrumentState& state, LinkSink& sink);
 
+  // Frames that are not the answer of the request in flight are dropped
+  // and counted in the record.
   void DispatchFrame(const uint8_t* frame, size_t length);
+  // One search record's frame: a found instrument while a search runs.
+  bool SearchRecord(const uint8_t* frame, size_t length);
 
   void DecodeReadReply(const uint8_t* frame, size_t length);
   void ConfirmWriteRegister(const uint8_t* frame, size_t length);
@@ -21,6 +26,7 @@ class Decoder {
   void StoreMemoryReply(const uint8_t* frame, size_t length);
 
  private:
+  bool Awaited(const uint8_t* frame, size_t length);
   void Exception(const uint8_t* frame, size_t length);
   void DecodeMeasurements(const uint8_t* data);
   void DecodeRawAdc(const uint8_t* data);

@@ -3,9 +3,11 @@
 // the worker waits on its reply flag. Lives on the link thread only.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "limits.h"
+#include "reply_match.h"
 
 namespace korvato {
 
@@ -22,6 +24,16 @@ struct OutstandingRequest {
   // answering frame is kept in `reply`.
   bool keepReply = false;
   std::vector<uint8_t> reply;
+  // What its answer must echo; every sender sets it, the receive path and
+  // the decoder check each frame against it.
+  ReplyExpectation expect;
+  // Frames that were not the awaited answer, and why the last one was not.
+  uint64_t dropped = 0;
+  std::string lastDrop;
+  void Drop(const ReplyMismatch& why) {
+    ++dropped;
+    lastDrop = Describe(why);
+  }
 };
 
 }  // namespace korvato

@@ -67,29 +67,19 @@ void ReceivePath::ParseReceived() {
 }
 
 size_t ReceivePath::LongReadReplyLength() const {
-  const size_t len = 5 + 2 * size_t(record_.count);
+  if (record_.expect.function != kFnReadRegisters) return 0;
+  const size_t len = 5 + size_t(record_.expect.second);
   return len > 5 + 255 && len <= kAccumulationBuffer ? len : 0;
 }
 
+// Search records count only as search results, and only while a search
+// runs (SearchRecord drops them otherwise).
 void ReceivePath::ParseBroadcastRecords() {
   const size_t records = fill_ / kBroadcastRecord;
   for (size_t r = 0; r < records; ++r) {
     const uint8_t* f = acc_.data() + r * kBroadcastRecord + kMacPrefix;
     if (!CheckFrame(f, kSearchReplyFrame)) continue;
-    switch (f[1]) {
-      case kFnReadRegisters:
-        decoder_.DecodeReadReply(f, kSearchReplyFrame);
-        break;
-      case kFnWriteRegister:
-        decoder_.ConfirmWriteRegister(f, kSearchReplyFrame);
-        break;
-      case kFnWriteRegisters:
-        decoder_.ConfirmWriteRegisters(f, kSearchReplyFrame);
-        break;
-      default:
-        continue;
-    }
-    record_.replyFlag = 1;
+    if (decoder_.SearchRecord(f, kSearchReplyFrame)) record_.replyFlag = 1;
   }
   fill_ = 0;
 }

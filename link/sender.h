@@ -32,9 +32,10 @@ class RequestSender {
 
  private:
   void RecordValues(uint16_t start, uint16_t count, const uint16_t* values);
-  void Clear(const Bytes& f);
-  void Unicast(const Bytes& f);
-  void Broadcast(const Bytes& f);
+  void Clear(const Bytes& f, uint8_t function, ReplyExpectation expect);
+  void Unicast(const Bytes& f, Echo echo, uint32_t first = 0, uint32_t second = 0);
+  void Broadcast(const Bytes& f, Echo echo, uint32_t first, uint32_t second, bool search);
+  void NothingSent();
 
   OutstandingRequest& record_;
   Transport& transport_;

@@ -146,7 +146,7 @@ TEST_F(LinkE2E, CyclesRecoverFromDropsSplitsAndCorruption) {
   tcp.SetAutoReadWave(false);
 }
 
-TEST_F(LinkE2E, AMergedLateReplyIsDecodedWithTheNextOne) {
+TEST_F(LinkE2E, AMergedLateReplyAnswersTheNextReadOnce) {
   SimProcess sim({"--merge"});
   ASSERT_TRUE(sim.ok());
   TFormTcp tcp;
@@ -157,8 +157,11 @@ TEST_F(LinkE2E, AMergedLateReplyIsDecodedWithTheNextOne) {
   ASSERT_TRUE(WaitFor([&] { return first.has_value(); }, 3000));  // held back: time-out
   EXPECT_EQ(*first, Outcome::TimedOut);
   EXPECT_EQ(meas.count(), 0);
+  // The held-back answer comes merged with the next: the same read, so it
+  // answers it; the frame after it finds nothing waiting and is dropped.
   tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);
-  EXPECT_TRUE(WaitFor([&] { return meas.count() == 2; }, 3000)) << meas.count();
+  EXPECT_TRUE(WaitFor([&] { return meas.count() == 1 && tcp.droppedReplies() == 1; }, 3000))
+      << meas.count() << " " << tcp.droppedReplies();
 }
 
 // Against the simulator: a post replaced before the worker took it, and the
@@ -215,28 +218,61 @@ TEST_F(LinkE2E, SearchFindsThreeInstruments) {
   EXPECT_EQ(macs.size(), 3);
 }
 
-TEST_F(LinkE2E, DatagramsFromOtherAddressesAreDropped) {
+// Only the instrument's own answer, from its address and port, ends a wait;
+// search records count only while a search runs, from whoever answers it.
+TEST_F(LinkE2E, OnlyTheInstrumentsOwnAnswerIsTaken) {
   TFormTcp tcp;
   QUdpSocket silent;  // an instrument that never answers by itself
   ASSERT_TRUE(silent.bind(QHostAddress::LocalHost, 0));
   tcp.SetInterface(Interface::Ethernet);
   tcp.SetInstrumentAddress(QStringLiteral("127.0.0.1"));
+  tcp.SetBroadcastAddress(QStringLiteral("127.0.0.1"));
   tcp.SetScanPort(silent.localPort());
   QSignalSpy meas(&tcp, &TFormTcp::measurements);
+  QSignalSpy found(&tcp, &TFormTcp::deviceFound);
   tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);
   ASSERT_TRUE(silent.waitForReadyRead(2000));
+  silent.readDatagram(nullptr, 0);
 
   Bytes reply{0x01, 0x03, 48};
   reply.resize(3 + 48, 0);
   AppendCrc(reply);
-  const auto* d = reinterpret_cast<const char*>(reply.data());
-  QUdpSocket stranger;
-  ASSERT_TRUE(stranger.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
-  stranger.writeDatagram(d, qint64(reply.size()), QHostAddress::LocalHost, tcp.udpLocalPort());
-  ASSERT_TRUE(WaitFor([&] { return tcp.droppedDatagrams() >= 1; }, 2000)) << tcp.droppedDatagrams();
+  Bytes record{0x02, 0, 0, 0, 0, 0x07, 0x01, 0x03, 42};
+  record.resize(6 + 3 + 42, 0);
+  {
+    Bytes f(record.begin() + 6, record.end());
+    AppendCrc(f);
+    record.resize(6);
+    record.insert(record.end(), f.begin(), f.end());
+  }
+  auto send = [&](QUdpSocket& s, const Bytes& b) {
+    s.writeDatagram(reinterpret_cast<const char*>(b.data()), qint64(b.size()), QHostAddress::LocalHost,
+                    tcp.udpLocalPort());
+  };
+  QUdpSocket otherHost, otherPort;
+  ASSERT_TRUE(otherHost.bind(QHostAddress(QStringLiteral("127.0.0.3")), silent.localPort()));
+  ASSERT_TRUE(otherPort.bind(QHostAddress::LocalHost, 0));
+  send(otherHost, reply);
+  send(otherPort, reply);
+  send(otherHost, record);
+  ASSERT_TRUE(WaitFor([&] { return tcp.droppedDatagrams() >= 3; }, 2000)) << tcp.droppedDatagrams();
   EXPECT_EQ(meas.count(), 0);
-  silent.writeDatagram(d, qint64(reply.size()), QHostAddress::LocalHost, tcp.udpLocalPort());
+  EXPECT_EQ(found.count(), 0);
+  send(silent, reply);
   EXPECT_TRUE(WaitFor([&] { return meas.count() == 1; }, 2000));
+  // The instrument's answer again, now that nothing waits.
+  send(silent, reply);
+  EXPECT_TRUE(WaitFor([&] { return tcp.droppedReplies() == 1; }, 2000));
+  EXPECT_EQ(meas.count(), 1);
+
+  // A search takes the records of every instrument that answers it.
+  int listed = -1;
+  tcp.PostSearch([&](const Completion& c) { listed = c.found; });
+  ASSERT_TRUE(silent.waitForReadyRead(2000));
+  send(otherHost, record);
+  ASSERT_TRUE(WaitFor([&] { return listed >= 0; }, 2000));
+  EXPECT_EQ(listed, 1);
+  EXPECT_EQ(found.count(), 1);
 }
 
 TEST_F(LinkE2E, ReadBackThroughTheHostLandsInAFile) {

@@ -48,11 +48,8 @@ Bytes SearchRecord(uint8_t n) {
 
 struct Core : ::testing::Test, FakeLink {
   void Receive(const Bytes& b) { core.receive.OnReceived(b.data(), b.size()); }
-  void Expect(uint16_t start, uint16_t count) {
-    core.record.start = start;
-    core.record.count = count;
-    core.record.replyFlag = 0;
-  }
+  // The read whose answer the frames of a case are.
+  void Expect(uint16_t start, uint16_t count) { core.sender.SendReadRegisters(start, count); }
 };
 
 TEST_F(Core, MeasurementBlockGivesReadingsAndGpio) {
@@ -75,10 +72,12 @@ TEST_F(Core, MeasurementBlockGivesReadingsAndGpio) {
   EXPECT_FLOAT_EQ(sink.measurements[0].values[9], 0.25f);
   EXPECT_FLOAT_EQ(core.state.measFloats[9], 0.25f);
 
-  // A reply with the wrong byte count changes nothing but still ends the wait.
+  // A reply with the wrong byte count is not its answer: it changes nothing
+  // and the wait goes on.
   Expect(0x0008, 24);
   Receive(ReadReply(46, Bytes(46, 0x11)));
-  EXPECT_EQ(core.record.replyFlag, 1);
+  EXPECT_EQ(core.record.replyFlag, 0);
+  EXPECT_EQ(core.record.lastDrop, "byte count 46, waiting for 48");
   EXPECT_EQ(sink.measurements.size(), 1u);
   EXPECT_EQ(sink.gpioLive, 0x0201);
 }
@@ -120,13 +119,17 @@ TEST_F(Core, WavePageByWholeBufferCheckAndBounds) {
 }
 
 TEST_F(Core, ReceivePathCutsSplitsAndDiscards) {
-  // Two write echoes in one read are dispatched in order.
+  // Two write echoes in one read are cut and dispatched in order: the first
+  // answers the write in flight, the second then finds nothing waiting.
   const Bytes a = frame::WriteRegister(0xC000, 1), b = frame::WriteRegister(0xC001, 2);
   Bytes both = a;
   both.insert(both.end(), b.begin(), b.end());
+  core.sender.SendWriteRegister(0xC000, 1);
   Receive(both);
   using Write = std::tuple<uint8_t, uint16_t, uint16_t>;
-  EXPECT_EQ(sink.writes, (std::vector<Write>{{0x06, 0xC000, 1}, {0x06, 0xC001, 2}}));
+  EXPECT_EQ(sink.writes, (std::vector<Write>{{0x06, 0xC000, 1}}));
+  EXPECT_EQ(core.record.dropped, 1u);
+  EXPECT_EQ(core.record.lastDrop, "no request waits for it");
   EXPECT_EQ(core.receive.buffered(), 0u);
 
   // Garbage that does not start with the slave address is emptied.
@@ -159,6 +162,7 @@ TEST_F(Core, ReceivePathCutsSplitsAndDiscards) {
     Receive(Bytes(kAccumulationBuffer / 2, 0x00));
     EXPECT_EQ(core.receive.buffered(), 0u) << int(fn);
     sink.writes.clear();
+    core.sender.SendWriteRegister(0xC000, 1);
     Receive(a);
     EXPECT_EQ(sink.writes, (std::vector<Write>{{0x06, 0xC000, 1}}));
   }
@@ -189,11 +193,14 @@ TEST_F(Core, WriteConfirmationsAndExceptionReplies) {
   Receive(frame::WriteRegister(0xC0E0, 5));
   Bytes echo10{0x01, 0x10, 0xBF, 0xFF, 0x00, 0x01};
   AppendCrc(echo10);
+  const uint16_t one = 7;
+  core.sender.SendWriteRegisters(0xBFFF, 1, &one);
   Receive(echo10);
   using Write = std::tuple<uint8_t, uint16_t, uint16_t>;
   EXPECT_EQ(sink.writes, (std::vector<Write>{{0x06, 0xC0E0, 5}, {0x10, 0xBFFF, 1}}));
   // An exception reply names the function and its code; it answers the
-  // request in flight only when the function is the one sent.
+  // request in flight only when the function is the one sent, and is
+  // dropped otherwise.
   core.sender.SendWriteRegister(0x0081, 5);
   Bytes exc{0x01, 0x86, 0x02};
   AppendCrc(exc);
@@ -207,11 +214,12 @@ TEST_F(Core, WriteConfirmationsAndExceptionReplies) {
   AppendCrc(other);
   Receive(other);
   EXPECT_FALSE(core.record.exception);
-  EXPECT_EQ(sink.exceptions.size(), 2u);
+  EXPECT_EQ(sink.exceptions.size(), 1u);
+  EXPECT_EQ(core.record.lastDrop, "function 0x90, waiting for 0x03");
 }
 
 TEST_F(Core, SearchRepliesFillTheTableUpTo200) {
-  Expect(0xFF00, 21);
+  core.sender.BroadcastReadRegisters(kEveryInstrument, 0xFF00, 21);
   Bytes three;
   for (uint8_t n = 1; n <= 3; ++n) {
     Bytes r = SearchRecord(n);
@@ -258,14 +266,18 @@ TEST_F(Core, SampleRunAndMemoryReplyStoreOnlyWhatFits) {
     AppendCrc(r);
     return r;
   };
-  Receive(memReply(0x08000400, 4, 4, 0));
+  auto answer = [&](const Bytes& reply) {
+    core.sender.SendMemoryRead(GetU32(reply.data() + 4), 1024);
+    Receive(reply);
+  };
+  answer(memReply(0x08000400, 4, 4, 0));
   EXPECT_EQ(core.state.transfer[0x400 + 3], 0xC3);
   EXPECT_EQ(core.record.replyFlag, 1);
-  Receive(memReply(0x08000800, 1024, 4, 0));  // claims more than it carries
+  answer(memReply(0x08000800, 1024, 4, 0));  // claims more than it carries
   EXPECT_EQ(core.state.transfer[0x800], 0x00);
-  Receive(memReply(0x08000800, 4, 4, 1));  // non-zero status
+  answer(memReply(0x08000800, 4, 4, 1));  // non-zero status
   EXPECT_EQ(core.state.transfer[0x800], 0x00);
-  Receive(memReply(0x08FFFFFE, 4, 4, 0));  // past the window
+  answer(memReply(0x08FFFFFE, 4, 4, 0));  // past the window
   EXPECT_EQ(core.state.transfer[0xFFFFFE], 0x00);
 }
 
