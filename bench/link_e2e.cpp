@@ -45,7 +45,7 @@ void RoundTrips(TFormTcp& tcp, int n) {
   QElapsedTimer t;
   for (int i = 0; i < n + 10; ++i) {
     t.start();
-    tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);
+    tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox);
     Wait(tcp, &TFormTcp::measurements, 1000);
     if (i < 10) continue;  // warm-up
     window.push_back(double(t.nsecsElapsed()) / 1000.0);
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     std::printf("%.3f %.3f\n", wire / seconds, seconds / n);
   } else if (mode == "idle") {
     PointAtUdp(tcp, quint16(target.toUInt()));
-    tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);  // connected: one exchange
+    tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox);  // connected: one exchange
     Wait(tcp, &TFormTcp::measurements, 1000);
     const double before = CpuSeconds();
     QTimer::singleShot(n * 1000, &app, &QCoreApplication::quit);

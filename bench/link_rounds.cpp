@@ -60,7 +60,7 @@ LinkRound LinkReads(TFormTcp& tcp, int n) {
   for (int i = 0; i < n + 10; ++i) {
     t.start();
     bool done = false;
-    tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count, [&done](const Completion&) { done = true; });
+    tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox, [&done](const Completion&) { done = true; });
     while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (i < 10) continue;  // warm-up
     rtt.push_back(tcp.lastRoundTripUs());

@@ -17,7 +17,7 @@ constexpr const char* kNth3 = QT_TRANSLATE_NOOP("korvato::TFormCalib", "第3点"
 constexpr const char* kNth4 = QT_TRANSLATE_NOOP("korvato::TFormCalib", "第4点");
 
 constexpr OutputPoint kTvccPoints[] = {
-    {"EditTVCC_X1", "127", "Button15", "EditTVCC_Y1", "1.26", true},
+    {"EditTVCC_X1", "127", "Button15", "EditTVCC_Y1", "1.26"},
     {"EditTVCC_X2", "36", "Button18", "EditTVCC_Y2", "4.44"},
 };
 

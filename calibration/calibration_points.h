@@ -42,7 +42,6 @@ struct OutputPoint {
   const char* setButton;
   const char* measuredEdit;
   const char* measuredInitial;
-  bool atOnce = false;  // the set button sends outside the mailbox
 };
 
 // An output group: "set" buttons write a point's code to `setReg`; "写入"

@@ -219,7 +219,6 @@ QWidget* TFormCalib::BuildInitTab() {
 
 void TFormCalib::SetLink(InstrumentLink* tcp) {
   tcp_ = tcp;
-  queue_.SetLink(tcp);
   connect(tcp_, &InstrumentLink::rawAdc, this, [this](const RawAdc& r) { raw_ = r; });
   connect(tcp_, &InstrumentLink::writeConfirmed, this, [this](quint8 function, quint16 reg, quint16 value) {
     if (auto line = WriteConfirmedLine(function, reg, value)) AppendLog(*line);
@@ -303,24 +302,19 @@ void TFormCalib::WriteFinished(uint16_t reg, uint16_t value, const Completion& c
   if (auto line = WriteFailedLine(reg, c.outcome)) AppendLog(*line);
 }
 
-void TFormCalib::QueueWrite(uint16_t reg, uint16_t value) {
-  RequestQueue::Request r;
-  r.kind = RequestQueue::Request::Kind::Write;
-  r.reg = reg;
-  r.values = {value};
-  r.done = [this, reg, value](const Completion& c) { WriteFinished(reg, value, c); };
-  queue_.Add(std::move(r));
+void TFormCalib::Send(Request r, InstrumentLink::Done done) {
+  if (!tcp_) return;
+  r.timeoutMs = kMailboxReplyMs;  // the block's flash write takes its time
+  tcp_->Submit(std::move(r), Lane::InOrder, InstrumentLink::Guarded(this, std::move(done)));
 }
 
-void TFormCalib::QueueBlock(uint16_t reg, std::vector<uint16_t> values, std::function<void()> sent) {
-  RequestQueue::Request r;
-  r.kind = RequestQueue::Request::Kind::WriteBlock;
-  r.reg = reg;
-  r.values = std::move(values);
-  r.sent = std::move(sent);
-  const uint16_t count = uint16_t(r.values.size());
-  r.done = [this, reg, count](const Completion& c) { WriteFinished(reg, count, c); };
-  queue_.Add(std::move(r));
+void TFormCalib::QueueWrite(uint16_t reg, uint16_t value) {
+  Send(Request::Write(reg, value), [this, reg, value](const Completion& c) { WriteFinished(reg, value, c); });
+}
+
+void TFormCalib::QueueBlock(uint16_t reg, std::vector<uint16_t> values) {
+  const uint16_t count = uint16_t(values.size());
+  Send(Request::WriteBlock(reg, values), [this, reg, count](const Completion& c) { WriteFinished(reg, count, c); });
 }
 
 void TFormCalib::CapturePointClick(int index) {
@@ -331,8 +325,9 @@ void TFormCalib::CapturePointClick(int index) {
   if (!y) return;
   const float yf = float(*y);
   const auto words = PointWords(x, yf);
-  // Logged when it goes to the link, so the log keeps the order of the wire.
-  QueueBlock(p.reg, {words.begin(), words.end()}, [this, line = PointLine(p, x, yf)] { AppendLog(line); });
+  // In order, so the log keeps the order of the wire.
+  if (tcp_) AppendLog(PointLine(p, x, yf));
+  QueueBlock(p.reg, {words.begin(), words.end()});
 }
 
 void TFormCalib::SetOutputClick(int g, int i) {
@@ -340,14 +335,7 @@ void TFormCalib::SetOutputClick(int g, int i) {
   const OutputPoint& p = group.points[size_t(i)];
   const auto code = ReadCode(p.codeEdit);
   if (!code || !tcp_) return;
-  if (!p.atOnce) {
-    QueueWrite(group.setReg, *code);
-    return;
-  }
-  const uint16_t reg = group.setReg, value = *code;
-  tcp_->SendNow(
-      [reg, value](RequestSender& s) { s.SendWriteRegister(reg, value); },
-      InstrumentLink::Guarded(this, [this, reg, value](const Completion& c) { WriteFinished(reg, value, c); }), 1000);
+  QueueWrite(group.setReg, *code);
 }
 
 void TFormCalib::WriteOutputClick(int g) {
@@ -376,15 +364,11 @@ void TFormCalib::WriteOutputClick(int g) {
 void TFormCalib::ButtonClearClick() { memo_->clear(); }
 
 void TFormCalib::Button12Click() {
-  RequestQueue::Request r;
-  r.kind = RequestQueue::Request::Kind::Read;
-  r.reg = kCalibrationBlock.start;
-  r.count = kCalibrationBlock.count;
-  r.sent = [this] { blockArrived_ = false; };
-  r.done = [this](const Completion& c) {
+  if (!tcp_) return;
+  blockArrived_ = false;
+  Send(Request::Read(kCalibrationBlock), [this](const Completion& c) {
     if (auto line = ReadFailedLine(c.outcome, blockArrived_)) AppendLog(*line);
-  };
-  queue_.Add(std::move(r));
+  });
 }
 
 void TFormCalib::Button38Click() {

@@ -9,9 +9,9 @@
 #include <QWidget>
 #include <optional>
 
+#include "comm/instrument_link.h"
 #include "link/events.h"
 #include "link/instrument_state.h"
-#include "request_queue.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -37,8 +37,6 @@ class TFormCalib : public QWidget {
   // read-back, ranges 2 … 8 as "复制到其他量程" derived them.
   const CalibrationCopy& copy() const { return copy_; }
   uint16_t initGuard() const { return guard_; }
-  // Requests pressed but not yet given to the link.
-  size_t requestsWaiting() const { return queue_.waiting(); }
 
  public slots:
   void AppendLog(const QString& text);
@@ -74,8 +72,11 @@ class TFormCalib : public QWidget {
   std::optional<uint16_t> ReadCode(const char* edit);
   std::optional<uint16_t> ReadDacWord(const char* edit);
 
+  // In order: every point, code and command pressed reaches the instrument,
+  // none replaced by the next one pressed while it waits.
+  void Send(Request r, InstrumentLink::Done done);
   void QueueWrite(uint16_t reg, uint16_t value);
-  void QueueBlock(uint16_t reg, std::vector<uint16_t> values, std::function<void()> sent = {});
+  void QueueBlock(uint16_t reg, std::vector<uint16_t> values);
   // What the log says when the window's write at `reg` has ended.
   void WriteFinished(uint16_t reg, uint16_t value, const Completion& c);
 
@@ -86,7 +87,6 @@ class TFormCalib : public QWidget {
   RawAdc raw_{};  // the latest raw readings the link decoded
   CalibrationCopy copy_{};
   uint16_t guard_;
-  RequestQueue queue_{this};
   bool blockArrived_ = false;  // since the last read of the block was sent
 };
 

@@ -49,9 +49,8 @@ void runCapture(const Connection& c, const CaptureSetup& s, const CaptureFile& f
   t.start();
   // The start must be acknowledged before the cycle begins: a late echo
   // could pass for the reply to the capture request and shift every page.
-  const auto block = s.acquisitionBlock();
-  const auto started = session.sendNowAndWait(
-      [block](RequestSender& r) { r.SendWriteRegisters(DSO_MODE, 16, block.data()); }, c.timeoutMs);
+  const auto started =
+      session.submitAndWait(Request::WriteBlock(kAcquisitionBlock, s.acquisitionBlock()), Lane::InOrder);
   session.throwIfLinkLost();
   if (!started) throw Failure("interrupted");
   if (started->outcome != Outcome::Answered) throw Failure("the capture start: " + session.failure(*started));

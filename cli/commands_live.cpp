@@ -19,8 +19,7 @@ struct Reading {
   QVector<float> adc;      // CH1_ADC … ADC_FLOAT_50
 };
 
-// The measurement block and then the raw block, each posted once the one
-// before it was decoded (a later post would replace a waiting one).
+// The measurement block and then the raw block, in order.
 Reading readOnce(Session& s) {
   Reading r;
   auto& tcp = s.tcp();
@@ -31,13 +30,11 @@ Reading readOnce(Session& s) {
   });
   QObject::connect(&tcp, &InstrumentLink::rawAdc, &ctx,
                    [&](const RawAdc& a) { r.adc = QVector<float>(a.values.begin(), a.values.end()); });
-  for (const auto& block : {kMeasurementBlock, kRawAdcBlock}) {
-    const auto done =
-        s.await([&](InstrumentLink::Done d) { return tcp.PostRead(block.start, block.count, std::move(d)); });
-    s.throwIfLinkLost();
-    if (!done) return r;  // interrupted
-    if (done->outcome != Outcome::Answered) throw Failure("the live readings: " + s.failure(*done));
-  }
+  const auto done = s.awaitInOrder({Request::Read(kMeasurementBlock), Request::Read(kRawAdcBlock)});
+  s.throwIfLinkLost();
+  for (const Completion& c : done)
+    if (c.outcome != Outcome::Answered) throw Failure("the live readings: " + s.failure(c));
+  if (done.size() < 2) return r;  // interrupted
   // A reply of the wrong size answers the request but holds no readings.
   if (r.values.isEmpty() || r.adc.isEmpty()) throw Failure("the instrument's readings came back malformed");
   return r;

@@ -129,11 +129,8 @@ void runLua(const Connection& c, const LuaRun& run, Report& out) {
     }
   }
   if (run.name.empty() && text.size() <= int(kMaxBlockData)) {
-    const auto done = s.sendNowAndWait(
-        [text](RequestSender& r) {
-          r.SendLuaCommand(reinterpret_cast<const uint8_t*>(text.constData()), uint32_t(text.size()));
-        },
-        c.timeoutMs);
+    const auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.constData()), size_t(text.size()));
+    const auto done = s.submitAndWait(Request::LuaText(bytes), Lane::InOrder);
     s.throwIfLinkLost();
     if (!done) throw Failure("interrupted");
     if (done->outcome != Outcome::Answered) throw Failure("the Lua command: " + s.failure(*done));

@@ -63,7 +63,8 @@ Task prepareRead(const ReadArgs& a, Report&) {
 void runRead(const Connection& c, uint16_t start, uint16_t count, Report& out) {
   Session s(c, out);
   const Completion r = transact(
-      s, [&](InstrumentLink::Done d) { return s.tcp().PostRead(start, count, std::move(d)); },
+      s,
+      [&](InstrumentLink::Done d) { return s.tcp().Submit(Request::Read(start, count), Lane::Mailbox, std::move(d)); },
       "the read of " + label(start));
   if (r.registers.size() != count) throw Failure("the reply to the read of " + label(start) + " is short");
 
@@ -114,8 +115,8 @@ void runWrite(const Connection& c, uint16_t start, const std::vector<uint16_t>& 
   transact(
       s,
       [&](InstrumentLink::Done d) {
-        return words.size() == 1 ? s.tcp().PostWrite(start, words[0], std::move(d))
-                                 : s.tcp().PostWriteBlock(start, words, std::move(d));
+        Request r = words.size() == 1 ? Request::Write(start, words[0]) : Request::WriteBlock(start, words);
+        return s.tcp().Submit(std::move(r), Lane::Mailbox, std::move(d));
       },
       "the write of " + label(start));
   std::string text = "wrote";
@@ -137,7 +138,10 @@ Task prepareCoil(const CoilArgs& a, Report&) {
     Session s(c, out);
     const uint8_t bits[1] = {uint8_t(level)};
     transact(
-        s, [&](InstrumentLink::Done d) { return s.tcp().PostWriteCoils(coil, 1, bits, std::move(d)); },
+        s,
+        [&](InstrumentLink::Done d) {
+          return s.tcp().Submit(Request::WriteCoils(coil, 1, bits), Lane::Mailbox, std::move(d));
+        },
         "coil " + std::to_string(coil));
     out.line("coil " + std::to_string(coil) + " = " + std::to_string(level));
     out.document({{"ok", true}, {"coil", coil}, {"level", level}});

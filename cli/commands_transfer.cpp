@@ -191,7 +191,9 @@ void runUpgrade(const Connection& c, const UpgradePlan& p, Report& out) {
   auto& tcp = s.tcp();
   if (!p.inBoot) {
     // The boot loader takes over after the write; its echo may not come.
-    s.await([&](InstrumentLink::Done d) { return tcp.PostWrite(SYS_CMD, kSysCmdEnterBoot, std::move(d)); });
+    s.await([&](InstrumentLink::Done d) {
+      return tcp.Submit(Request::Write(SYS_CMD, kSysCmdEnterBoot), Lane::Mailbox, std::move(d));
+    });
     if (!tcp.serialOpen()) {
       tcp.ReopenSerial();
       s.waitFor([&] { return tcp.serialOpen(); }, 10000);

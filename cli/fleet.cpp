@@ -87,7 +87,8 @@ std::string macOf(const std::vector<uint16_t>& regs) {
 // The MAC of an instrument that just answered, for the summary.
 std::string readMac(const Connection& c, Report& report) {
   Session s(c, report);
-  const auto done = s.await([&](InstrumentLink::Done d) { return s.tcp().PostRead(NET_MAC, 3, std::move(d)); });
+  const auto done = s.await(
+      [&](InstrumentLink::Done d) { return s.tcp().Submit(Request::Read(NET_MAC, 3), Lane::Mailbox, std::move(d)); });
   return done && done->outcome == Outcome::Answered && done->registers.size() == 3 ? macOf(done->registers)
                                                                                    : std::string();
 }

@@ -123,8 +123,17 @@ std::optional<Completion> Session::await(const Submit& submit) {
   return *done;
 }
 
-std::optional<Completion> Session::sendNowAndWait(std::function<void(RequestSender&)> send, int ms) {
-  return await([&](InstrumentLink::Done d) { return tcp_->SendNow(std::move(send), std::move(d), uint32_t(ms)); });
+std::optional<Completion> Session::submitAndWait(Request request, Lane lane) {
+  return await([&](InstrumentLink::Done d) { return tcp_->Submit(std::move(request), lane, std::move(d)); });
+}
+
+std::vector<Completion> Session::awaitInOrder(std::vector<Request> requests) {
+  auto done = std::make_shared<std::vector<Completion>>();
+  const size_t n = requests.size();
+  for (Request& r : requests)
+    tcp_->Submit(std::move(r), Lane::InOrder, [done](const Completion& c) { done->push_back(c); });
+  waitFor([&] { return done->size() == n || interrupted() || linkLost(); }, INT32_MAX);
+  return *done;
 }
 
 std::string Session::failure(const Completion& c) const {

@@ -36,9 +36,11 @@ class Session {
   using Submit = std::function<RequestId(InstrumentLink::Done)>;
   std::optional<Completion> await(const Submit& submit);
 
-  // An immediate send (it goes out before the worker's next step), then
-  // the wait of `ms` for its reply.
-  std::optional<Completion> sendNowAndWait(std::function<void(RequestSender&)> send, int ms);
+  // await() for a request on its lane.
+  std::optional<Completion> submitAndWait(Request request, Lane lane);
+  // Requests on the in-order lane at once, then the wait until the last has
+  // completed: their completions in order, fewer when the wait was cut short.
+  std::vector<Completion> awaitInOrder(std::vector<Request> requests);
 
   // What a completion that is no success tells the user.
   std::string failure(const Completion& c) const;

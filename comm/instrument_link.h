@@ -16,7 +16,7 @@
 
 #include "link/events.h"
 #include "link/instrument_state.h"
-#include "link/sender.h"
+#include "link/request.h"
 #include "serial_format.h"
 #include "transfer/payloads.h"
 
@@ -30,9 +30,6 @@ class InstrumentLink : public QObject {
  public:
   // Runs on the thread of the link object (the GUI thread) with the outcome.
   using Done = std::function<void(const Completion&)>;
-  // A request built on the link thread at send time, so the outstanding
-  // request is filled as by any sender.
-  using ImmediateSend = std::function<void(RequestSender&)>;
 
   explicit InstrumentLink(QObject* parent = nullptr);
   ~InstrumentLink() override;
@@ -40,20 +37,15 @@ class InstrumentLink : public QObject {
   // `done` runs only while `context` lives: a page passes itself.
   static Done Guarded(const QObject* context, Done done);
 
-  // Mailbox posts: the worker takes the slot when idle; a later post before
-  // that replaces the earlier one (whose completion says Replaced).
-  virtual RequestId PostRead(uint16_t reg, uint16_t count, Done done = {}) = 0;
-  virtual RequestId PostWrite(uint16_t reg, uint16_t value, Done done = {}) = 0;
-  virtual RequestId PostWriteBlock(uint16_t reg, std::span<const uint16_t> values, Done done = {}) = 0;
-  virtual RequestId PostWriteCoils(uint16_t reg, uint16_t count, std::span<const uint8_t> coilBytes,
-                                   Done done = {}) = 0;
+  // A single request on its lane (link/request.h): Mailbox, the single slot
+  // a later post takes over (the earlier one completes as Replaced), or
+  // InOrder, each going once the one before it has completed. Its reply
+  // time-out, when it names none, is the lane's own: the mailbox's second,
+  // the in-order lane's 100 ms (or the host's configured one).
+  virtual RequestId Submit(Request request, Lane lane, Done done = {}) = 0;
   // The search broadcast; the table starts afresh. Completes after the reply
   // window with the number of instruments listed.
   virtual RequestId PostSearch(Done done = {}) = 0;
-  // A request sent at once, at the worker's next step (after the reply the
-  // worker waits for, so two replies cannot be mixed up); the worker holds
-  // for its reply `timeoutMs` (0: the link's own 100 ms).
-  virtual RequestId SendNow(ImmediateSend send, Done done = {}, uint32_t timeoutMs = 0) = 0;
 
   // Jobs; each completes when it ends (see Completion::job) and reports its
   // stages, progress and end as events. Lua image: kind 0 stores, 1 runs.

@@ -76,7 +76,7 @@ void LinkEngine::Stop() {
 }
 
 bool LinkEngine::Waiting() const {
-  if (core_->worker.HasImmediateWork()) return true;
+  if (core_->worker.HasInOrderWork()) return true;
   const uint32_t s = core_->worker.state();
   if (s == 0) return mailbox.Posted() || settings.autoReadWave.load();
   // The cycle's first state waits for the GUI, which calls back.
@@ -102,7 +102,7 @@ void LinkEngine::Pump() {
   if (!serial_ || pumping_) return;
   // With USB chosen and the port closed the worker does not step.
   if (UsbSelected() && !serial_->isOpen()) {
-    core_->worker.DropImmediate();
+    core_->worker.DropInOrder();
     sink_->Flush();
     ArmTimers();
     return;
@@ -381,7 +381,7 @@ void LinkEngine::CloseSerial() {
     // What waited for an answer on the closed port will not get one.
     if (UsbSelected()) {
       core_->worker.AbandonWait();
-      core_->worker.DropImmediate();
+      core_->worker.DropInOrder();
       sink_->Flush();
     }
     QMetaObject::invokeMethod(

@@ -47,27 +47,17 @@ void TFormTcp::CompleteLater(Completion c) {
       this, [this, c = std::move(c)] { Deliver(c); }, Qt::QueuedConnection);
 }
 
-RequestId TFormTcp::PostRead(uint16_t reg, uint16_t count, Done done) {
-  return Posted(std::move(done), [&](RequestId id) { engine_->mailbox.PostRead(reg, count, id, postTimeoutMs_); });
-}
-
-RequestId TFormTcp::PostWrite(uint16_t reg, uint16_t value, Done done) {
-  return Posted(std::move(done), [&](RequestId id) { engine_->mailbox.PostWrite(reg, value, id, postTimeoutMs_); });
-}
-
-RequestId TFormTcp::PostWriteBlock(uint16_t reg, std::span<const uint16_t> values, Done done) {
-  return Posted(std::move(done), [&](RequestId id) {
-    const uint16_t n = uint16_t(std::min<size_t>(values.size(), kMailboxValues));
-    engine_->mailbox.PostWriteBlock(reg, n, values.data(), id, postTimeoutMs_);
+RequestId TFormTcp::Submit(Request request, Lane lane, Done done) {
+  if (!request.timeoutMs) request.timeoutMs = postTimeoutMs_;
+  if (lane == Lane::Mailbox)
+    return Posted(std::move(done), [&](RequestId id) { engine_->mailbox.Post(std::move(request), id); });
+  const RequestId id = NextId();
+  Track(id, std::move(done));
+  OnLink([e = engine_, request = std::move(request), id]() mutable {
+    e->core().worker.QueueInOrder(std::move(request), id);
+    e->Pump();
   });
-}
-
-RequestId TFormTcp::PostWriteCoils(uint16_t reg, uint16_t count, std::span<const uint8_t> coilBytes, Done done) {
-  return Posted(std::move(done), [&](RequestId id) {
-    // Never more coils than the bytes given hold.
-    const uint16_t n = uint16_t(std::min<size_t>(count, coilBytes.size() * 8));
-    engine_->mailbox.PostWriteCoils(reg, n, coilBytes.data(), id, postTimeoutMs_);
-  });
+  return id;
 }
 
 RequestId TFormTcp::PostSearch(Done done) {
@@ -77,16 +67,6 @@ RequestId TFormTcp::PostSearch(Done done) {
     c.id = id;
     engine_->mailbox.Post(c);
   });
-}
-
-RequestId TFormTcp::SendNow(ImmediateSend send, Done done, uint32_t timeoutMs) {
-  const RequestId id = NextId();
-  Track(id, std::move(done));
-  OnLink([e = engine_, send = std::move(send), id, timeoutMs]() mutable {
-    e->core().worker.QueueImmediate(std::move(send), id, timeoutMs);
-    e->Pump();
-  });
-  return id;
 }
 
 RequestId TFormTcp::PostLuaImage(const QByteArray& image, uint16_t kind, Done done) {

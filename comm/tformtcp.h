@@ -14,7 +14,6 @@
 #include "instrument_link.h"
 #include "link/instrument_state.h"
 #include "link/mailbox.h"
-#include "link/sender.h"
 #include "transfer/payloads.h"
 
 class QThread;
@@ -30,12 +29,8 @@ class TFormTcp : public InstrumentLink {
   explicit TFormTcp(QObject* parent = nullptr);
   ~TFormTcp() override;
 
-  RequestId PostRead(uint16_t reg, uint16_t count, Done done = {}) override;
-  RequestId PostWrite(uint16_t reg, uint16_t value, Done done = {}) override;
-  RequestId PostWriteBlock(uint16_t reg, std::span<const uint16_t> values, Done done = {}) override;
-  RequestId PostWriteCoils(uint16_t reg, uint16_t count, std::span<const uint8_t> coilBytes, Done done = {}) override;
+  RequestId Submit(Request request, Lane lane, Done done = {}) override;
   RequestId PostSearch(Done done = {}) override;
-  RequestId SendNow(ImmediateSend send, Done done = {}, uint32_t timeoutMs = 0) override;
 
   RequestId PostLuaImage(const QByteArray& image, uint16_t kind, Done done = {}) override;
   RequestId PostFileTransfer(std::vector<FileEntry> entries, const QString& appDir, Done done = {}) override;
@@ -64,9 +59,9 @@ class TFormTcp : public InstrumentLink {
   std::optional<JobKind> runningJob() const override;
   int failureCount() const override;
 
-  // The wait for the reply of a posted read or write (0: the worker's own
-  // second) and of each request of the Lua, file and read-back jobs (0:
-  // their own waits); the command line sets its --timeout.
+  // The wait for the reply of a request that names none (0: its lane's
+  // own) and of each request of the Lua, file and read-back jobs (0: their
+  // own waits); the command line sets its --timeout.
   void SetPostTimeout(uint32_t ms) { postTimeoutMs_ = ms; }
 
   // Every frame sent and every read received, as it goes or arrives, for a

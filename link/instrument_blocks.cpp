@@ -23,6 +23,12 @@ std::array<uint16_t, 16> AcquisitionBlock(const AcquisitionSetup& s) {
           1};  // DSO_RUN
 }
 
+Request AcquisitionRequest(const AcquisitionSetup& s) {
+  return Request::WriteBlock(kAcquisitionBlock, AcquisitionBlock(s));
+}
+
+Request CaptureStopRequest() { return Request::Write(DSO_RUN, 0); }
+
 std::array<uint16_t, 10> WaveformBlock(const WaveformSetup& s) {
   return {1,
           uint16_t(s.type),
@@ -36,10 +42,14 @@ std::array<uint16_t, 10> WaveformBlock(const WaveformSetup& s) {
           uint16_t(s.on ? 1 : 0)};
 }
 
+Request WaveformRequest(const WaveformSetup& s) { return Request::WriteBlock(kWaveformBlock, WaveformBlock(s)); }
+
 std::array<uint16_t, 6> ClockBlock(const ClockTime& t) {
   return {uint16_t(t.year), uint16_t(t.month),  uint16_t(t.day),
           uint16_t(t.hour), uint16_t(t.minute), uint16_t(t.second)};
 }
+
+Request ClockRequest(const ClockTime& t) { return Request::WriteBlock(kClockBlock, ClockBlock(t)); }
 
 std::array<uint16_t, 10> NetworkBlock(const NetworkSetup& n) {
   auto word = [](const std::array<uint8_t, 4>& a, int pair) { return uint16_t(a[2 * pair] << 8 | a[2 * pair + 1]); };
@@ -47,8 +57,21 @@ std::array<uint16_t, 10> NetworkBlock(const NetworkSetup& n) {
           word(n.gateway, 1), n.localPort,   word(n.sysIp, 0), word(n.sysIp, 1), n.sysPort};
 }
 
+Request NetworkRequest(const MacPrefix& mac, const NetworkSetup& n) {
+  return Request::BroadcastWrite(mac, kNetworkBlock, NetworkBlock(n));
+}
+
 uint16_t GpioDirectionRegister(int line) { return uint16_t(GPIO_DIR_D0 + line); }
 
 uint16_t GpioCoil(int line) { return uint16_t(GPIO_OUT_D0 + line); }
+
+Request GpioDirectionRequest(int line, bool output) {
+  return Request::Write(GpioDirectionRegister(line), output ? 1 : 0);
+}
+
+Request GpioLevelRequest(int line, bool high) {
+  const uint8_t level = high ? 1 : 0;
+  return Request::WriteCoils(GpioCoil(line), 1, {&level, 1});
+}
 
 }  // namespace korvato

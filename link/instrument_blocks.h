@@ -1,8 +1,11 @@
 #pragma once
 // The register blocks the windows and the command line send, built from
-// plain values in one place so both send the same words.
+// plain values in one place so both send the same words, and the requests
+// that carry them (counts from the RegisterBlock).
 #include <array>
 #include <cstdint>
+
+#include "request.h"
 
 namespace korvato {
 
@@ -21,6 +24,10 @@ struct AcquisitionSetup {
   bool ch1 = true, ch2 = true;
 };
 std::array<uint16_t, 16> AcquisitionBlock(const AcquisitionSetup& s);
+// The capture start: the whole block, DSO_RUN 1 last.
+Request AcquisitionRequest(const AcquisitionSetup& s);
+// The capture stop: DSO_RUN 0.
+Request CaptureStopRequest();
 
 // The waveform output block (10 registers from DAC_CTRL).
 struct WaveformSetup {
@@ -31,6 +38,7 @@ struct WaveformSetup {
   bool on = false;
 };
 std::array<uint16_t, 10> WaveformBlock(const WaveformSetup& s);
+Request WaveformRequest(const WaveformSetup& s);
 
 // The clock block (6 registers from RTC_SET), local time.
 struct ClockTime {
@@ -42,6 +50,7 @@ struct ClockTime {
   int second = 0;
 };
 std::array<uint16_t, 6> ClockBlock(const ClockTime& t);
+Request ClockRequest(const ClockTime& t);
 
 // An instrument's network parameters, the 10 registers from NET_LOCAL_IP;
 // each pair of address bytes travels as one word, high byte first.
@@ -52,9 +61,14 @@ struct NetworkSetup {
   uint16_t sysPort = 0;
 };
 std::array<uint16_t, 10> NetworkBlock(const NetworkSetup& n);
+// Broadcast, taken only by the instrument with that MAC: it may sit on
+// another subnet, where its address cannot be reached yet.
+Request NetworkRequest(const MacPrefix& mac, const NetworkSetup& n);
 
 // GPIO line n (0 … 9): its direction register and its output coil.
 uint16_t GpioDirectionRegister(int line);
 uint16_t GpioCoil(int line);
+Request GpioDirectionRequest(int line, bool output);
+Request GpioLevelRequest(int line, bool high);
 
 }  // namespace korvato

@@ -30,7 +30,7 @@ std::optional<MailboxCommand> Mailbox::Take() {
   if (!posted_.load(std::memory_order_acquire)) return std::nullopt;
   posted_.store(false, std::memory_order_release);
   MailboxCommand cmd = std::move(slot_);
-  slot_.payload.reset();
+  slot_ = MailboxCommand{};
   return cmd;
 }
 
@@ -41,47 +41,53 @@ void Mailbox::Clear() {
   posted_.store(false, std::memory_order_release);
 }
 
-void Mailbox::PostRead(uint16_t reg, uint16_t count, RequestId id, uint32_t timeoutMs) {
+uint32_t CommandOf(Request::Kind kind) {
+  switch (kind) {
+    case Request::Kind::Read:
+    case Request::Kind::BroadcastRead:
+      return kCmdRead;
+    case Request::Kind::Write:
+      return kCmdWrite;
+    case Request::Kind::WriteCoils:
+      return kCmdWriteCoils;
+    case Request::Kind::WriteBlock:
+    case Request::Kind::BroadcastWrite:
+    case Request::Kind::LuaText:
+      return kCmdWriteBlock;
+  }
+  return kCmdWriteBlock;
+}
+
+void Mailbox::Post(Request request, RequestId id) {
   MailboxCommand c;
+  c.command = CommandOf(request.kind);
   c.id = id;
-  c.timeoutMs = timeoutMs;
-  c.command = kCmdRead;
-  c.reg = reg;
-  c.count = count;
+  c.request = std::move(request);
   Post(c);
+}
+
+void Mailbox::PostRead(uint16_t reg, uint16_t count, RequestId id, uint32_t timeoutMs) {
+  Request r = Request::Read(reg, count);
+  r.timeoutMs = timeoutMs;
+  Post(std::move(r), id);
 }
 
 void Mailbox::PostWrite(uint16_t reg, uint16_t value, RequestId id, uint32_t timeoutMs) {
-  MailboxCommand c;
-  c.id = id;
-  c.timeoutMs = timeoutMs;
-  c.command = kCmdWrite;
-  c.reg = reg;
-  c.value = value;
-  Post(c);
+  Request r = Request::Write(reg, value);
+  r.timeoutMs = timeoutMs;
+  Post(std::move(r), id);
 }
 
 void Mailbox::PostWriteBlock(uint16_t reg, uint16_t count, const uint16_t* values, RequestId id, uint32_t timeoutMs) {
-  MailboxCommand c;
-  c.id = id;
-  c.timeoutMs = timeoutMs;
-  c.command = kCmdWriteBlock;
-  c.reg = reg;
-  c.count = uint16_t(std::min<size_t>(count, kMailboxValues));
-  std::copy_n(values, c.count, c.values.begin());
-  Post(c);
+  Request r = Request::WriteBlock(reg, {values, count});
+  r.timeoutMs = timeoutMs;
+  Post(std::move(r), id);
 }
 
 void Mailbox::PostWriteCoils(uint16_t reg, uint16_t count, const uint8_t* coilBytes, RequestId id, uint32_t timeoutMs) {
-  MailboxCommand c;
-  c.id = id;
-  c.timeoutMs = timeoutMs;
-  c.command = kCmdWriteCoils;
-  c.reg = reg;
-  c.count = uint16_t(std::min<size_t>(count, kMailboxValues * 8));
-  const size_t m = (size_t(c.count) + 7) / 8;
-  for (size_t i = 0; i < m; ++i) c.values[i] = coilBytes[i];
-  Post(c);
+  Request r = Request::WriteCoils(reg, count, {coilBytes, (size_t(count) + 7) / 8});
+  r.timeoutMs = timeoutMs;
+  Post(std::move(r), id);
 }
 
 }  // namespace korvato

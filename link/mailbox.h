@@ -12,6 +12,7 @@
 
 #include "events.h"
 #include "limits.h"
+#include "request.h"
 
 namespace korvato {
 
@@ -35,14 +36,15 @@ struct JobPayload {
 
 struct MailboxCommand {
   uint32_t command = 0;
-  RequestId id = 0;        // who waits for its completion (0: nobody)
-  uint32_t timeoutMs = 0;  // the wait for its reply; 0: the command's own
-  uint16_t reg = 0;
-  uint16_t value = 0;
-  uint16_t count = 0;
-  std::array<uint16_t, kMailboxValues> values{};
+  RequestId id = 0;  // who waits for its completion (0: nobody)
+  Request request;   // a single request's frame and its reply wait
   std::shared_ptr<const JobPayload> payload;
 };
+
+// The worker state a request posted to the mailbox starts from: the
+// broadcast forms and the Lua text share the states of the read and the
+// block write, whose send and wait they follow.
+uint32_t CommandOf(Request::Kind kind);
 
 // A command that left the slot without being taken: replaced by a later
 // post, or cleared.
@@ -65,7 +67,8 @@ class Mailbox {
   std::vector<DroppedCommand> TakeDropped();
   bool HasDropped() const { return hasDropped_.load(std::memory_order_acquire); }
 
-  // `timeoutMs` 0: the command's own wait for its reply.
+  // A single request; its timeoutMs 0: the command's own wait for its reply.
+  void Post(Request request, RequestId id = 0);
   void PostRead(uint16_t reg, uint16_t count, RequestId id = 0, uint32_t timeoutMs = 0);
   void PostWrite(uint16_t reg, uint16_t value, RequestId id = 0, uint32_t timeoutMs = 0);
   void PostWriteBlock(uint16_t reg, uint16_t count, const uint16_t* values, RequestId id = 0, uint32_t timeoutMs = 0);

@@ -173,10 +173,6 @@ void Worker::PageReply(uint16_t firstPage, uint32_t timeoutMs, uint32_t nextStat
 void Worker::StepIdle() {
   if (auto cmd = mailbox_.Take()) {
     taken_ = std::move(*cmd);
-    record_.start = taken_.reg;
-    record_.single = taken_.value;
-    record_.count = taken_.count;
-    record_.values = taken_.values;
     if (InJobRange(taken_.command))
       BeginJob(taken_.id, JobOf(taken_.command));
     else
@@ -188,24 +184,18 @@ void Worker::StepIdle() {
 }
 
 void Worker::SendPosted() {
+  const uint64_t before = sender_.requests();
   record_.keepReply = true;
-  switch (state()) {
-    case kCmdRead:
-      sender_.SendReadRegisters(record_.start, record_.count);
-      break;
-    case kCmdWrite:
-      sender_.SendWriteRegister(record_.start, record_.single);
-      break;
-    case kCmdWriteBlock:
-      sender_.SendWriteRegisters(record_.start, record_.count, record_.values.data());
-      break;
-    case kCmdWriteCoils: {
-      std::array<uint8_t, kMailboxValues> bytes{};
-      const size_t m = std::min<size_t>((size_t(record_.count) + 7) / 8, bytes.size());
-      for (size_t i = 0; i < m; ++i) bytes[i] = uint8_t(record_.values[i]);
-      sender_.SendWriteCoils(record_.start, record_.count, bytes.data());
-      break;
-    }
+  SendRequest(taken_.request, sender_);
+  if (sender_.requests() == before) {
+    // Too long to build: nothing went out, nothing will answer.
+    record_.keepReply = false;
+    SetState(kIdle);
+    Completion c;
+    c.id = std::exchange(postedId_, 0);
+    c.outcome = Outcome::Cancelled;
+    sink_.Completed(c);
+    return;
   }
   SetState(state() + 1);
   Stamp();
@@ -214,7 +204,7 @@ void Worker::SendPosted() {
 // The wait after a posted read or write: the reply, an exception reply or
 // the time-out ends it, and the poster learns which.
 void Worker::WaitPosted(uint32_t defaultTimeoutMs) {
-  const uint32_t timeout = taken_.timeoutMs ? taken_.timeoutMs : defaultTimeoutMs;
+  const uint32_t timeout = taken_.request.timeoutMs ? taken_.request.timeoutMs : defaultTimeoutMs;
   Outcome outcome;
   if (Reply())
     outcome = Outcome::Answered;
@@ -238,7 +228,7 @@ void Worker::AbandonWait() {
   lastSendState_ = kIdle;
 }
 
-void Worker::DropImmediate() {
+void Worker::DropInOrder() {
   for (Queued& q : immediate_) {
     Completion c;
     c.id = q.id;
@@ -250,7 +240,7 @@ void Worker::DropImmediate() {
   ReportDropped();
 }
 
-void Worker::QueueImmediate(ImmediateSend send, RequestId id, uint32_t timeoutMs) {
+void Worker::QueueInOrder(Request request, RequestId id) {
   if (immediate_.size() >= kMaxImmediate) {
     Completion c;
     c.id = immediate_.front().id;
@@ -258,7 +248,8 @@ void Worker::QueueImmediate(ImmediateSend send, RequestId id, uint32_t timeoutMs
     sink_.Completed(c);
     immediate_.pop_front();
   }
-  immediate_.push_back({std::move(send), id, timeoutMs ? timeoutMs : kImmediateReplyMs});
+  if (!request.timeoutMs) request.timeoutMs = kInOrderReplyMs;
+  immediate_.push_back({std::move(request), id});
 }
 
 void Worker::EndHold(Outcome outcome) {
@@ -290,15 +281,15 @@ void Worker::WorkerStateStep() {
     immediate_.pop_front();
     const uint64_t before = sender_.requests();
     record_.keepReply = true;
-    q.send(sender_);
+    SendRequest(q.request, sender_);
     if (sender_.requests() != before) {
       holdForImmediate_ = true;
       holdStamp_ = clock_.NowMs();
-      holdTimeoutMs_ = q.timeoutMs;
+      holdTimeoutMs_ = q.request.timeoutMs;
       holdId_ = q.id;
       return;
     }
-    // The builder had nothing to send: nothing will answer.
+    // Too long to build: nothing went out, nothing will answer.
     record_.keepReply = false;
     Completion c;
     c.id = q.id;
@@ -418,7 +409,7 @@ void Worker::StepMachine() {
     case kCmdWrite + 1:
     case kCmdWriteCoils + 1:
     case kCmdWriteBlock + 1:
-      WaitPosted(1000);
+      WaitPosted(kMailboxReplyMs);
       break;
     case kCmdSearch:
       // A new search lists the instruments afresh. Cleared here, on the

@@ -12,6 +12,7 @@
 #include "instrument_state.h"
 #include "mailbox.h"
 #include "outstanding.h"
+#include "request.h"
 #include "sender.h"
 #include "sink.h"
 #include "transport.h"
@@ -55,21 +56,17 @@ class Worker {
 
   void WorkerStateStep();
 
-  // A request the windows send at once (capture start, waveform block, Lua
-  // command line …). It goes out at the worker's next step unless a request
-  // of the worker is waiting for its reply: then right after that wait ends,
-  // so neither reply can be taken for the other's. The worker then holds its
-  // next send until the immediate request is answered or kImmediateReplyMs
-  // have passed.
-  // `id` names its completion; `timeoutMs` (0: kImmediateReplyMs) is how
-  // long the worker holds for its reply.
-  using ImmediateSend = std::function<void(RequestSender&)>;
-  void QueueImmediate(ImmediateSend send, RequestId id = 0, uint32_t timeoutMs = 0);
-  bool HasImmediateWork() const { return !immediate_.empty() || holdForImmediate_ || pendingStart_.has_value(); }
+  // The in-order lane: each request goes out once the one before it has
+  // completed, at the worker's next step unless a request of the worker is
+  // waiting for its reply: then right after that wait ends, so neither reply
+  // can be taken for the other's. The worker then holds its next send until
+  // the request is answered or its time-out (0: kInOrderReplyMs) has
+  // passed. `id` names its completion.
+  void QueueInOrder(Request request, RequestId id = 0);
+  bool HasInOrderWork() const { return !immediate_.empty() || holdForImmediate_ || pendingStart_.has_value(); }
   // The interface cannot send (serial port closed): what waits is dropped,
   // as a send on a closed port sends nothing, and its callers learn so.
-  void DropImmediate();
-  static constexpr uint32_t kImmediateReplyMs = 100;
+  void DropInOrder();
   static constexpr size_t kMaxImmediate = 256;
 
   // Job ranges: 300–398 Lua image, 1400–1499 files, 1500–1599 read-back,
@@ -152,9 +149,8 @@ class Worker {
     JobResult result = JobResult::Ok;
   };
   struct Queued {
-    ImmediateSend send;
+    Request request;
     RequestId id = 0;
-    uint32_t timeoutMs = 0;
   };
 
   RequestSender& sender_;
@@ -171,7 +167,7 @@ class Worker {
   std::deque<Queued> immediate_;
   bool holdForImmediate_ = false;
   uint32_t holdStamp_ = 0;
-  uint32_t holdTimeoutMs_ = kImmediateReplyMs;
+  uint32_t holdTimeoutMs_ = kInOrderReplyMs;
   RequestId holdId_ = 0;
   RequestId postedId_ = 0;  // the posted command in flight
   struct PendingStart {

@@ -306,27 +306,24 @@ void LuaPage::RunCommand(int row) {
     return;
   }
   if (!link_) return;
-  link_->SendNow(
-      [text](RequestSender& s) {
-        s.SendLuaCommand(reinterpret_cast<const uint8_t*>(text.constData()), uint32_t(text.size()));
-      },
-      InstrumentLink::Guarded(this, [this](const Completion& c) {
-        switch (c.outcome) {
-          case Outcome::Answered:
-            break;
-          case Outcome::Exception:
-            AddOutputLine(CoreTexts::Exception(c.function));
-            break;
-          case Outcome::TimedOut:
-          case Outcome::LinkDown:
-            AddOutputLine(LuaPageText::CommandUnanswered());
-            break;
-          case Outcome::Replaced:
-          case Outcome::Cancelled:
-            AddOutputLine(LuaPageText::CommandNotSent());
-            break;
-        }
-      }));
+  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.constData()), size_t(text.size()));
+  link_->Submit(Request::LuaText(bytes), Lane::InOrder, InstrumentLink::Guarded(this, [this](const Completion& c) {
+                  switch (c.outcome) {
+                    case Outcome::Answered:
+                      break;
+                    case Outcome::Exception:
+                      AddOutputLine(CoreTexts::Exception(c.function));
+                      break;
+                    case Outcome::TimedOut:
+                    case Outcome::LinkDown:
+                      AddOutputLine(LuaPageText::CommandUnanswered());
+                      break;
+                    case Outcome::Replaced:
+                    case Outcome::Cancelled:
+                      AddOutputLine(LuaPageText::CommandNotSent());
+                      break;
+                  }
+                }));
 }
 
 void LuaPage::Button27Click() { view_->Clear(); }

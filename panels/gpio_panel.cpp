@@ -63,14 +63,14 @@ void GpioPanel::SetIndicators(quint16 live, quint16 out) {
 
 void GpioPanel::CheckBoxDnClick(int n) {
   if (n < 0 || n >= kGpioLines || !tcp_) return;
-  tcp_->PostWrite(GpioDirectionRegister(n), dir_[n]->isChecked() ? 1 : 0);
+  // In order: a click on one line must not replace another line's.
+  tcp_->Submit(GpioDirectionRequest(n, dir_[n]->isChecked()), Lane::InOrder);
 }
 
 void GpioPanel::SpeedButtonY7Click(int n) {
   if (n < 0 || n >= kGpioLines || !tcp_) return;
   toggle_[n] = toggle_[n] ? 0 : 1;
-  const uint8_t level = uint8_t(toggle_[n]);
-  tcp_->PostWriteCoils(GpioCoil(n), 1, {&level, 1});
+  tcp_->Submit(GpioLevelRequest(n, toggle_[n] != 0), Lane::InOrder);
 }
 
 }  // namespace korvato

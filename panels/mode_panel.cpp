@@ -37,7 +37,7 @@ int ModePanel::currentRange() const { return gain_->currentIndex(); }
 void ModePanel::ComboBoxDSO_ModeChange() { emit modeChanged(mode(), currentRange()); }
 
 void ModePanel::ComboBoxCurrGainChange() {
-  if (tcp_) tcp_->PostWrite(CURR_GAIN, currentRange() == 0 ? 0 : 1);
+  if (tcp_) tcp_->Submit(Request::Write(CURR_GAIN, currentRange() == 0 ? 0 : 1), Lane::Mailbox);
   emit currentRangeChanged(currentRange());
 }
 

@@ -230,15 +230,10 @@ std::optional<WaveformSetup> OutputsPanel::ReadWaveform(bool on) {
   return w;
 }
 
-bool OutputsPanel::WaveformSend(bool on, std::function<void()> then) {
+bool OutputsPanel::WaveformSend(bool on) {
   const auto setup = ReadWaveform(on);
   if (!setup) return false;
-  const auto v = WaveformBlock(*setup);
-  if (tcp_)
-    tcp_->SendNow([v](RequestSender& s) { s.SendWriteRegisters(kWaveformBlock.start, 10, v.data()); },
-                  InstrumentLink::Guarded(this, [then = std::move(then)](const Completion&) {
-                    if (then) then();
-                  }));
+  if (tcp_) tcp_->Submit(WaveformRequest(*setup), Lane::InOrder);
   dacOn_ = on ? 1 : 0;
   state_->setText(on ? tr("输出已打开") : tr("输出已关闭"));
   return true;
@@ -248,17 +243,13 @@ void OutputsPanel::DcOutput(uint16_t reg, QLineEdit* edit) {
   // A text that is no 16-bit number counts as 0: it must never reach the
   // output wrapped around.
   const int value = TolerantInt(edit->text(), -32768, 32767);
-  auto write = [this, reg, value] {
-    if (tcp_) tcp_->PostWrite(reg, uint16_t(int16_t(value)));
-  };
-  // The DC value needs the waveform output on and carrying no waveform: the
-  // value goes once the block is through, so it cannot overtake it.
+  // The DC value needs the waveform output on and carrying no waveform; in
+  // order, so the value goes once the block is through and cannot overtake it.
   if (!dacOn_ || ReadWaveType() != 0) {
     type_->setCurrentIndex(0);
-    WaveformSend(true, write);
-    return;
+    if (!WaveformSend(true)) return;
   }
-  write();
+  if (tcp_) tcp_->Submit(Request::Write(reg, uint16_t(int16_t(value))), Lane::InOrder);
 }
 
 void OutputsPanel::ButtonDacVoltClick() { DcOutput(DAC_VOLT_MV, volt_); }
@@ -272,7 +263,7 @@ void OutputsPanel::ComboBoxTVCCSelect() {
   const bool usable = volts && mv >= 0 && mv <= 65535;
   tvcc_->SetRefusal(usable ? QString() : NotANumberMessage(text));
   if (!usable) return;
-  if (tcp_) tcp_->PostWrite(TVCC_SET_MV, uint16_t(mv));
+  if (tcp_) tcp_->Submit(Request::Write(TVCC_SET_MV, uint16_t(mv)), Lane::Mailbox);
 }
 
 }  // namespace korvato

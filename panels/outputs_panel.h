@@ -46,8 +46,7 @@ class OutputsPanel : public QWidget {
   void WaveBoxEntered(ValueBox* box);
   // The waveform block with DAC_WAVE_ON = on; false when a box held no
   // usable number (the box was marked and nothing was sent).
-  // `then` runs once the block's request has completed.
-  bool WaveformSend(bool on, std::function<void()> then = {});
+  bool WaveformSend(bool on);
   // Reads every waveform box, marking the refused ones and clearing the
   // others; the block's values only when all hold usable ones.
   std::optional<WaveformSetup> ReadWaveform(bool on);

@@ -418,8 +418,10 @@ QWidget* ScopePanel::BuildMarkerReadouts(QWidget* parent) {
   return box;
 }
 
+// In order: range, rate and depth are separate settings, none may replace
+// another, and the capture start follows them.
 void ScopePanel::Post(uint16_t reg, uint16_t value) {
-  if (tcp_) tcp_->PostWrite(reg, value);
+  if (tcp_) tcp_->Submit(Request::Write(reg, value), Lane::InOrder);
 }
 
 QCPAxis* ScopePanel::AxisOf(int channel) const { return channel == 0 ? chart_->yAxis : chart_->yAxis2; }
@@ -489,8 +491,7 @@ void ScopePanel::CaptureStart() {
   a.trigEdge = trigEdge_->currentIndex();
   a.ch1 = enable_[0]->isChecked();
   a.ch2 = enable_[1]->isChecked();
-  const auto v = AcquisitionBlock(a);
-  if (tcp_) tcp_->SendNow([v](RequestSender& s) { s.SendWriteRegisters(kAcquisitionBlock.start, 16, v.data()); });
+  if (tcp_) tcp_->Submit(AcquisitionRequest(a), Lane::InOrder);
   autoRead_->setChecked(true);
 }
 
@@ -501,7 +502,7 @@ bool ScopePanel::SwitchAutoReadOff() {
 }
 
 void ScopePanel::ButtonStopDSOClick() {
-  if (tcp_) tcp_->SendNow([](RequestSender& s) { s.SendWriteRegister(DSO_RUN, 0); });
+  if (tcp_) tcp_->Submit(CaptureStopRequest(), Lane::InOrder);
   autoRead_->setChecked(false);
 }
 
@@ -526,12 +527,8 @@ void ScopePanel::ApplyMode(int mode, int currGain) {
   for (auto* box : rangeBox_) box->setEnabled(true);
   chart_->yAxis->setLabel(QStringLiteral("(V)"));
   RangeSet(0);
-  // The instrument takes the two range writes 10 ms apart; the capture start
-  // follows the second.
-  QTimer::singleShot(10, this, [this] {
-    RangeSet(1);
-    CaptureStart();
-  });
+  RangeSet(1);
+  CaptureStart();
 }
 
 void ScopePanel::ApplyCurrentRange(int currGain) {

@@ -16,6 +16,7 @@
 #include "base/numbers.h"
 #include "comm/instrument_link.h"
 #include "found_device_text.h"
+#include "link/instrument_blocks.h"
 #include "link/limits.h"
 #include "link/registers.h"
 #include "message_hook.h"
@@ -176,12 +177,7 @@ void SettingsPage::Button1Click() {
     ShowMessage(this, check.message);
     return;
   }
-  const auto words = NetworkBlock(*check.setup);
-  const MacPrefix mac = found_[size_t(row)].mac;
-  if (tcp_)
-    tcp_->SendNow([mac, words](RequestSender& s) {
-      s.BroadcastWriteRegisters(mac, kNetworkBlock.start, kNetworkBlock.count, words.data());
-    });
+  if (tcp_) tcp_->Submit(NetworkRequest(found_[size_t(row)].mac, *check.setup), Lane::InOrder);
   result_->setText(QStringLiteral("---"));
 }
 

@@ -84,11 +84,11 @@ void SettingsPage::Button104Click() {
     AddLogLine(tr("升级固件，需要选择USB通信接口"));
     return;
   }
-  if (tcp_) tcp_->PostWrite(SYS_CMD, kSysCmdEnterBoot);
+  if (tcp_) tcp_->Submit(Request::Write(SYS_CMD, kSysCmdEnterBoot), Lane::Mailbox);
 }
 
 void SettingsPage::Button106Click() {
-  if (tcp_) tcp_->PostWrite(SYS_CMD, kSysCmdReset);
+  if (tcp_) tcp_->Submit(Request::Write(SYS_CMD, kSysCmdReset), Lane::Mailbox);
 }
 
 void SettingsPage::Button103Click() {
@@ -140,16 +140,16 @@ void SettingsPage::ButtonSetClockClick() {
   const QDateTime now = Now();
   const QDate d = now.date();
   const QTime t = now.time();
-  const auto words = ClockBlock({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()});
   emit luaOutputLine(tr("同步时钟"));
   if (!tcp_) return;
   // Success is the instrument's acknowledgement of this very write.
-  tcp_->PostWriteBlock(kClockBlock.start, words, InstrumentLink::Guarded(this, [this](const Completion& c) {
-                         if (c.ok())
-                           emit luaOutputLine(tr("写寄存器成功"));
-                         else if (c.outcome == Outcome::Exception)
-                           emit luaOutputLine(CoreTexts::Exception(c.function));
-                       }));
+  const Request clock = ClockRequest({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()});
+  tcp_->Submit(clock, Lane::Mailbox, InstrumentLink::Guarded(this, [this](const Completion& c) {
+                 if (c.ok())
+                   emit luaOutputLine(tr("写寄存器成功"));
+                 else if (c.outcome == Outcome::Exception)
+                   emit luaOutputLine(CoreTexts::Exception(c.function));
+               }));
 }
 
 }  // namespace korvato

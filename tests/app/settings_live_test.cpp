@@ -162,7 +162,7 @@ TEST_F(SettingsLiveTest, StopUpgradeLeavesTheWorkerIdle) {
   // in its boot loader.
   QTest::qWait(200);
   std::optional<Completion> read;
-  app_->tcp.PostRead(UPG_PROBE, 1, [&](const Completion& c) { read = c; });
+  app_->tcp.Submit(Request::Read(UPG_PROBE, 1), Lane::Mailbox, [&](const Completion& c) { read = c; });
   ASSERT_TRUE(WaitUntil([&] { return read.has_value(); }, 3000));
   EXPECT_EQ(read->outcome, Outcome::Answered);
   EXPECT_EQ(read->registers, std::vector<uint16_t>{1});
@@ -175,7 +175,7 @@ TEST_F(SettingsLiveTest, StartWithoutAnImageLeavesTheWorkerFree) {
   EXPECT_EQ(Find<QLabel>(QStringLiteral("LabelUpgrade"))->text(), QStringLiteral("请打开文件！"));
   EXPECT_FALSE(app_->tcp.runningJob());
   std::optional<Outcome> read;
-  app_->tcp.PostRead(RTC_SET, 6, [&](const Completion& c) { read = c.outcome; });
+  app_->tcp.Submit(Request::Read(RTC_SET, 6), Lane::Mailbox, [&](const Completion& c) { read = c.outcome; });
   ASSERT_TRUE(WaitUntil([&] { return read.has_value(); }, 1000));
   EXPECT_EQ(*read, Outcome::Answered);
 }

@@ -35,7 +35,7 @@ class CalibSimTest : public ::testing::Test {
   // Registers as the instrument holds them now.
   std::vector<uint16_t> Read(uint16_t reg, uint16_t count) {
     std::optional<std::vector<uint16_t>> regs;
-    tcp.PostRead(reg, count, [&](const Completion& c) {
+    tcp.Submit(Request::Read(reg, count), Lane::Mailbox, [&](const Completion& c) {
       regs = c.outcome == Outcome::Answered ? c.registers : std::vector<uint16_t>{};
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return regs.has_value(); }, 5000));

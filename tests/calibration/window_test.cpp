@@ -100,7 +100,7 @@ TEST_F(CalibWindowTest, OutputRecordsAndSetButtons) {
   EXPECT_EQ(Last().reg, CALIB_DAC_CURR);
   EXPECT_EQ(Last().values, (std::vector<uint16_t>{300, 0xFFF4, 800, 0, 2500, 0, 3500, 20000}));
 
-  // Set buttons: Button15 at once, the others through the mailbox; no line.
+  // Set buttons, each in order; no line.
   const QStringList before = calib.Log();
   link.Clear();
   calib.Type("EditDACCurr_X4", QStringLiteral("4095"));
@@ -109,8 +109,7 @@ TEST_F(CalibWindowTest, OutputRecordsAndSetButtons) {
             (std::vector<Bytes>{frame::WriteRegister(TVCC_RAW, 127), frame::WriteRegister(TVCC_RAW, 36),
                                 frame::WriteRegister(DAC_VOLT_RAW, 500), frame::WriteRegister(DAC_VOLT_RAW, 3500),
                                 frame::WriteRegister(DAC_CURR_RAW, 300), frame::WriteRegister(DAC_CURR_RAW, 4095)}));
-  EXPECT_EQ(link.requests()[0].kind, Kind::Immediate);
-  EXPECT_EQ(link.requests()[1].kind, Kind::Write);
+  for (const auto& r : link.requests()) EXPECT_EQ(r.lane, Lane::InOrder);
   EXPECT_EQ(calib.Log(), before);
 }
 
@@ -157,38 +156,34 @@ TEST_F(CalibWindowTest, ATextThatIsNoNumberNamesTextAndFieldAndSendsNothing) {
   EXPECT_EQ(calib.Log(), before);
 }
 
+// Pressed faster than the instrument answers, on a link that holds replies
+// as the real one does: every point goes, one after the other, and the log
+// says what became of each.
 TEST_F(CalibWindowTest, PointsPressedWhileOneIsPendingWaitTheirTurn) {
-  std::vector<RequestId> held;
-  link.answer = [&](const test::FakeLink::Request& r) -> std::optional<Completion> {
-    held.push_back(r.id);
-    return std::nullopt;
-  };
+  link.HoldReplies(true);
   Raw(0, 10.0f);
   calib.Click("ButtonWriteCH1");
   calib.Click("Button1");
   calib.Click("Button2");
   calib.Click("Button17");
-  // One at a time: the first is in the mailbox, the others wait in the window,
-  // and the log shows only what went out.
-  ASSERT_EQ(link.requests().size(), 1u);
-  EXPECT_EQ(calib.requestsWaiting(), 3u);
-  EXPECT_EQ(calib.LastLine(), QStringLiteral("CH1电压校准点1: x1=10.000, y1=0.000"));
-  link.Complete(held[0], Outcome::Answered);
-  ASSERT_EQ(link.requests().size(), 2u);
-  EXPECT_EQ(calib.LastLine(), QStringLiteral("CH1电压校准点2: x2=10.000, y2=10.000"));
-  // Whatever became of one, the next follows, and the log says what failed.
-  link.Complete(held[1], Outcome::TimedOut);
-  EXPECT_EQ(calib.Log().mid(calib.Log().size() - 2),
-            (QStringList{QStringLiteral("写入失败. 寄存器0xC004, 仪器无应答"),
+  ASSERT_EQ(link.frames().size(), 1u);
+  EXPECT_EQ(link.inOrderWaiting(), 3u);
+  EXPECT_EQ(calib.Log().mid(calib.Log().size() - 3),
+            (QStringList{QStringLiteral("CH1电压校准点1: x1=10.000, y1=0.000"),
+                         QStringLiteral("CH1电压校准点2: x2=10.000, y2=10.000"),
                          QStringLiteral("CH2电压校准点1: x1=0.000, y1=0.000")}));
-  link.Complete(held[2], Outcome::Replaced);
-  EXPECT_EQ(calib.LastLine(), QStringLiteral("写入失败. 寄存器0xC040, 被其他命令替换, 未发送"));
-  link.Complete(held[3], Outcome::LinkDown);
+  // Whatever became of one, the next follows, and the log says what failed.
+  ASSERT_TRUE(link.Reply(Outcome::Answered));
+  ASSERT_TRUE(link.Reply(Outcome::TimedOut));
+  EXPECT_EQ(calib.LastLine(), QStringLiteral("写入失败. 寄存器0xC004, 仪器无应答"));
+  ASSERT_TRUE(link.Reply(Outcome::Exception));
+  ASSERT_TRUE(link.Reply(Outcome::LinkDown));
   EXPECT_EQ(calib.LastLine(), QStringLiteral("写入失败. 寄存器0xBFFF, 连接已断开"));
+  EXPECT_FALSE(link.Reply());
   std::vector<uint16_t> regs;
-  for (const auto& r : link.requests()) regs.push_back(r.reg);
+  for (const Bytes& f : link.frames()) regs.push_back(GetU16(&f[2]));
   EXPECT_EQ(regs, (std::vector<uint16_t>{0xC000, 0xC004, 0xC040, CALIB_CTRL}));
-  EXPECT_EQ(calib.requestsWaiting(), 0u);
+  for (const auto& r : link.requests()) EXPECT_EQ(r.lane, Lane::InOrder);
 }
 
 TEST_F(CalibWindowTest, TheLogShowsConfirmationsAndExceptionReplies) {

@@ -113,11 +113,11 @@ TEST_F(LinkE2E, PostedWritesTakeEffect) {
     auto d = RawRead(sim.udpPort(), TVCC_VOLT, 2);
     return d ? GetFloat(reinterpret_cast<const uint8_t*>(d->constData())) : -1.0f;
   };
-  tcp.PostWrite(TVCC_SET_MV, 3300);
+  tcp.Submit(Request::Write(TVCC_SET_MV, 3300), Lane::Mailbox);
   EXPECT_TRUE(WaitFor([&] { return std::abs(tvcc() - 3.3f) < 0.2f; }, 3000)) << tvcc();
 
   const uint8_t coils[2] = {0x08, 0x00};  // D3 on
-  tcp.PostWriteCoils(GPIO_OUT_D0, 10, coils);
+  tcp.Submit(Request::WriteCoils(GPIO_OUT_D0, 10, coils), Lane::Mailbox);
   auto outState = [&] {
     auto d = RawRead(sim.udpPort(), GPIO_OUT_STATE, 1);
     return d ? GetU16(reinterpret_cast<const uint8_t*>(d->constData())) & 0x3FF : -1;
@@ -126,7 +126,7 @@ TEST_F(LinkE2E, PostedWritesTakeEffect) {
 
   // The decoder sees the same values through the link.
   QSignalSpy meas(&tcp, &TFormTcp::measurements);
-  tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);
+  tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox);
   ASSERT_TRUE(WaitFor([&] { return meas.count() >= 1; }, 3000));
   const auto m = meas.last().at(0).value<Measurements>();
   EXPECT_NEAR(m.values[4], 3.3f, 0.2f);
@@ -153,13 +153,13 @@ TEST_F(LinkE2E, AMergedLateReplyAnswersTheNextReadOnce) {
   PointAt(tcp, sim);
   QSignalSpy meas(&tcp, &TFormTcp::measurements);
   std::optional<Outcome> first;
-  tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count, [&](const Completion& c) { first = c.outcome; });
+  tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox, [&](const Completion& c) { first = c.outcome; });
   ASSERT_TRUE(WaitFor([&] { return first.has_value(); }, 3000));  // held back: time-out
   EXPECT_EQ(*first, Outcome::TimedOut);
   EXPECT_EQ(meas.count(), 0);
   // The held-back answer comes merged with the next: the same read, so it
   // answers it; the frame after it finds nothing waiting and is dropped.
-  tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);
+  tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox);
   EXPECT_TRUE(WaitFor([&] { return meas.count() == 1 && tcp.droppedReplies() == 1; }, 3000))
       << meas.count() << " " << tcp.droppedReplies();
 }
@@ -181,8 +181,8 @@ TEST_F(LinkE2E, CompletionsSayWhatBecameOfEachPost) {
     while (!release) QThread::usleep(100);
   });
   ASSERT_TRUE(WaitFor([&] { return held.load(); }, 2000));
-  const RequestId first = tcp.PostWrite(TVCC_SET_MV, 1800, keep);
-  const RequestId second = tcp.PostRead(TVCC_SET_MV, 1, keep);
+  const RequestId first = tcp.Submit(Request::Write(TVCC_SET_MV, 1800), Lane::Mailbox, keep);
+  const RequestId second = tcp.Submit(Request::Read(TVCC_SET_MV, 1), Lane::Mailbox, keep);
   release = true;
   ASSERT_TRUE(WaitFor([&] { return done.size() >= 2; }, 3000));
   EXPECT_EQ(done[0].id, first);
@@ -193,7 +193,7 @@ TEST_F(LinkE2E, CompletionsSayWhatBecameOfEachPost) {
   EXPECT_NE(done[1].registers[0], 1800) << "the replaced write went out";
   // An exception reply reaches the caller with its code.
   done.clear();
-  tcp.PostRead(0x7000, 2, keep);
+  tcp.Submit(Request::Read(0x7000, 2), Lane::Mailbox, keep);
   ASSERT_TRUE(WaitFor([&] { return !done.empty(); }, 3000));
   EXPECT_EQ(done[0].outcome, Outcome::Exception);
   EXPECT_EQ(done[0].exceptionCode, 2);
@@ -230,7 +230,7 @@ TEST_F(LinkE2E, OnlyTheInstrumentsOwnAnswerIsTaken) {
   tcp.SetScanPort(silent.localPort());
   QSignalSpy meas(&tcp, &TFormTcp::measurements);
   QSignalSpy found(&tcp, &TFormTcp::deviceFound);
-  tcp.PostRead(kMeasurementBlock.start, kMeasurementBlock.count);
+  tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox);
   ASSERT_TRUE(silent.waitForReadyRead(2000));
   silent.readDatagram(nullptr, 0);
 

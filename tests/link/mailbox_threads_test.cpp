@@ -27,10 +27,11 @@ TEST(MailboxThreads, CommandsArriveWholeAcrossThreads) {
     if (auto c = mb.Take()) {
       ++taken;
       ASSERT_EQ(c->command, uint32_t(kCmdWriteBlock));
-      ASSERT_EQ(c->count, 64);
-      for (int k = 0; k < 64; ++k) ASSERT_EQ(c->values[k], c->reg) << "torn command";
-      ASSERT_GT(c->reg, last) << "an older post came after a newer one";
-      last = c->reg;
+      const Request& r = c->request;
+      ASSERT_EQ(r.count, 64);
+      for (int k = 0; k < 64; ++k) ASSERT_EQ(r.values[k], r.start) << "torn command";
+      ASSERT_GT(r.start, last) << "an older post came after a newer one";
+      last = r.start;
     }
   }
   poster.join();

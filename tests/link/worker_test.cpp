@@ -235,25 +235,29 @@ TEST(Completions, EachOutcomeFromItsCause) {
          f.core.worker.AbandonWait();
        },
        Outcome::LinkDown},
-      {"immediate answered",
+      {"in order answered",
        [](Rig& f) {
-         f.core.worker.QueueImmediate([](RequestSender& s) { s.SendWriteRegister(DSO_RUN, 0); }, 7);
+         f.core.worker.QueueInOrder(Request::Write(DSO_RUN, 0), 7);
          f.Step();
          f.AnswerLast();
          f.Step();
        },
        Outcome::Answered},
-      {"immediate exception",
+      {"in order exception",
        [&](Rig& f) {
-         f.core.worker.QueueImmediate([](RequestSender& s) { s.SendWriteRegister(DSO_RUN, 0); }, 7);
+         f.core.worker.QueueInOrder(Request::Write(DSO_RUN, 0), 7);
          f.Step();
          exception(f);
          f.Step();
        },
        Outcome::Exception},
-      {"immediate timed out",
+      {"in order timed out",
        [](Rig& f) {
-         f.core.worker.QueueImmediate([](RequestSender& s) { s.SendWriteRegister(DSO_RUN, 0); }, 7, 300);
+         {
+           Request r = Request::Write(DSO_RUN, 0);
+           r.timeoutMs = 300;
+           f.core.worker.QueueInOrder(r, 7);
+         }
          f.Step();
          f.clock.now += 300;
          f.Step();
@@ -262,10 +266,10 @@ TEST(Completions, EachOutcomeFromItsCause) {
          f.Step();
        },
        Outcome::TimedOut},
-      {"immediate dropped on a closed port",
+      {"in order dropped on a closed port",
        [](Rig& f) {
-         f.core.worker.QueueImmediate([](RequestSender& s) { s.SendWriteRegister(DSO_RUN, 0); }, 7);
-         f.core.worker.DropImmediate();
+         f.core.worker.QueueInOrder(Request::Write(DSO_RUN, 0), 7);
+         f.core.worker.DropInOrder();
        },
        Outcome::LinkDown},
   };
@@ -339,7 +343,7 @@ TEST_F(WorkerFixture, ImmediateSendWaitsForTheWorkersReplyAndHoldsItsNextSend) {
   AnswerLast();
   ASSERT_TRUE(StepUntilSent());  // CH1 page 0: now waiting for its reply
   const uint16_t block[16] = {0, 1, 1};
-  core.worker.QueueImmediate([&](RequestSender& s) { s.SendWriteRegisters(DSO_MODE, 16, block); });
+  core.worker.QueueInOrder(Request::WriteBlock(DSO_MODE, block));
   Step(3);
   ASSERT_EQ(transport.sent.size(), 2u) << "the capture start went out in the middle of a page wait";
 
@@ -358,7 +362,7 @@ TEST_F(WorkerFixture, ImmediateSendWaitsForTheWorkersReplyAndHoldsItsNextSend) {
   EXPECT_EQ(transport.sent.back(), frame::ReadRegisters(0x2001, 512));
 
   // An unanswered immediate request holds the worker for 100 ms at most.
-  core.worker.QueueImmediate([](RequestSender& s) { s.SendWriteRegister(DSO_RUN, 0); });
+  core.worker.QueueInOrder(Request::Write(DSO_RUN, 0));
   AnswerLast();
   Step(2);
   EXPECT_EQ(transport.sent.back(), frame::WriteRegister(DSO_RUN, 0));

@@ -223,7 +223,8 @@ TEST_F(LuaPageTest, CommandRowsGoOutAtOnceInCodePage936) {
   ASSERT_EQ(link.frames().size(), 1u);
   EXPECT_EQ(link.frames()[0],
             frame::LuaCommand(std::span(reinterpret_cast<const uint8_t*>(text.constData()), size_t(text.size()))));
-  EXPECT_EQ(link.requests()[0].kind, FakeLink::Kind::Immediate);
+  EXPECT_EQ(link.requests()[0].kind, FakeLink::Kind::LuaText);
+  EXPECT_EQ(link.requests()[0].lane, Lane::InOrder);
 
   // Each row's own button sends its own row.
   const char* buttons[] = {"Button8",  "ButtonDoLua2", "Button10", "Button11", "Button12", "Button13",

@@ -261,6 +261,26 @@ TEST_F(OutputsTest, DcEditsReadTolerantly) {
   EXPECT_TRUE(messages.isEmpty());
 }
 
+// Clicks faster than replies, on a link that holds them as the real one
+// does: the DC value waits behind the waveform block it needs, and two values
+// clicked while the block waits both arrive, in order.
+TEST_F(OutputsTest, DcValuesClickedBeforeTheBlockIsAnsweredAllFollowIt) {
+  link.HoldReplies(true);
+  Find<QLineEdit>("EditDacInput")->setText(QStringLiteral("1500"));
+  panel.ButtonDacVoltClick();
+  Find<QLineEdit>("EditDacInput")->setText(QStringLiteral("1600"));
+  panel.ButtonDacVoltClick();
+  ASSERT_EQ(WithFunction(0x10).size(), 1u);
+  EXPECT_TRUE(WithFunction(0x06).empty()) << "a DC value overtook the block it needs";
+  while (link.Reply()) {
+  }
+  const auto writes = WithFunction(0x06);
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(Word(writes[0], 4), 1500);
+  EXPECT_EQ(Word(writes[1], 4), 1600);
+  for (const auto& r : link.requests()) EXPECT_EQ(r.lane, Lane::InOrder);
+}
+
 TEST_F(OutputsTest, CurrentPresetFillsItsEditAndWrites) {
   QPushButton* preset = nullptr;
   for (auto* b : panel.findChildren<QPushButton*>())

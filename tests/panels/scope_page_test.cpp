@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "link/frame.h"
+#include "link/registers.h"
 #include "panels/chart_mouse.h"
 #include "panels/logic_panel.h"
 #include "panels/message_hook.h"
@@ -116,6 +118,24 @@ TEST_F(ScopePage, CapturesAreDrawnAsTheLinkHandsThemOverThenTaken) {
   Find<QComboBox>("ComboBoxSampleSize")->setCurrentIndex(4);
   Deliver(Ramp(1024));
   EXPECT_EQ(ch1->data()->size(), 1024);
+}
+
+// Back to the oscilloscope mode with replies slower than the page: both
+// range writes reach the instrument, and the capture start only after them.
+TEST_F(ScopePage, ModeChangeSendsBothRangesBeforeTheCaptureStart) {
+  link.HoldReplies(true);
+  scope.ApplyMode(0, 0);
+  ASSERT_EQ(link.frames().size(), 1u);
+  while (link.Reply()) {
+  }
+  const auto frames = link.frames();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0], frame::WriteRegister(CH1_GAIN, 0));
+  EXPECT_EQ(frames[1], frame::WriteRegister(CH2_GAIN, 0));
+  ASSERT_GT(frames[2].size(), 3u);
+  EXPECT_EQ(frames[2][1], kFnWriteRegisters);
+  EXPECT_EQ(GetU16(&frames[2][2]), DSO_MODE);
+  for (const auto& r : link.requests()) EXPECT_EQ(r.lane, Lane::InOrder);
 }
 
 TEST_F(ScopePage, VerticalZoomOfTheLeftAxis) {

@@ -194,7 +194,8 @@ TEST_F(SettingsPageTest, NetworkWriteChecksThenBroadcastsToTheChosenMac) {
   Find<QLineEdit>("EditSysPort")->setText(QStringLiteral("65535"));
   Click("Button1");
   ASSERT_EQ(link_.requests().size(), 1u);
-  EXPECT_EQ(link_.requests()[0].kind, Kind::Immediate);
+  EXPECT_EQ(link_.requests()[0].kind, Kind::BroadcastWrite);
+  EXPECT_EQ(link_.requests()[0].lane, Lane::InOrder);
   const std::vector<uint16_t> words{0x7F00, 0x0009, 0xFFFF, 0xFF00, 0x7F00, 0x00FE, 100, 0x7F00, 0x0001, 65535};
   EXPECT_EQ(link_.frames()[0],
             frame::BroadcastWriteRegisters({0x02, 0x4B, 0x56, 0x00, 0x00, 0x02}, NET_LOCAL_IP, words));
@@ -211,7 +212,7 @@ TEST_F(SettingsPageTest, ClockSyncWritesTheInjectedTimeAndReportsTheAcknowledgem
   Click("ButtonSetClock");
   EXPECT_EQ(link_.frames(),
             (std::vector<Bytes>{frame::WriteRegisters(RTC_SET, std::vector<uint16_t>{2020, 9, 22, 8, 5, 9})}));
-  EXPECT_EQ(link_.requests()[0].kind, Kind::WriteBlock);  // through the mailbox
+  EXPECT_EQ(link_.requests()[0].lane, Lane::Mailbox);
   // Nothing is reported before the instrument answers.
   EXPECT_EQ(luaOut_, QStringList{QStringLiteral("同步时钟")});
   ASSERT_TRUE(held);

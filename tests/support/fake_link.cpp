@@ -2,27 +2,30 @@
 
 #include <algorithm>
 
+#include "link/outstanding.h"
+#include "link/sender.h"
+#include "link/transport.h"
+
 namespace korvato::test {
 
-FakeLink::FakeLink() = default;
+struct FakeLink::Builder : Transport {
+  std::vector<Bytes> frames;
+  OutstandingRequest record;
+  RequestSender sender{record, *this};
+  void SendFrame(const uint8_t* d, size_t n) override { frames.emplace_back(d, d + n); }
+  void BroadcastFrame(const uint8_t* d, size_t n) override { frames.emplace_back(d, d + n); }
+};
 
-Bytes FakeLink::Build(const std::function<void(RequestSender&)>& send) {
-  recorder_.frames.clear();
-  send(sender_);
-  return recorder_.frames.empty() ? Bytes() : recorder_.frames.back();
-}
+FakeLink::FakeLink() : builder_(std::make_unique<Builder>()) {}
+FakeLink::~FakeLink() = default;
 
-std::vector<Bytes> FakeLink::frames() const {
-  std::vector<Bytes> out;
-  for (const Request& r : requests_)
-    if (!r.frame.empty()) out.push_back(r.frame);
-  return out;
-}
+std::vector<Bytes> FakeLink::frames() const { return wire_; }
 
 RequestId FakeLink::Add(Request r, Done done, bool isJob) {
   r.id = NextId();
   Track(r.id, std::move(done));
   requests_.push_back(r);
+  if (!r.frame.empty()) wire_.push_back(r.frame);
   std::optional<Completion> c;
   if (answer) {
     c = answer(r);
@@ -53,40 +56,104 @@ void FakeLink::Complete(RequestId id, Outcome outcome, std::vector<uint16_t> reg
   Deliver(c);
 }
 
-RequestId FakeLink::PostRead(uint16_t reg, uint16_t count, Done done) {
-  Request r{0, Kind::Read, reg, count};
-  r.frame = Build([&](RequestSender& s) { s.SendReadRegisters(reg, count); });
-  return Add(std::move(r), std::move(done), false);
+namespace {
+
+FakeLink::Kind KindOf(Request::Kind k) {
+  switch (k) {
+    case Request::Kind::Read:
+      return FakeLink::Kind::Read;
+    case Request::Kind::Write:
+      return FakeLink::Kind::Write;
+    case Request::Kind::WriteBlock:
+      return FakeLink::Kind::WriteBlock;
+    case Request::Kind::WriteCoils:
+      return FakeLink::Kind::WriteCoils;
+    case Request::Kind::BroadcastRead:
+      return FakeLink::Kind::BroadcastRead;
+    case Request::Kind::BroadcastWrite:
+      return FakeLink::Kind::BroadcastWrite;
+    case Request::Kind::LuaText:
+      return FakeLink::Kind::LuaText;
+  }
+  return FakeLink::Kind::Read;
 }
 
-RequestId FakeLink::PostWrite(uint16_t reg, uint16_t value, Done done) {
-  Request r{0, Kind::Write, reg, 1, {value}};
-  r.frame = Build([&](RequestSender& s) { s.SendWriteRegister(reg, value); });
-  return Add(std::move(r), std::move(done), false);
+}  // namespace
+
+RequestId FakeLink::Submit(korvato::Request request, Lane lane, Done done) {
+  Request r{0, KindOf(request.kind), lane, request.start, request.count, request.values};
+  if (request.kind == korvato::Request::Kind::WriteCoils) r.values.assign(request.bytes.begin(), request.bytes.end());
+  builder_->frames.clear();
+  SendRequest(request, builder_->sender);
+  if (!builder_->frames.empty()) r.frame = builder_->frames.back();
+  if (!holdReplies_) return Add(std::move(r), std::move(done), false);
+
+  r.id = NextId();
+  Track(r.id, std::move(done));
+  requests_.push_back(r);
+  if (onWire_) {
+    if (lane == Lane::InOrder) {
+      inOrder_.push_back(std::move(r));
+    } else {
+      std::optional<Request> replaced = std::exchange(slot_, std::move(r));
+      if (replaced) {
+        Completion c;
+        c.id = replaced->id;
+        c.outcome = Outcome::Replaced;
+        Deliver(c);
+      }
+    }
+    return requests_.back().id;
+  }
+  PutOnWire(std::move(r));
+  return requests_.back().id;
 }
 
-RequestId FakeLink::PostWriteBlock(uint16_t reg, std::span<const uint16_t> values, Done done) {
-  Request r{0, Kind::WriteBlock, reg, uint16_t(values.size()), {values.begin(), values.end()}};
-  r.frame = Build([&](RequestSender& s) { s.SendWriteRegisters(reg, uint16_t(values.size()), values.data()); });
-  return Add(std::move(r), std::move(done), false);
+void FakeLink::PutOnWire(Request r) {
+  if (r.frame.empty()) {
+    // Too long to build: the link sends nothing and says so.
+    Completion c;
+    c.id = r.id;
+    c.outcome = Outcome::Cancelled;
+    Deliver(c);
+    SendNext();
+    return;
+  }
+  wire_.push_back(r.frame);
+  onWire_ = std::move(r);
 }
 
-RequestId FakeLink::PostWriteCoils(uint16_t reg, uint16_t count, std::span<const uint8_t> coilBytes, Done done) {
-  Request r{0, Kind::WriteCoils, reg, count, {coilBytes.begin(), coilBytes.end()}};
-  r.frame = Build([&](RequestSender& s) { s.SendWriteCoils(reg, count, coilBytes.data()); });
-  return Add(std::move(r), std::move(done), false);
+void FakeLink::SendNext() {
+  if (onWire_) return;
+  if (!inOrder_.empty()) {
+    Request next = std::move(inOrder_.front());
+    inOrder_.pop_front();
+    PutOnWire(std::move(next));
+  } else if (slot_) {
+    PutOnWire(*std::exchange(slot_, std::nullopt));
+  }
+}
+
+bool FakeLink::Reply(Outcome outcome, std::vector<uint16_t> registers) {
+  if (!onWire_) return false;
+  const Request done = *std::exchange(onWire_, std::nullopt);
+  Completion c;
+  c.id = done.id;
+  c.outcome = outcome;
+  c.function = done.frame.size() > 1 ? done.frame[1] : 0;
+  if (outcome == Outcome::Answered && done.kind == Kind::Read && registers.empty()) registers.assign(done.count, 0);
+  c.registers = std::move(registers);
+  // The worker sends the next before the page hears of this one.
+  SendNext();
+  Deliver(c);
+  return true;
 }
 
 RequestId FakeLink::PostSearch(Done done) { return Add({0, Kind::Search}, std::move(done), false); }
 
-RequestId FakeLink::SendNow(ImmediateSend send, Done done, uint32_t) {
-  Request r{0, Kind::Immediate};
-  r.frame = Build(send);
-  return Add(std::move(r), std::move(done), false);
-}
-
 RequestId FakeLink::PostLuaImage(const QByteArray& image, uint16_t kind, Done done) {
-  Request r{0, Kind::LuaImage, kind};
+  Request r{0, Kind::LuaImage};
+  r.reg = kind;
   r.image = image;
   return Add(std::move(r), std::move(done), true);
 }

@@ -4,25 +4,45 @@
 // receive and completes at once (answered, unless `answer` says otherwise,
 // or held until the test completes it). Events are raised by emitting the
 // interface's signals: `emit link.measurements(m);`.
+//
+// With HoldReplies(true) it sends as the real link does when replies come
+// slower than clicks: one request on the wire at a time, in-order requests
+// queued behind it, mailbox posts in the single slot (a later post replaces
+// the one waiting there, which completes as Replaced). Reply() answers the
+// request on the wire and sends the next: the in-order queue first, then
+// the slot, as the worker takes them.
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "comm/instrument_link.h"
 #include "link/bytes.h"
-#include "link/outstanding.h"
-#include "link/sender.h"
-#include "link/transport.h"
+#include "link/request.h"
 
 namespace korvato::test {
 
 class FakeLink : public InstrumentLink {
  public:
-  enum class Kind { Read, Write, WriteBlock, WriteCoils, Search, Immediate, LuaImage, FileTransfer, Readback, Upgrade };
+  enum class Kind {
+    Read,
+    Write,
+    WriteBlock,
+    WriteCoils,
+    BroadcastRead,
+    BroadcastWrite,
+    LuaText,
+    Search,
+    LuaImage,
+    FileTransfer,
+    Readback,
+    Upgrade
+  };
   struct Request {
     RequestId id = 0;
     Kind kind = Kind::Read;
+    Lane lane = Lane::Mailbox;
     uint16_t reg = 0;
     uint16_t count = 0;
     std::vector<uint16_t> values;  // a block write's registers, a coil write's bytes, a single write's value
@@ -34,6 +54,7 @@ class FakeLink : public InstrumentLink {
   };
 
   FakeLink();
+  ~FakeLink() override;
 
   // The completion each request gets; by default answered, with the
   // registers of a read all 0. Returning nullopt holds it: Complete() later.
@@ -41,15 +62,25 @@ class FakeLink : public InstrumentLink {
   void Complete(RequestId id, Outcome outcome, std::vector<uint16_t> registers = {});
 
   const std::vector<Request>& requests() const { return requests_; }
+  // The frames that went on the wire, in their order.
   std::vector<Bytes> frames() const;
-  void Clear() { requests_.clear(); }
+  void Clear() {
+    requests_.clear();
+    wire_.clear();
+  }
 
-  RequestId PostRead(uint16_t reg, uint16_t count, Done done = {}) override;
-  RequestId PostWrite(uint16_t reg, uint16_t value, Done done = {}) override;
-  RequestId PostWriteBlock(uint16_t reg, std::span<const uint16_t> values, Done done = {}) override;
-  RequestId PostWriteCoils(uint16_t reg, uint16_t count, std::span<const uint8_t> coilBytes, Done done = {}) override;
+  void HoldReplies(bool on) { holdReplies_ = on; }
+  // Holding: ends the request on the wire (answered: with `registers`, or a
+  // read's all 0) and sends the next; false when none was on the wire.
+  bool Reply(Outcome outcome = Outcome::Answered, std::vector<uint16_t> registers = {});
+  // Holding: the request on the wire, the in-order ones behind it, and the
+  // one in the mailbox slot.
+  const std::optional<Request>& onWire() const { return onWire_; }
+  size_t inOrderWaiting() const { return inOrder_.size(); }
+  const std::optional<Request>& inSlot() const { return slot_; }
+
+  RequestId Submit(korvato::Request request, Lane lane, Done done = {}) override;
   RequestId PostSearch(Done done = {}) override;
-  RequestId SendNow(ImmediateSend send, Done done = {}, uint32_t timeoutMs = 0) override;
   RequestId PostLuaImage(const QByteArray& image, uint16_t kind, Done done = {}) override;
   RequestId PostFileTransfer(std::vector<FileEntry> entries, const QString& appDir, Done done = {}) override;
   RequestId PostReadback(uint32_t base, uint32_t total, const QString& appDir, Done done = {}) override;
@@ -90,19 +121,20 @@ class FakeLink : public InstrumentLink {
   std::optional<JobKind> job;
 
  private:
-  struct Recorder : Transport {
-    std::vector<Bytes> frames;
-    void SendFrame(const uint8_t* d, size_t n) override { frames.emplace_back(d, d + n); }
-    void BroadcastFrame(const uint8_t* d, size_t n) override { frames.emplace_back(d, d + n); }
-  };
+  // Builds frames exactly as the link's sender does.
+  struct Builder;
   RequestId Add(Request r, Done done, bool isJob);
-  Bytes Build(const std::function<void(RequestSender&)>& send);
+  void PutOnWire(Request r);
+  void SendNext();
 
   std::vector<Request> requests_;
+  std::vector<Bytes> wire_;
+  bool holdReplies_ = false;
+  std::optional<Request> onWire_;
+  std::deque<Request> inOrder_;
+  std::optional<Request> slot_;
   std::vector<std::pair<RequestId, bool>> held_;  // id, is a job
-  Recorder recorder_;
-  OutstandingRequest record_;
-  RequestSender sender_{record_, recorder_};
+  std::unique_ptr<Builder> builder_;
 };
 
 }  // namespace korvato::test
