@@ -50,6 +50,7 @@ Instrument::Instrument(int index, const Options& options, const FsRoot& fs, cons
       model_(identity_, options.calibGuard),
       boot_(options.firmwareOut),
       blocks_(fs) {
+  model_.SetProbes(options.probes);
   lua_ = std::make_unique<LuaRunner>(*this, fs_, options.luaTimeoutMs);
 }
 

@@ -27,6 +27,11 @@ const char* const kUsage =
     "  --control PATH         unix datagram socket for run-time control\n"
     "  --calib-guard V        CALIB_CTRL value that restores the default calibration (default 0x5AA5)\n"
     "  --lua-timeout-ms N     longest run of one Lua chunk (default 30000)\n"
+    "  --signal CH=KIND[:key=value…]\n"
+    "                         what CH1 or CH2 (1 or 2) sees instead of its wiring, once a channel:\n"
+    "                         sine:freq=HZ:vpp=V:offset=V  square:freq=HZ:duty=PERCENT:low=V:high=V\n"
+    "                         triangle:freq=HZ:vpp=V:offset=V  dc:level=V  uart:baud=B:text=TEXT:low=V:high=V\n"
+    "                         i2c:addr=0xNN:data=HEX:low=V:high=V (for 1: SCL on 1, SDA on 2)\n"
     "  --verbose              one log line per request on stderr\n"
     "  --version              print the version and exit\n"
     "  -h, --help             print this text and exit\n";
@@ -99,6 +104,7 @@ std::function<bool(const std::string&)> Number(T& field, uint64_t max) {
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   Options o;
+  std::string why;  // what a setter found wrong, when it says more than "bad value"
   using Setter = std::function<bool(const std::string&)>;
   const std::map<std::string, Setter> valued = {
       {"--udp", [&](const std::string& v) { return ParseHostPort(v, o.udpHost, o.udpPort); }},
@@ -139,6 +145,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
        }},
       {"--calib-guard", Number(o.calibGuard, 0xFFFF)},
       {"--lua-timeout-ms", Number(o.luaTimeoutMs, 86400000)},
+      {"--signal", [&](const std::string& v) { return AddProbe(v, o.probes, why); }},
   };
   const std::map<std::string, bool*> flags = {
       {"--split", &o.faults.split}, {"--merge", &o.faults.merge}, {"--verbose", &o.verbose}};
@@ -175,7 +182,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       value = argv[++i];
     }
     if (!s->second(value)) {
-      error = "bad value for " + arg + ": " + value;
+      error = "bad value for " + arg + ": " + value + (why.empty() ? "" : ": " + why);
       return std::nullopt;
     }
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "link/registers.h"
+#include "signal_sources.h"
 
 namespace korvato::sim {
 
@@ -38,6 +39,7 @@ struct Options {
   uint16_t calibGuard = kDefaultCalibInitGuard;
   int luaTimeoutMs = 30000;
   bool verbose = false;
+  Probes probes;  // --signal: what CH1 and CH2 see instead of their wiring
 };
 
 // Parses argv; on failure returns nothing and sets `error` (empty for --help,

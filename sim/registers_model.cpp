@@ -105,6 +105,7 @@ Signals RegisterModel::CurrentSignals() const {
   c.duty = (duty == 0 || duty > 100) ? 50 : duty;
   c.dcV = DcOutputVolts(dcCurrent_, dcMv_, dcUa_);
   s.tvccV = tvccMv_ / 1000.0;
+  s.probes = probes_;
   return s;
 }
 
@@ -142,7 +143,7 @@ void RegisterModel::FillLive(RegisterFile& live) const {
   const double ch2 = std::clamp(ChannelMean(s, 1), -RangeHalfSpan(gain2), RangeHalfSpan(gain2));
   // The DAC output's load as the high-side sensor sees it; TVCC feeds a
   // 1 kOhm target.
-  const double loadV = ChannelMean(s, 0), loadMa = loadV / kDacLoadOhms * 1000, tvccMa = s.tvccV;
+  const double loadV = DacOutputMean(s.ch1), loadMa = loadV / kDacLoadOhms * 1000, tvccMa = s.tvccV;
   const double ntcK = 10.0, ntcC = 25.0;
   const float values[10] = {float(ch1),    float(ch2),  float(loadV), float(loadMa), float(s.tvccV),
                             float(tvccMa), float(ntcK), float(ntcC),  0.0f,          0.0f};

@@ -40,6 +40,8 @@ class RegisterModel {
 
   bool CalibrationOpen() const { return calibOpen_; }
   Signals CurrentSignals() const;
+  // Sources probed in place of the built-in wiring; kept across restarts.
+  void SetProbes(const Probes& probes) { probes_ = probes; }
 
  private:
   bool Readable(uint16_t reg) const;
@@ -59,6 +61,7 @@ class RegisterModel {
   bool dcCurrent_ = false;  // the last DC write was the current output's
   double tvccMv_ = 0;
   bool calibOpen_ = false;
+  Probes probes_;
   std::time_t clockOffset_ = 0;  // simulated clock minus system clock, s
 };
 

@@ -18,6 +18,7 @@ double Phase(double t, double freq) {
 }
 
 double Period(const Signals& s, int channel) {
+  if (const Probe& p = s.probes[size_t(channel)]; p.source) return p.source->Period();
   if (channel == 1) return 1.0 / kCh2ClockHz;
   const Ch1Signal& c = s.ch1;
   return (c.waveOn && c.type != 0 && c.freqHz > 0) ? 1.0 / c.freqHz : 0;
@@ -39,6 +40,7 @@ double DcOutputVolts(bool current, double mv, double ua) {
 }
 
 double ChannelAt(const Signals& s, int channel, double t) {
+  if (const Probe& p = s.probes[size_t(std::clamp(channel, 0, 1))]; p.source) return p.source->At(p.lane, t);
   if (channel == 1) return Phase(t, kCh2ClockHz) < 0.5 ? s.tvccV : 0.0;
   const Ch1Signal& c = s.ch1;
   // Type 0 is how the desktop selects the DC outputs.
@@ -59,8 +61,12 @@ double ChannelAt(const Signals& s, int channel, double t) {
 }
 
 double ChannelMean(const Signals& s, int channel) {
+  if (const Probe& p = s.probes[size_t(std::clamp(channel, 0, 1))]; p.source) return p.source->Mean(p.lane);
   if (channel == 1) return s.tvccV / 2;
-  const Ch1Signal& c = s.ch1;
+  return DacOutputMean(s.ch1);
+}
+
+double DacOutputMean(const Ch1Signal& c) {
   if (!c.waveOn || c.type == 0) return c.dcV;
   if (c.type == 2 && c.freqHz > 0) {
     double d = std::clamp(c.duty, 0.0, 100.0) / 100;

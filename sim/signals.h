@@ -5,6 +5,8 @@
 // TVCC level, as a target's clock pin would show.
 #include <cstdint>
 
+#include "signal_sources.h"
+
 namespace korvato::sim {
 
 struct Ch1Signal {
@@ -26,7 +28,11 @@ double DcOutputVolts(bool current, double mv, double ua);
 struct Signals {
   Ch1Signal ch1;
   double tvccV = 0;
+  Probes probes;  // a channel with a source sees it instead of its wiring
 };
+
+// The mean of the DAC output, whatever CH1 probes.
+double DacOutputMean(const Ch1Signal& c);
 
 struct Acquisition {
   int rateIndex = 12;  // 1 MHz
