@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "capture_decode.h"
 #include "capture_setup.h"
 #include "commands.h"
 #include "errors.h"
@@ -18,10 +19,11 @@ namespace {
 
 struct CaptureArgs {
   std::string rate = "1M", depth, samples, time, channels = "1,2", trigger, range1 = "0", range2 = "0", out, format;
+  std::vector<std::string> decode;
 };
 
 void runCapture(const Connection& c, const CaptureSetup& s, const CaptureFile& file, const std::string& rate,
-                Report& out);
+                const std::vector<decode::DecodeSpec>& decoders, Report& out);
 
 Task prepareCapture(const CaptureArgs& a, Report& report) {
   CaptureSetup s;
@@ -37,11 +39,14 @@ Task prepareCapture(const CaptureArgs& a, Report& report) {
   if (!a.trigger.empty()) parseTrigger(a.trigger, s);
   const CaptureFile file = captureFile(a.out, a.format);
   if (file.toStdout && report.json()) throw UsageError("--out - writes the samples to stdout: no room for --json");
-  return [s, file, rate = a.rate](const Connection& c, Report& out) { runCapture(c, s, file, rate, out); };
+  auto decoders = prepareDecoders(a.decode, s);
+  return [s, file, rate = a.rate, decoders](const Connection& c, Report& out) {
+    runCapture(c, s, file, rate, decoders, out);
+  };
 }
 
 void runCapture(const Connection& c, const CaptureSetup& s, const CaptureFile& file, const std::string& rate,
-                Report& out) {
+                const std::vector<decode::DecodeSpec>& decoders, Report& out) {
   Session session(c, out);
   auto& tcp = session.tcp();
 
@@ -104,6 +109,7 @@ void runCapture(const Connection& c, const CaptureSetup& s, const CaptureFile& f
     out.note(line);
   else
     out.line(line);
+  reportDecoded(decoders, s, *samples, j, out, file.toStdout);
   out.document(j);
 }
 
@@ -123,6 +129,7 @@ void addCaptureCommand(CLI::App& app, CommandSet& set) {
   c->add_option("--range2", a->range2, "CH2 range")->capture_default_str();
   c->add_option("--out", a->out, "F.sr (sigrok session) or F.csv (time_s, CH1_V, CH2_V); - for stdout")->required();
   c->add_option("--format", a->format, "sr or csv: the format whatever the extension (needed with --out -)");
+  addDecodeOption(*c, a->decode);
   runs(c, set, a, prepareCapture);
 }
 
