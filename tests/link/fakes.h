@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "link/bytes.h"
+#include "link/crc.h"
+#include "link/frame.h"
 #include "link/link_core.h"
 #include "link/sink.h"
 #include "link/transport.h"
@@ -66,6 +68,21 @@ struct RecordingSink : LinkSink {
     return out;
   }
 };
+
+// The instrument's answer to a unicast request, as a well-behaved peer gives
+// it: a read's registers count 0, 1, 2 …; a write's echo.
+inline Bytes AnswerTo(const Bytes& req) {
+  Bytes r{req[0], req[1]};
+  if (req[1] == kFnReadRegisters) {
+    const uint16_t count = GetU16(&req[4]);
+    r.push_back(uint8_t(2 * count));
+    for (uint16_t i = 0; i < count; ++i) AppendU16(r, i);
+  } else {
+    for (size_t i = 2; i < 6; ++i) r.push_back(req[i]);
+  }
+  AppendCrc(r);
+  return r;
+}
 
 // The protocol core wired to the fakes.
 struct FakeLink {

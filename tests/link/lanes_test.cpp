@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "link/crc.h"
 #include "link/frame.h"
 #include "link/instrument_blocks.h"
 #include "link/request.h"
@@ -18,19 +17,9 @@ struct Lanes : ::testing::Test, FakeLink {
   void Step(int n = 1) {
     for (int i = 0; i < n; ++i) core.worker.WorkerStateStep();
   }
-  // A well-behaved answer to the last unicast frame.
   void Answer() {
-    const Bytes& req = transport.sent.back();
-    Bytes r{req[0], req[1]};
-    if (req[1] == kFnReadRegisters) {
-      const uint16_t count = GetU16(&req[4]);
-      r.push_back(uint8_t(2 * count));
-      for (uint16_t i = 0; i < count; ++i) AppendU16(r, i);
-    } else {
-      for (size_t i = 2; i < 6; ++i) r.push_back(req[i]);
-    }
-    AppendCrc(r);
-    core.receive.OnReceived(r.data(), r.size());
+    const Bytes reply = AnswerTo(transport.sent.back());
+    core.receive.OnReceived(reply.data(), reply.size());
   }
   std::vector<std::pair<RequestId, Outcome>> Outcomes() const {
     std::vector<std::pair<RequestId, Outcome>> out;
@@ -125,20 +114,17 @@ TEST_F(Lanes, InOrderRequestsEachWaitForTheOneBefore) {
   Answer();
   Step(3);
   ASSERT_EQ(transport.sent.size(), 2u);
-  // Unanswered: the lane's own 100 ms, then the next.
-  clock.now += 100;
-  Step();
-  EXPECT_EQ(transport.sent.size(), 2u);
-  clock.now += 1;
-  Step();
-  ASSERT_EQ(transport.sent.size(), 3u);
-  // Its own time-out when it names one.
-  clock.now += 300;
-  Step();
-  EXPECT_EQ(transport.sent.size(), 3u);
-  clock.now += 1;
-  Step();
-  ASSERT_EQ(transport.sent.size(), 4u);
+  // Unanswered: the next goes just after the time-out, the lane's own 100 ms
+  // or the request's own.
+  for (const uint32_t ms : {100u, 300u}) {
+    const size_t sent = transport.sent.size();
+    clock.now += ms;
+    Step();
+    EXPECT_EQ(transport.sent.size(), sent) << ms;
+    clock.now += 1;
+    Step();
+    ASSERT_EQ(transport.sent.size(), sent + 1) << ms;
+  }
   Answer();
   Step(3);
   Answer();

@@ -13,20 +13,6 @@ using namespace korvato::test;
 
 namespace {
 
-// The instrument's answer to a request, as a well-behaved peer gives it.
-Bytes AnswerTo(const Bytes& req) {
-  Bytes r{req[0], req[1]};
-  if (req[1] == kFnReadRegisters) {
-    const uint16_t count = GetU16(&req[4]);
-    r.push_back(uint8_t(2 * count));
-    for (uint16_t i = 0; i < count; ++i) AppendU16(r, i);
-  } else {
-    r.insert(r.end(), req.begin() + 2, req.begin() + 6);
-  }
-  AppendCrc(r);
-  return r;
-}
-
 struct Rig : FakeLink {
   void Step(int n = 1) {
     for (int i = 0; i < n; ++i) core.worker.WorkerStateStep();
