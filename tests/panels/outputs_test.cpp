@@ -279,6 +279,20 @@ TEST_F(OutputsTest, DcValuesClickedBeforeTheBlockIsAnsweredAllFollowIt) {
   EXPECT_EQ(Word(writes[0], 4), 1500);
   EXPECT_EQ(Word(writes[1], 4), 1600);
   for (const auto& r : link.requests()) EXPECT_EQ(r.lane, Lane::InOrder);
+
+  // The supply is one value: of those chosen while one is on its way, only the
+  // latest follows it.
+  link.Clear();
+  for (const char* volts : {"2.0", "3.0", "5.0"}) {
+    Find<ValueBox>("ComboBoxTVCC")->setEditText(QString::fromLatin1(volts));
+    panel.ComboBoxTVCCSelect();
+  }
+  while (link.Reply()) {
+  }
+  const auto supply = WithFunction(0x06);
+  ASSERT_EQ(supply.size(), 2u);
+  EXPECT_EQ(Word(supply[0], 4), 2000);
+  EXPECT_EQ(Word(supply[1], 4), 5000);
 }
 
 TEST_F(OutputsTest, CurrentPresetFillsItsEditAndWrites) {

@@ -81,15 +81,20 @@ FakeLink::Kind KindOf(Request::Kind k) {
 }  // namespace
 
 RequestId FakeLink::Submit(korvato::Request request, Lane lane, Done done) {
-  Request r{0, KindOf(request.kind), lane, request.start, request.count, request.values};
+  Request r;
+  r.kind = KindOf(request.kind);
+  r.lane = lane;
+  r.reg = request.start;
+  r.count = request.count;
+  r.values = request.values;
   if (request.kind == korvato::Request::Kind::WriteCoils) r.values.assign(request.bytes.begin(), request.bytes.end());
   builder_->frames.clear();
   SendRequest(request, builder_->sender);
   if (!builder_->frames.empty()) r.frame = builder_->frames.back();
   if (!holdReplies_) return Add(std::move(r), std::move(done), false);
 
-  r.id = NextId();
-  Track(r.id, std::move(done));
+  const RequestId id = r.id = NextId();
+  Track(id, std::move(done));
   requests_.push_back(r);
   if (onWire_) {
     if (lane == Lane::InOrder) {
@@ -103,10 +108,10 @@ RequestId FakeLink::Submit(korvato::Request request, Lane lane, Done done) {
         Deliver(c);
       }
     }
-    return requests_.back().id;
+    return id;
   }
   PutOnWire(std::move(r));
-  return requests_.back().id;
+  return id;
 }
 
 void FakeLink::PutOnWire(Request r) {
