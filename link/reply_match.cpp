@@ -36,8 +36,7 @@ std::optional<ReplyMismatch> MatchReply(const ReplyExpectation& e, const uint8_t
   const uint8_t fn = f[1];
   // An exception reply carries only the function code and the reason.
   if (fn & 0x80)
-    return (fn & 0x7F) == e.function ? std::nullopt
-                                     : std::optional(Mismatch(ReplyMismatch::Function, fn, e.function));
+    return (fn & 0x7F) == e.function ? std::nullopt : std::optional(Mismatch(ReplyMismatch::Function, fn, e.function));
   if (fn != e.function) return Mismatch(ReplyMismatch::Function, fn, e.function);
   if (length < EchoLength(e.echo)) return Mismatch(ReplyMismatch::TooShort, uint32_t(length), 0);
   switch (e.echo) {

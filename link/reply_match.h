@@ -26,8 +26,8 @@ struct ReplyExpectation {
   bool search = false;   // a search runs: its records are the only answers
   uint8_t function = 0;
   Echo echo = Echo::None;
-  uint32_t first = 0;    // register, offset, address or record number
-  uint32_t second = 0;   // value or count of a write, data bytes of a read
+  uint32_t first = 0;   // register, offset, address or record number
+  uint32_t second = 0;  // value or count of a write, data bytes of a read
 };
 
 // Why a frame was not taken, with what it carried and what was awaited.

@@ -9,15 +9,9 @@
 namespace korvato {
 namespace {
 
-bool In(uint32_t s, uint32_t lo, uint32_t hi) { return s >= lo && s <= hi; }
-
-bool InJobRange(uint32_t s) { return In(s, 300, 398) || In(s, 1400, 1599) || In(s, 2000, 2099); }
-
-JobKind JobOf(uint32_t s) {
-  if (In(s, 300, 398)) return JobKind::LuaImage;
-  if (In(s, 1400, 1499)) return JobKind::FileTransfer;
-  if (In(s, 1500, 1599)) return JobKind::Readback;
-  return JobKind::Upgrade;
+// The states of a posted command: its send and its wait.
+bool PostedState(uint32_t s) {
+  return StateRange{kCmdRead, kCmdWriteCoilsWait}.Holds(s) || StateRange{kCmdSearch, kCmdSearchWait}.Holds(s);
 }
 
 // Registers of an answered read: the frame's data as far as the request
@@ -45,17 +39,28 @@ Outcome OutcomeOf(JobResult r) {
 
 }  // namespace
 
+void Worker::SetJob(JobKind kind, JobMachine* machine) {
+  for (JobEntry& j : jobs_)
+    if (j.kind == kind) j.machine = machine;
+}
+
+const JobEntry* Worker::JobAt(uint32_t s) const {
+  for (const JobEntry& j : jobs_)
+    if (j.states.Holds(s)) return &j;
+  return nullptr;
+}
+
 LinkActivity Worker::activity() const {
   const uint32_t s = state();
-  if (InJobRange(s)) return LinkActivity::JobRunning;
-  if (In(s, kCaptureWait, 599)) return LinkActivity::Capturing;
+  if (JobAt(s)) return LinkActivity::JobRunning;
+  if (kCycleStates.Holds(s)) return LinkActivity::Capturing;
   return LinkActivity::Idle;
 }
 
 std::optional<JobKind> Worker::runningJob() const {
-  const uint32_t s = state();
-  if (!InJobRange(s)) return std::nullopt;
-  return JobOf(s);
+  const JobEntry* job = JobAt(state());
+  if (!job) return std::nullopt;
+  return job->kind;
 }
 
 void Worker::Complete(RequestId id, Outcome outcome) {
@@ -79,7 +84,7 @@ void Worker::ReportDropped() {
     Completion c;
     c.id = d.id;
     c.outcome = d.cleared ? Outcome::Cancelled : Outcome::Replaced;
-    c.isJob = d.command == kCmdLuaImage || d.command == kCmdFileTransfer || d.command == kCmdReadback;
+    c.isJob = JobAt(d.command) != nullptr;
     if (c.isJob) c.job = JobResult::Cancelled;
     sink_.Completed(c);
   }
@@ -117,7 +122,7 @@ void Worker::CancelJob(bool clearMailbox) {
     pendingStart_.reset();
     sink_.Completed(c);
   }
-  if (job_.active && InJobRange(state())) {
+  if (job_.active && JobAt(state())) {
     JobFinished f;
     f.kind = job_.kind;
     f.result = JobResult::Cancelled;
@@ -132,12 +137,12 @@ void Worker::CancelJob(bool clearMailbox) {
 // them; a job entered without BeginJob (a state set from outside) still gets
 // one, under id 0.
 void Worker::TrackJob() {
-  const uint32_t s = state();
+  const JobEntry* running = JobAt(state());
   if (!job_.active) {
-    if (InJobRange(s)) BeginJob(0, JobOf(s));
+    if (running) BeginJob(0, running->kind);
     return;
   }
-  if (InJobRange(s)) return;
+  if (running) return;
   Completion c;
   c.id = job_.id;
   c.isJob = true;
@@ -165,7 +170,8 @@ void Worker::PageReply(uint16_t firstPage, uint32_t timeoutMs, uint32_t nextStat
     ++page_;
     const uint32_t pages = Depth() / 256;
     sink_.CaptureProgress((firstPage == CH1_WAVE_PAGE ? 0 : pages) + (page_ - firstPage), 2 * pages);
-    SetState(page_ < firstPage + pages ? state() - 1 : nextState);
+    const uint32_t again = firstPage == CH1_WAVE_PAGE ? kCh1PageSend : kCh2PageSend;
+    SetState(page_ < firstPage + pages ? again : nextState);
   }
   if (SinceStamp() > timeoutMs) SetState(kIdle);
 }
@@ -173,8 +179,8 @@ void Worker::PageReply(uint16_t firstPage, uint32_t timeoutMs, uint32_t nextStat
 void Worker::StepIdle() {
   if (auto cmd = mailbox_.Take()) {
     taken_ = std::move(*cmd);
-    if (InJobRange(taken_.command))
-      BeginJob(taken_.id, JobOf(taken_.command));
+    if (const JobEntry* job = JobAt(taken_.command))
+      BeginJob(taken_.id, job->kind);
     else
       postedId_ = taken_.id;
     SetState(taken_.command);
@@ -220,10 +226,8 @@ void Worker::WaitPosted(uint32_t defaultTimeoutMs) {
 
 void Worker::AbandonWait() {
   if (holdForImmediate_) EndHold(Outcome::LinkDown);
-  if (InJobRange(state())) return;
-  const uint32_t s = state();
-  if (postedId_ && (In(s, kCmdRead, kCmdWriteCoils + 1) || In(s, kCmdSearch, kCmdSearch + 1)))
-    Complete(std::exchange(postedId_, 0), Outcome::LinkDown);
+  if (JobAt(state())) return;
+  if (postedId_ && PostedState(state())) Complete(std::exchange(postedId_, 0), Outcome::LinkDown);
   SetState(kIdle);
   lastSendState_ = kIdle;
 }
@@ -304,30 +308,9 @@ void Worker::WorkerStateStep() {
 
 void Worker::StepMachine() {
   const uint32_t s = state();
-  if (In(s, 300, 398)) {
-    if (luaJob_)
-      luaJob_->Step(*this);
-    else
-      SetState(kIdle);
-    return;
-  }
-  if (In(s, 2000, 2099)) {
-    if (upgradeJob_)
-      upgradeJob_->Step(*this);
-    else
-      SetState(kIdle);
-    return;
-  }
-  if (In(s, 1400, 1499)) {
-    if (fileJob_)
-      fileJob_->Step(*this);
-    else
-      SetState(kIdle);
-    return;
-  }
-  if (In(s, 1500, 1599)) {
-    if (readbackJob_)
-      readbackJob_->Step(*this);
+  if (const JobEntry* job = JobAt(s)) {
+    if (job->machine)
+      job->machine->Step(*this);
     else
       SetState(kIdle);
     return;
@@ -337,44 +320,44 @@ void Worker::StepMachine() {
     case kIdle:
       StepIdle();
       break;
-    case 100:
-      if (captureComplete.load() == 0) SetState(101);
+    case kCaptureWait:
+      if (captureComplete.load() == 0) SetState(kCaptureRequest);
       break;
-    case 101:
+    case kCaptureRequest:
       if (BreakIn()) break;
       sender_.SendWriteRegister(DSO_CAPTURE_REQ, 1);
       Stamp();
-      SetState(102);
+      SetState(kCaptureRequestWait);
       break;
-    case 102:
+    case kCaptureRequestWait:
       if (Reply()) {
         failureCount = 0;
         page_ = CH1_WAVE_PAGE;
-        SetState(103);
+        SetState(kCh1PageSend);
       }
       if (SinceStamp() >= 1001) {
         ++failureCount;
         SetState(kIdle);
       }
       break;
-    case 103:
-    case 106:
+    case kCh1PageSend:
+    case kCh2PageSend:
       if (BreakIn()) break;
       sender_.SendReadRegisters(page_, kWavePageRegisters);
       Stamp();
-      SetState(s + 1);
+      SetState(s == kCh1PageSend ? kCh1PageWait : kCh2PageWait);
       break;
-    case 104:
-      PageReply(CH1_WAVE_PAGE, 2000, 105);
+    case kCh1PageWait:
+      PageReply(CH1_WAVE_PAGE, 2000, kCh2PageBegin);
       break;
-    case 105:
+    case kCh2PageBegin:
       page_ = CH2_WAVE_PAGE;
-      SetState(106);
+      SetState(kCh2PageSend);
       break;
-    case 107:
-      PageReply(CH2_WAVE_PAGE, 100, 108);
+    case kCh2PageWait:
+      PageReply(CH2_WAVE_PAGE, 100, kCaptureDone);
       break;
-    case 108:
+    case kCaptureDone:
       captureComplete = 1;
       sink_.CaptureComplete(instrument_, Depth());
       SetState(kMeasurementRead);
@@ -383,9 +366,9 @@ void Worker::StepMachine() {
       if (BreakIn()) break;
       sender_.SendReadRegisters(kMeasurementBlock.start, kMeasurementBlock.count);
       Stamp();
-      SetState(401);
+      SetState(kMeasurementWait);
       break;
-    case 401:
+    case kMeasurementWait:
       if (Reply()) SetState(kRawAdcRead);
       if (SinceStamp() > 100) SetState(kIdle);
       break;
@@ -393,9 +376,9 @@ void Worker::StepMachine() {
       if (BreakIn()) break;
       sender_.SendReadRegisters(kRawAdcBlock.start, kRawAdcBlock.count);
       Stamp();
-      SetState(501);
+      SetState(kRawAdcWait);
       break;
-    case 501:
+    case kRawAdcWait:
       if (Reply()) SetState(kIdle);
       if (SinceStamp() > 100) SetState(kIdle);
       break;
@@ -405,10 +388,10 @@ void Worker::StepMachine() {
     case kCmdWriteCoils:
       SendPosted();
       break;
-    case kCmdRead + 1:
-    case kCmdWrite + 1:
-    case kCmdWriteCoils + 1:
-    case kCmdWriteBlock + 1:
+    case kCmdReadWait:
+    case kCmdWriteWait:
+    case kCmdWriteCoilsWait:
+    case kCmdWriteBlockWait:
       WaitPosted(kMailboxReplyMs);
       break;
     case kCmdSearch:
@@ -416,12 +399,14 @@ void Worker::StepMachine() {
       // thread that fills the table, when the search really starts.
       instrument_.foundCount = 0;
       sender_.BroadcastReadRegisters(kEveryInstrument, kIdentityBlock.start, kIdentityBlock.count);
-      SetState(kCmdSearch + 1);
+      SetState(kCmdSearchWait);
       Stamp();
       break;
-    case kCmdSearch + 1:
+    case kCmdSearchWait:
       if (SinceStamp() > 100) {
         SetState(kIdle);
+        // Records that come after the window are no search results.
+        record_.expect = {};
         Completion c;
         c.id = std::exchange(postedId_, 0);
         c.function = record_.function;

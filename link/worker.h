@@ -3,6 +3,7 @@
 // thread: idle polling of the measurement blocks, the automatic waveform
 // cycle, the posted single requests, the search, and the job ranges that the
 // transfer jobs own.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -35,11 +36,51 @@ class JobMachine {
   virtual void Step(Worker& worker) = 0;
 };
 
+// The worker's own states. A posted command starts at its number
+// (link/mailbox.h) and waits for its reply one above.
 enum WorkerState : uint32_t {
   kIdle = 0,
-  kCaptureWait = 100,
+  // The automatic cycle: a capture, its pages, then the live readings.
+  kCaptureWait = 100,  // until the GUI has taken the last capture
+  kCaptureRequest = 101,
+  kCaptureRequestWait = 102,
+  kCh1PageSend = 103,
+  kCh1PageWait = 104,
+  kCh2PageBegin = 105,
+  kCh2PageSend = 106,
+  kCh2PageWait = 107,
+  kCaptureDone = 108,
   kMeasurementRead = 400,
+  kMeasurementWait = 401,
   kRawAdcRead = 500,
+  kRawAdcWait = 501,
+  kCmdReadWait = kCmdRead + 1,
+  kCmdWriteWait = kCmdWrite + 1,
+  kCmdWriteBlockWait = kCmdWriteBlock + 1,
+  kCmdWriteCoilsWait = kCmdWriteCoils + 1,
+  kCmdSearchWait = kCmdSearch + 1,
+};
+
+// A run of state numbers, both ends included.
+struct StateRange {
+  uint32_t first;
+  uint32_t last;
+  constexpr bool Holds(uint32_t s) const { return s >= first && s <= last; }
+};
+
+inline constexpr StateRange kCycleStates{kCaptureWait, kRawAdcWait};
+// The ranges the transfer jobs own; each job starts at the first.
+inline constexpr StateRange kLuaImageStates{kCmdLuaImage, 398};
+inline constexpr StateRange kFileStates{kCmdFileTransfer, 1499};
+inline constexpr StateRange kReadbackStates{kCmdReadback, 1599};
+inline constexpr StateRange kUpgradeStates{2000, 2099};
+
+// One entry of the worker's job table: the states a job owns, its kind and
+// the machine that steps it (none attached: its states return to idle).
+struct JobEntry {
+  StateRange states;
+  JobKind kind;
+  JobMachine* machine = nullptr;
 };
 
 class Worker {
@@ -69,12 +110,10 @@ class Worker {
   void DropInOrder();
   static constexpr size_t kMaxImmediate = 256;
 
-  // Job ranges: 300–398 Lua image, 1400–1499 files, 1500–1599 read-back,
-  // 2000–2099 firmware upgrade.
-  void SetLuaImageJob(JobMachine* j) { luaJob_ = j; }
-  void SetFileJob(JobMachine* j) { fileJob_ = j; }
-  void SetReadbackJob(JobMachine* j) { readbackJob_ = j; }
-  void SetUpgradeJob(JobMachine* j) { upgradeJob_ = j; }
+  // Attaches the machine that steps the states of jobs of `kind`.
+  void SetJob(JobKind kind, JobMachine* machine);
+  // The job that owns state `s`, if any.
+  const JobEntry* JobAt(uint32_t s) const;
 
   // The connection was made anew (serial port reopened): a request sent on
   // the old one will not be answered, so a wait of the automatic cycle or of
@@ -178,10 +217,12 @@ class Worker {
   std::optional<PendingStart> pendingStart_;
   Job job_;
   uint32_t lastSendState_ = kIdle;  // the state the worker's last send left it in
-  JobMachine* luaJob_ = nullptr;
-  JobMachine* fileJob_ = nullptr;
-  JobMachine* readbackJob_ = nullptr;
-  JobMachine* upgradeJob_ = nullptr;
+  std::array<JobEntry, 4> jobs_{{
+      {kLuaImageStates, JobKind::LuaImage},
+      {kFileStates, JobKind::FileTransfer},
+      {kReadbackStates, JobKind::Readback},
+      {kUpgradeStates, JobKind::Upgrade},
+  }};
 };
 
 }  // namespace korvato

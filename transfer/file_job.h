@@ -17,13 +17,14 @@
 namespace korvato {
 
 enum FileJobState : uint32_t {
-  kFileStart = 1400,
+  kFileStart = kFileStates.first,
   kFileBuild = 1401,
   kFileBegin = 1402,
   kFileSend = 1403,
   kFileWait = 1404,
   kFileDone = 1405,
 };
+static_assert(kFileStates.Holds(kFileDone), "the job's states stay in its range");
 
 // The largest file whose image still fits the transfer buffer.
 inline constexpr uint64_t kMaxTransferFile = 16776960;

@@ -8,7 +8,13 @@
 
 namespace korvato {
 
-enum LuaImageState : uint32_t { kLuaStart = 300, kLuaSend = 301, kLuaWait = 302, kLuaDone = 303 };
+enum LuaImageState : uint32_t {
+  kLuaStart = kLuaImageStates.first,
+  kLuaSend = 301,
+  kLuaWait = 302,
+  kLuaDone = 303,
+};
+static_assert(kLuaImageStates.Holds(kLuaDone), "the job's states stay in its range");
 
 class LuaImageJob : public JobMachine {
  public:

@@ -11,13 +11,14 @@
 namespace korvato {
 
 enum ReadbackState : uint32_t {
-  kReadStart = 1500,
+  kReadStart = kReadbackStates.first,
   kReadPrepare = 1501,
   kReadBegin = 1502,
   kReadSend = 1503,
   kReadWait = 1504,
   kReadDone = 1505,
 };
+static_assert(kReadbackStates.Holds(kReadDone), "the job's states stay in its range");
 
 // "read_0x08000000_64kB" for 64 KB from 0x08000000.
 std::string ReadbackFileName(uint32_t base, uint32_t total);

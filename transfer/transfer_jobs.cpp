@@ -3,10 +3,10 @@
 namespace korvato {
 
 void TransferJobs::Attach(Worker& w) {
-  w.SetLuaImageJob(&lua);
-  w.SetFileJob(&file);
-  w.SetReadbackJob(&readback);
-  w.SetUpgradeJob(&upgrade);
+  w.SetJob(JobKind::LuaImage, &lua);
+  w.SetJob(JobKind::FileTransfer, &file);
+  w.SetJob(JobKind::Readback, &readback);
+  w.SetJob(JobKind::Upgrade, &upgrade);
 }
 
 void StopTransfer(Worker& w) { w.CancelJob(true); }

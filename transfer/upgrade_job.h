@@ -13,7 +13,7 @@
 namespace korvato {
 
 enum UpgradeState : uint32_t {
-  kUpgStart = 2000,
+  kUpgStart = kUpgradeStates.first,
   kUpgInfoWait = 2001,
   kUpgErase = 2002,
   kUpgEraseWait = 2003,
@@ -33,6 +33,7 @@ enum UpgradeState : uint32_t {
   kUpgFailed = 2098,
   kUpgDone = 2099,
 };
+static_assert(kUpgradeStates.Holds(kUpgDone), "the job's states stay in its range");
 
 class UpgradeJob : public JobMachine {
  public:

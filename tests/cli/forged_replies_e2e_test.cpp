@@ -157,9 +157,9 @@ TEST_F(ForgedReplies, TheTraceSaysWhyEachWasDropped) {
   EXPECT_EQ(r.code, 1);
   const std::string port = std::to_string(forged.instrument.localPort());
   const std::string other = std::to_string(forged.otherPort.localPort());
-  for (const std::string& why : {"search records from 127.0.0.2:" + port + ", no search running",
-                                 "from 127.0.0.2:" + port + ", not the instrument",
-                                 "from 127.0.0.1:" + other + ", not the instrument"})
+  for (const std::string& why :
+       {"search records from 127.0.0.2:" + port + ", no search running",
+        "from 127.0.0.2:" + port + ", not the instrument", "from 127.0.0.1:" + other + ", not the instrument"})
     EXPECT_NE(r.err.find("(dropped: " + why + ")"), std::string::npos) << why << "\n" << r.err;
 }
 
@@ -175,8 +175,7 @@ TEST_F(ForgedReplies, ALateBlockAnswerIsNotTakenForTheNext) {
   proxy.start(QStringLiteral("/usr/bin/python3"),
               {QStringLiteral(KORVATO_UDP_PROXY), "--target", QString("127.0.0.1:%1").arg(sim.udpPort()), "--function",
                "0x64", "--hold", "2:400", "--drop", "4"});
-  while (!proxy.canReadLine())
-    ASSERT_TRUE(proxy.waitForReadyRead(5000)) << proxy.readAllStandardError().toStdString();
+  while (!proxy.canReadLine()) ASSERT_TRUE(proxy.waitForReadyRead(5000)) << proxy.readAllStandardError().toStdString();
   const QList<QByteArray> ready = proxy.readLine().trimmed().split(' ');
   ASSERT_EQ(ready.value(0), "ready");
   ASSERT_EQ(ready.size(), 2);

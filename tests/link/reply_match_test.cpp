@@ -112,7 +112,8 @@ TEST(ReplyMatch, EachFrameAgainstTheRequestInFlight) {
       {"exception of its function", kWrite, WithCrc({0x01, 0x86, 0x02}), nullptr},
       {"exception of another function", kWrite, WithCrc({0x01, 0x90, 0x02}), "function 0x90, waiting for 0x06"},
       {"nothing sent", kNothing, frame::WriteRegister(0x0010, 5), "no request waits for it"},
-      {"a Lua text too long to send", [](RequestSender& s) {
+      {"a Lua text too long to send",
+       [](RequestSender& s) {
          static const uint8_t text[4000] = {};
          s.SendLuaCommand(text, 4000);
        },

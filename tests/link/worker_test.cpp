@@ -47,12 +47,12 @@ TEST_F(WorkerFixture, OneKTwoChannelCycleSendsExactlyTheseFrames) {
   }
   EXPECT_EQ(transport.sent, expected);
   Step();
-  EXPECT_EQ(State(), 0u);
+  EXPECT_EQ(State(), kIdle);
   EXPECT_EQ(core.worker.captureComplete.load(), 1u);
   EXPECT_EQ(sink.captures, 1);
   // The next cycle waits until the GUI has taken the capture.
   Step(5);
-  EXPECT_EQ(State(), 100u);
+  EXPECT_EQ(State(), kCaptureWait);
   EXPECT_EQ(transport.sent.size(), expected.size());
   core.worker.captureComplete = 0;
   EXPECT_TRUE(StepUntilSent());
@@ -64,22 +64,22 @@ TEST_F(WorkerFixture, PostDuringPageReadIsTakenAtTheNextSendPoint) {
   ASSERT_TRUE(StepUntilSent());  // capture request
   AnswerLast();
   ASSERT_TRUE(StepUntilSent());  // CH1 page 0
-  EXPECT_EQ(State(), 104u);
+  EXPECT_EQ(State(), kCh1PageWait);
   mailbox.PostWrite(DAC_VOLT_MV, 1500);
   mailbox.PostWrite(DAC_VOLT_MV, 1600);  // last post wins
   Step();
-  EXPECT_EQ(State(), 104u);  // still waiting for the page
+  EXPECT_EQ(State(), kCh1PageWait);  // still waiting for the page
   AnswerLast();
   Step();  // page reply: back to 103
-  EXPECT_EQ(State(), 103u);
+  EXPECT_EQ(State(), kCh1PageSend);
   Step();  // break-in
-  EXPECT_EQ(State(), 0u);
+  EXPECT_EQ(State(), kIdle);
   ASSERT_TRUE(StepUntilSent());
   EXPECT_EQ(transport.sent.back(), frame::WriteRegister(DAC_VOLT_MV, 1600));
   EXPECT_EQ(transport.sent.back(), (Bytes{0x01, 0x06, 0x00, 0x81, 0x06, 0x40, 0xDB, 0xB2}));
   AnswerLast();
   Step();
-  EXPECT_EQ(State(), 0u);
+  EXPECT_EQ(State(), kIdle);
   EXPECT_FALSE(mailbox.Posted());
 }
 
@@ -91,7 +91,9 @@ TEST_F(WorkerFixture, TimeOuts) {
     uint32_t waitingState;
   };
   // Silent single write (posted), silent CH1 page, silent CH2 page.
-  const Case cases[] = {{"single write", -1, 1000, 1101}, {"CH1 page", 1, 2000, 104}, {"CH2 page", 5, 100, 107}};
+  const Case cases[] = {{"single write", -1, 1000, kCmdWriteWait},
+                        {"CH1 page", 1, 2000, kCh1PageWait},
+                        {"CH2 page", 5, 100, kCh2PageWait}};
   for (const auto& c : cases) {
     FakeLink link;
     auto& [clk, tr, sk, mb, st, lc] = link;
@@ -117,7 +119,7 @@ TEST_F(WorkerFixture, TimeOuts) {
     EXPECT_EQ(lc.worker.state(), c.waitingState) << c.name;
     clk.now += 1;
     step();
-    EXPECT_EQ(lc.worker.state(), 0u) << c.name;
+    EXPECT_EQ(lc.worker.state(), kIdle) << c.name;
   }
 }
 
@@ -133,7 +135,7 @@ TEST_F(WorkerFixture, CaptureRequestTimeOutCountsFailuresAndReplyClearsThem) {
   AnswerLast();
   Step();
   EXPECT_EQ(core.worker.failureCount.load(), 0);
-  EXPECT_EQ(State(), 103u);
+  EXPECT_EQ(State(), kCh1PageSend);
 }
 
 TEST_F(WorkerFixture, ReplyAfterTheTimeOutStillEndsIdle) {
@@ -142,7 +144,7 @@ TEST_F(WorkerFixture, ReplyAfterTheTimeOutStillEndsIdle) {
   clock.now += 1001;
   AnswerLast();
   Step();
-  EXPECT_EQ(State(), 0u);
+  EXPECT_EQ(State(), kIdle);
 }
 
 TEST_F(WorkerFixture, SearchBroadcastsAndListensForAWindow) {
@@ -154,10 +156,10 @@ TEST_F(WorkerFixture, SearchBroadcastsAndListensForAWindow) {
   EXPECT_EQ(transport.broadcast[0], frame::BroadcastReadRegisters(kEveryInstrument, 0xFF00, 21));
   clock.now += 100;
   Step();
-  EXPECT_EQ(State(), 4001u);
+  EXPECT_EQ(State(), kCmdSearchWait);
   clock.now += 1;
   Step();
-  EXPECT_EQ(State(), 0u);
+  EXPECT_EQ(State(), kIdle);
 }
 
 // Every request ends in exactly one completion; each outcome from its cause.
@@ -273,7 +275,7 @@ TEST(Completions, EachOutcomeFromItsCause) {
     int seven = 0;
     for (const auto& done : f.sink.completions) seven += done.id == 7;
     EXPECT_EQ(seven, 1) << c.name;
-    EXPECT_EQ(f.State(), 0u) << c.name;
+    EXPECT_EQ(f.State(), kIdle) << c.name;
   }
 }
 
@@ -297,7 +299,7 @@ TEST_F(WorkerFixture, CompletionsCarryTheAnswer) {
   ASSERT_EQ(sink.completions.size(), 2u);
   EXPECT_EQ(sink.completions[1].exceptionCode, 0x03);
   EXPECT_EQ(sink.completions[1].function, 0x06);
-  EXPECT_EQ(State(), 0u);
+  EXPECT_EQ(State(), kIdle);
 
   // The search completes after its reply window with the number listed.
   MailboxCommand c;
@@ -313,7 +315,7 @@ TEST_F(WorkerFixture, CompletionsCarryTheAnswer) {
 
   // A job's completion comes when it leaves its states.
   core.worker.BeginJob(4, JobKind::Upgrade);
-  core.worker.SetState(2000);
+  core.worker.SetState(kUpgradeStates.first);
   core.worker.CancelJob(false);
   ASSERT_EQ(sink.completions.size(), 4u);
   EXPECT_EQ(sink.completions[3].id, 4u);
@@ -365,12 +367,13 @@ TEST_F(WorkerFixture, AReopenedConnectionEndsTheCyclesWaitButNotAJobs) {
   ASSERT_TRUE(StepUntilSent());
   AnswerLast();
   ASSERT_TRUE(StepUntilSent());
-  ASSERT_EQ(State(), 104u);  // waiting up to 2 s for a page sent on the old connection
+  ASSERT_EQ(State(), kCh1PageWait);  // waiting up to 2 s for a page sent on the old connection
   core.worker.AbandonWait();
-  EXPECT_EQ(State(), 0u);
-  core.worker.SetState(2025);  // the upgrade's cable wait reopens the port itself
+  EXPECT_EQ(State(), kIdle);
+  const uint32_t cableWait = kUpgradeStates.first + 25;  // the upgrade reopens the port itself
+  core.worker.SetState(cableWait);
   core.worker.AbandonWait();
-  EXPECT_EQ(State(), 2025u);
+  EXPECT_EQ(State(), cableWait);
 }
 
 // A job started while a capture page is on its way begins only once that
@@ -380,7 +383,7 @@ TEST_F(WorkerFixture, AJobStartWaitsForTheReplyOnItsWay) {
   ASSERT_TRUE(StepUntilSent());  // capture request
   AnswerLast();
   ASSERT_TRUE(StepUntilSent());  // CH1 page 0: waiting for its reply
-  ASSERT_EQ(State(), 104u);
+  ASSERT_EQ(State(), kCh1PageWait);
   // No job machine is attached here: a job that begins ends at once, and
   // its completion shows when it began.
   auto began = [&] {
@@ -388,9 +391,9 @@ TEST_F(WorkerFixture, AJobStartWaitsForTheReplyOnItsWay) {
       if (c.id == 9) return true;
     return false;
   };
-  core.worker.StartJobWhenFree(2050, 9, JobKind::Upgrade);
+  core.worker.StartJobWhenFree(kUpgradeStates.first + 50, 9, JobKind::Upgrade);
   Step(3);
-  EXPECT_EQ(State(), 104u);
+  EXPECT_EQ(State(), kCh1PageWait);
   EXPECT_FALSE(began());
   Bytes page{0x01, 0x03, 0x00};
   for (int i = 0; i < 256; ++i) AppendFloat(page, 1.5f);
@@ -415,3 +418,40 @@ TEST_F(WorkerFixture, CoilWriteCarriesThePostedBytes) {
 }
 
 }  // namespace
+
+// Each job's states go to the machine registered for its kind, from the
+// first of its range to the last; a state just past a range is nobody's.
+TEST(JobTable, EachStateGoesToTheMachineOfItsJob) {
+  struct Counting : JobMachine {
+    int steps = 0;
+    void Step(Worker&) override { ++steps; }
+  };
+  struct Case {
+    JobKind kind;
+    StateRange states;
+  };
+  const Case cases[] = {{JobKind::LuaImage, kLuaImageStates},
+                        {JobKind::FileTransfer, kFileStates},
+                        {JobKind::Readback, kReadbackStates},
+                        {JobKind::Upgrade, kUpgradeStates}};
+  for (const Case& c : cases) {
+    Rig rig;
+    Counting machines[4];
+    for (const Case& other : cases) rig.core.worker.SetJob(other.kind, &machines[size_t(other.kind)]);
+    for (uint32_t s : {c.states.first, c.states.last}) {
+      rig.core.worker.SetState(s);
+      EXPECT_EQ(rig.core.worker.runningJob(), c.kind) << s;
+      EXPECT_EQ(rig.core.worker.activity(), LinkActivity::JobRunning) << s;
+      rig.Step();
+      EXPECT_EQ(rig.State(), s);  // the counting machine leaves the state as it is
+    }
+    for (const Case& other : cases)
+      EXPECT_EQ(machines[size_t(other.kind)].steps, other.kind == c.kind ? 2 : 0) << c.states.first;
+    rig.core.worker.SetState(c.states.last + 1);
+    if (c.kind != JobKind::FileTransfer) {  // the read-back's range follows the files' at once
+      EXPECT_FALSE(rig.core.worker.runningJob()) << c.states.last + 1;
+      rig.Step();
+      EXPECT_EQ(rig.State(), kIdle);
+    }
+  }
+}
