@@ -154,7 +154,12 @@ int main(int argc, char** argv) {
                    [&w = windows.form1] { BringToFront(w); });
   QObject::connect(&windows.form1, &korvato::TForm1::closed, &app, &QApplication::quit, Qt::QueuedConnection);
   korvato::CloseOnTerminationSignals(&windows.form1);
-  if (cli.isSet(options.quitAfterPaint)) korvato::QuitAfterFirstPaint(&windows.form1);
+  // The saved device's file runs once the window is up, so no device file
+  // can keep the user from it.
+  if (cli.isSet(options.quitAfterPaint))
+    korvato::QuitAfterFirstPaint(&windows.form1);
+  else
+    korvato::AfterFirstPaint(&windows.form1, [&windows] { windows.prog.LoadSavedDevice(); });
   windows.form1.show();
   return app.exec();
 }

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "app_fonts.h"
+#include "base/settings_texts.h"
 #include "calibration/tformcalib.h"
 #include "comm/tformtcp.h"
 #include "desktop_lua_host.h"
@@ -171,8 +172,18 @@ void TForm1::FormCreate() {
   settings_ = LoadAppSettings(iniPath());
   ShowLanguageChoice(languageMenu_, ResolveLanguage(settings_.language));
   const QDir dir(configDir_);
-  if (auto text = ReadTextFile(dir.filePath(QStringLiteral("LuaUser1.lua")))) settings_.luaUser1 = *text;
-  if (auto text = ReadTextFile(dir.filePath(QStringLiteral("LuaUser2.lua")))) settings_.luaUser2 = *text;
+  QString* editors[] = {&settings_.luaUser1, &settings_.luaUser2};
+  for (int i = 0; i < 2; ++i) {
+    const QString path = dir.filePath(QStringLiteral("LuaUser%1.lua").arg(i + 1));
+    FileRead why = FileRead::Ok;
+    if (auto text = ReadTextFile(path, &why)) {
+      *editors[i] = *text;
+    } else if (why != FileRead::Missing) {
+      editorFileRefused_[std::size_t(i)] = true;
+      settings_.loadProblems << QString::fromStdString(
+          SettingsTexts::FileRefused(path.toStdString(), why, std::size_t(kEditorTextChars)));
+    }
+  }
   ApplySettings();
   watchdog_.Restart();
   timerPowerOn_->setInterval(watchdog_.intervalMs());
@@ -192,6 +203,10 @@ void TForm1::FormCreate() {
       },
       this, luaSettings);
   desktopLua_->Restart();
+  for (const QString& problem : settings_.loadProblems) {
+    lua_->AddOutputLine(problem);
+    qWarning("korvato-app: %s", qPrintable(problem));
+  }
 }
 
 // Each page loads and saves its own fields.
@@ -200,10 +215,10 @@ void TForm1::ApplySettings() {
   settingsPage_->LoadSettings(settings_);
 }
 
-void TForm1::CollectSettings() {
-  settingsPage_->SaveSettings(settings_);
-  lua_->SaveSettings(settings_);
-  if (calib_) calib_->SaveSettings(settings_);
+void TForm1::CollectSettings(AppSettings& s) {
+  settingsPage_->SaveSettings(s);
+  lua_->SaveSettings(s);
+  if (calib_) calib_->SaveSettings(s);
 }
 
 void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {
@@ -231,6 +246,10 @@ void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {
   connect(&prog, &TFormProg::fileLogChanged, lua_, &LuaPage::SetFileLog);
   connect(&prog, &TFormProg::outputLine, lua_, &LuaPage::AddOutputLine);
   prog.FormCreate(settings_);
+  AppSettings shown = settings_;
+  CollectSettings(shown);
+  prog.SaveSettings(shown);
+  startSettings_ = AppSettingsBytes(shown);
 }
 
 void TForm1::N9Click() { OpenHelpPage(settings_.helpUrl); }
@@ -302,15 +321,21 @@ void TForm1::closeEvent(QCloseEvent* e) {
 
 void TForm1::FormClose() {
   if (prog_) prog_->FormClose(settings_);
-  CollectSettings();
+  CollectSettings(settings_);
+  // A file refused at start (not a regular file, too large) is left as it
+  // is unless the user changed something it would have held.
+  const bool changed = AppSettingsBytes(settings_) != startSettings_;
   // The window is going away: a file that could not be written is reported
   // on the console, and the old file stays whole.
-  if (!SaveAppSettings(iniPath(), settings_)) qWarning("korvato-app: cannot write %s", qPrintable(iniPath()));
+  if ((changed || !settings_.iniRefused) && !SaveAppSettings(iniPath(), settings_))
+    qWarning("korvato-app: cannot write %s", qPrintable(iniPath()));
   const QDir dir(configDir_);
-  for (const auto& [name, text] : {std::pair{QStringLiteral("LuaUser1.lua"), settings_.luaUser1},
-                                   std::pair{QStringLiteral("LuaUser2.lua"), settings_.luaUser2}})
-    if (!WriteTextFileAtomic(dir.filePath(name), text))
-      qWarning("korvato-app: cannot write %s", qPrintable(dir.filePath(name)));
+  const QString* editors[] = {&settings_.luaUser1, &settings_.luaUser2};
+  for (int i = 0; i < 2; ++i) {
+    const QString name = dir.filePath(QStringLiteral("LuaUser%1.lua").arg(i + 1));
+    if (editorFileRefused_[std::size_t(i)] && !changed) continue;
+    if (!WriteTextFileAtomic(name, *editors[i])) qWarning("korvato-app: cannot write %s", qPrintable(name));
+  }
   timerPowerOn_->stop();
 }
 

@@ -3,8 +3,10 @@
 // timers and the connection watchdog (the oscilloscope draws its captures on
 // a timer of its own). It composes the panels and wires them
 // to the link; the panels own their controls and handlers.
+#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -76,7 +78,7 @@ class TForm1 : public QMainWindow, private WatchdogLink {
   QWidget* BuildScopePage();
   void FormCreate();
   void ApplySettings();
-  void CollectSettings();
+  void CollectSettings(AppSettings& s);
   void FormClose();
   void OpenHelpPage(const QString& url);
   // Restores another window and brings it to the front.
@@ -110,6 +112,10 @@ class TForm1 : public QMainWindow, private WatchdogLink {
   ConnectionWatchdog watchdog_{*this};
   int upgradeSeconds_ = 0;
   bool closedOnce_ = false;
+  // The settings as they stood once every window had taken them: a refused
+  // file is written back only when they change.
+  QByteArray startSettings_;
+  std::array<bool, 2> editorFileRefused_{};
   std::unique_ptr<DesktopLuaHost> desktopLua_;
   UrlOpener openUrl_;
 };

@@ -6,6 +6,7 @@
 #include "atomic_file.h"
 #include "cp936.h"
 #include "ini_file.h"
+#include "settings_texts.h"
 
 namespace korvato {
 
@@ -27,6 +28,16 @@ const char* const kDefaultCommands[8] = {"test_gpio()",  "test_ledout()", "test_
 QString Get(const IniFile& ini, const char* section, const std::string& key, const QString& def) {
   const auto v = ini.Value(section, key);
   return v ? QString::fromStdString(*v) : def;
+}
+
+// A value cut to `chars`, with a line for the log when it was longer.
+QString GetCut(const IniFile& ini, const char* section, const std::string& key, const QString& def, qsizetype chars,
+               AppSettings& s, const QString& iniPath) {
+  QString v = Get(ini, section, key, def);
+  if (v.size() <= chars) return v;
+  s.loadProblems << QString::fromStdString(SettingsTexts::ValueCut(iniPath.toStdString(), key, std::size_t(chars)));
+  v.truncate(chars);
+  return v;
 }
 
 int GetInt(const IniFile& ini, const char* section, const char* key, int def) {
@@ -106,10 +117,11 @@ QString UnescapeLines(const QString& value) {
   return out;
 }
 
-std::optional<QString> ReadTextFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  return FromUtf8OrCp936(f.readAll());
+std::optional<QString> ReadTextFile(const QString& path, FileRead* why) {
+  const BoundedFile file = ReadBoundedFile(QFile::encodeName(path).toStdString(), std::size_t(kEditorTextChars));
+  if (why) *why = file.status;
+  if (file.status != FileRead::Ok) return std::nullopt;
+  return FromUtf8OrCp936(QByteArrayView(file.bytes.data(), qsizetype(file.bytes.size())));
 }
 
 bool WriteTextFileAtomic(const QString& path, const QString& text) { return WriteFileAtomic(path, text.toUtf8()); }
@@ -117,7 +129,11 @@ bool WriteTextFileAtomic(const QString& path, const QString& text) { return Writ
 AppSettings LoadAppSettings(const QString& iniPath) {
   AppSettings s;
   IniFile ini;
-  ini.Load(iniPath);
+  FileRead why = FileRead::Ok;
+  if (!ini.Load(iniPath, &why) && why != FileRead::Missing) {
+    s.iniRefused = true;
+    s.loadProblems << QString::fromStdString(SettingsTexts::FileRefused(iniPath.toStdString(), why, kIniFileLimit));
+  }
 
   INI_PARAM_T& m = s.main;
   m.CommInterface = GetInt(ini, kMain, "CommInterface", 2);
@@ -131,13 +147,13 @@ AppSettings LoadAppSettings(const QString& iniPath) {
   s.sourceUrl = Get(ini, kMain, "SourceUrl", s.sourceUrl).trimmed();
   s.language = Get(ini, kMain, "Language", s.language).trimmed();
 
-  s.fileName1 = Get(ini, kLua, "FileName1", QString());
+  s.fileName1 = GetCut(ini, kLua, "FileName1", QString(), kIniValueChars, s, iniPath);
   for (int n = 1; n <= kLuaRows; ++n) {
-    s.luaCmd[n - 1] = Get(ini, kLua, Key("LuaCmd", n), s.luaCmd[n - 1]);
-    s.luaNote[n - 1] = Get(ini, kLua, Key("LuaNote", n), s.luaNote[n - 1]);
+    s.luaCmd[n - 1] = GetCut(ini, kLua, Key("LuaCmd", n), s.luaCmd[n - 1], kIniValueChars, s, iniPath);
+    s.luaNote[n - 1] = GetCut(ini, kLua, Key("LuaNote", n), s.luaNote[n - 1], kIniValueChars, s, iniPath);
   }
-  s.luaUser1 = UnescapeLines(Get(ini, kLua, "LuaUser1", QString()));
-  s.luaUser2 = UnescapeLines(Get(ini, kLua, "LuaUser2", QString()));
+  s.luaUser1 = UnescapeLines(GetCut(ini, kLua, "LuaUser1", QString(), kEditorTextChars, s, iniPath));
+  s.luaUser2 = UnescapeLines(GetCut(ini, kLua, "LuaUser2", QString(), kEditorTextChars, s, iniPath));
   s.wordwrap = GetInt(ini, kLua, "Wordwrap", 1);
   s.printPort = GetIntIn(ini, kLua, "PrintPort", s.printPort, 1, 65535);
   s.desktopLuaTimeMs = GetIntIn(ini, kLua, "DesktopLuaTimeMs", s.desktopLuaTimeMs, 100, 600000);
@@ -148,12 +164,9 @@ AppSettings LoadAppSettings(const QString& iniPath) {
   return s;
 }
 
-bool SaveAppSettings(const QString& iniPath, const AppSettings& s) {
-  // Read the file again: sections and keys this program does not know keep
-  // what they hold now.
-  IniFile ini;
-  ini.Load(iniPath);
+namespace {
 
+void StoreAppSettings(IniFile& ini, const AppSettings& s) {
   const INI_PARAM_T& m = s.main;
   ini.SetInteger(kMain, "CommInterface", m.CommInterface);
   ini.SetText(kMain, "IPAddr", m.IPAddr);
@@ -179,6 +192,22 @@ bool SaveAppSettings(const QString& iniPath, const AppSettings& s) {
   if (s.calibInitGuard)
     ini.SetText(kCalib, "InitGuard", QString::asprintf("0x%04X", unsigned(*s.calibInitGuard)).toStdString());
   writeProgrammerSettings(ini, s.programmer);
+}
+
+}  // namespace
+
+QByteArray AppSettingsBytes(const AppSettings& s) {
+  IniFile ini;
+  StoreAppSettings(ini, s);
+  return ini.Bytes(IniFile::Encoding::kUtf8);
+}
+
+bool SaveAppSettings(const QString& iniPath, const AppSettings& s) {
+  // Read the file again: sections and keys this program does not know keep
+  // what they hold now.
+  IniFile ini;
+  ini.Load(iniPath);
+  StoreAppSettings(ini, s);
   // The Windows version reads the same file.
   return ini.Save(iniPath, IniFile::Encoding::kCp936);
 }

@@ -3,11 +3,13 @@
 // written once at close; each page loads and saves its own fields. Sections and keys this window does not own are kept
 // as they were found.
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "bounded_file.h"
 #include "programmer_settings.h"
 
 namespace korvato {
@@ -55,6 +57,12 @@ struct AppSettings {
   std::optional<uint16_t> calibInitGuard;
   ProgrammerSettings programmer;  // [Programmer], the programmer window's
 
+  // What could not be taken from the files as they are, a line each (UTF-8).
+  QStringList loadProblems;
+  // app.ini is there but was refused: the defaults stand, and the file is
+  // written back only when the user changes a setting.
+  bool iniRefused = false;
+
   AppSettings();
   // The port the serial link opens.
   QString SerialPort() const;
@@ -66,10 +74,19 @@ AppSettings LoadAppSettings(const QString& iniPath);
 // code page 936 as the Windows version reads it (UTF-8 when a text does not
 // fit that code page).
 bool SaveAppSettings(const QString& iniPath, const AppSettings& s);
+// The settings as SaveAppSettings writes them into an empty file: two
+// records that give the same bytes save the same.
+QByteArray AppSettingsBytes(const AppSettings& s);
+
+// Editor texts (the Lua editor files, their app.ini values) are cut here.
+inline constexpr qsizetype kEditorTextChars = 1 << 20;
+// Any other app.ini value is cut here.
+inline constexpr qsizetype kIniValueChars = 4096;
 
 // A text file as the Windows version or this one wrote it (UTF-8, else code
-// page 936); nothing when it cannot be read.
-std::optional<QString> ReadTextFile(const QString& path);
+// page 936), of at most kEditorTextChars bytes; nothing when it cannot be
+// read, `why` (when given) says why.
+std::optional<QString> ReadTextFile(const QString& path, FileRead* why = nullptr);
 // UTF-8, atomically.
 bool WriteTextFileAtomic(const QString& path, const QString& text);
 

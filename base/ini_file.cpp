@@ -10,13 +10,12 @@ namespace korvato {
 
 IniFile::IniFile() { ini_.SetUnicode(true); }
 
-bool IniFile::Load(const QString& path) {
+bool IniFile::Load(const QString& path, FileRead* why) {
   ini_.Reset();
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = f.readAll();
-  if (f.error() != QFile::NoError) return false;
-  LoadBytes(bytes);
+  const BoundedFile file = ReadBoundedFile(QFile::encodeName(path).toStdString(), kIniFileLimit);
+  if (why) *why = file.status;
+  if (file.status != FileRead::Ok) return false;
+  LoadBytes(QByteArrayView(file.bytes.data(), qsizetype(file.bytes.size())));
   return true;
 }
 

@@ -13,7 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/bounded_file.h"
+
 namespace korvato {
+
+// An ini file larger than this is not read.
+inline constexpr std::size_t kIniFileLimit = 4u << 20;
 
 class IniFile {
  public:
@@ -27,8 +32,10 @@ class IniFile {
   IniFile();
 
   // The file as UTF-8 when it is valid UTF-8, else as code page 936. False
-  // when it cannot be read (a missing file too): the document is then empty.
-  bool Load(const QString& path);
+  // when it cannot be read (a missing file too, one that is no regular file
+  // or is past kIniFileLimit): the document is then empty, and `why`, when
+  // given, says which.
+  bool Load(const QString& path, FileRead* why = nullptr);
   void LoadBytes(QByteArrayView bytes);
 
   QByteArray Bytes(Encoding encoding) const;

@@ -52,6 +52,9 @@ class PrintedLines {
                                   PrintRelay::EnableCommand()
                             : QString()));
       QObject::connect(listener_.get(), &PrintListener::printed, &ctx_, [this](const QByteArray& b) { take(b); });
+      // Before the print that follows the gap, so the line stands where they were lost.
+      QObject::connect(listener_.get(), &PrintListener::lost, &ctx_,
+                       [this](quint64 count) { out_.printed("… " + std::to_string(count) + " datagrams lost"); });
     }
     quiet_.start();
   }

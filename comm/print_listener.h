@@ -1,23 +1,33 @@
 #pragma once
 // The print port: what the instrument's Lua prints arrives as UDP datagrams
 // of code page 936 text. Only datagrams from the chosen instrument count.
+// A burst of prints must not be lost without a word: each wake-up drains
+// every queued datagram, the socket asks for a large receive buffer, and
+// the kernel's count of datagrams it dropped for want of room is read with
+// every datagram and reported.
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QUdpSocket>
+#include <memory>
 
 #include "comm/print_relay.h"
+
+class QSocketNotifier;
 
 namespace korvato {
 
 inline constexpr quint16 kPrintPort = 777;
+// Asked of the kernel for the print socket; it may grant less.
+inline constexpr int kPrintReceiveBuffer = 4 << 20;
 
 class PrintListener : public QObject {
   Q_OBJECT
  public:
   explicit PrintListener(QObject* parent = nullptr);
+  ~PrintListener() override;
 
   // Listens on `port` for the prints of `instrument`. An instrument on
   // loopback prints to loopback; one on the network to this machine's
@@ -35,7 +45,7 @@ class PrintListener : public QObject {
   quint16 Port() const;
   QString ErrorString() const;
   QAbstractSocket::SocketError Error() const {
-    return relay_.AccessRefused() ? QAbstractSocket::SocketAccessError : socket_.error();
+    return relay_.AccessRefused() ? QAbstractSocket::SocketAccessError : error_;
   }
   // The relay binds the port (this user may not).
   bool Relayed() const { return relay_.IsRunning(); }
@@ -45,25 +55,40 @@ class PrintListener : public QObject {
   // and the last of those senders.
   quint64 Dropped() const { return dropped_; }
   QHostAddress LastStranger() const { return lastStranger_; }
+  // Datagrams the kernel dropped before they could be read, since Listen.
+  quint64 Lost() const { return lost_; }
+
+  // One datagram as it came in, from the socket or from anyone else who
+  // received it on the port's behalf (a relay bound to a privileged port).
+  void Receive(const QByteArray& datagram, const QHostAddress& sender);
+  // Datagrams known to be lost on their way to Receive.
+  void CountLost(quint64 datagrams);
 
  signals:
   // One datagram, as the instrument sent it.
   void printed(const QByteArray& cp936);
   // A datagram from another sender was dropped.
   void strangerDropped(quint64 dropped, const QHostAddress& sender);
+  // `datagrams` were lost just before the next print; `total` since Listen.
+  void lost(quint64 datagrams, quint64 total);
 
  private:
-  void Read();
-  // Every datagram, from the socket or the relay, with its sender.
-  void Receive(const QByteArray& data, const QHostAddress& sender);
+  void Drain();
   static QHostAddress BindAddressFor(const QHostAddress& instrument);
 
-  QUdpSocket socket_;
-  PrintRelay relay_;
+  int fd_ = -1;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  QHostAddress bound_;
+  quint16 port_ = 0;
+  QAbstractSocket::SocketError error_ = QAbstractSocket::UnknownSocketError;
+  QString errorString_;
   QHostAddress instrument_;
   QHostAddress lastStranger_;
   quint64 dropped_ = 0;
+  quint64 lost_ = 0;
+  quint32 kernelDrops_ = 0;  // the kernel's count as last read (it wraps)
   QElapsedTimer quiet_;
+  PrintRelay relay_;
 };
 
 }  // namespace korvato

@@ -12,6 +12,8 @@
 
 #include "base/cp936.h"
 #include "lua/desktop_lua_base.h"
+#include "lua/desktop_lua_counted.h"
+#include "lua/desktop_lua_steps.h"
 #include "lua/desktop_lua_string.h"
 #include "lua/desktop_lua_table.h"
 #include "lua/lua_texts.h"
@@ -19,15 +21,19 @@
 namespace korvato {
 namespace {
 
-// The hook runs every this many instructions: often enough to end a loop
-// within a millisecond, rare enough to cost nothing measurable.
-constexpr int kHookEvery = 1000;
+// The hook runs every this many instructions. One instruction can take
+// milliseconds (comparing or joining two strings of tens of megabytes, an
+// uncounted C function), so the interval is short: between two looks at the
+// clock a chunk gets at most a small part of its budget more.
+constexpr int kHookEvery = 32;
 // How often the windows get to repaint while a chunk runs or sleeps.
 constexpr auto kResponsiveEvery = std::chrono::milliseconds(50);
 constexpr uint32_t kSleepSliceMs = 50;
 
 constexpr char kTimeStop[] = "time limit of the chunk reached";
 constexpr char kMemoryStop[] = "memory limit of the state reached";
+constexpr char kHostMemoryStop[] = "out of memory";
+constexpr char kMessageBoxStop[] = "too many message boxes";
 
 class SystemClock final : public LuaClock {
  public:
@@ -78,42 +84,86 @@ int l_check_runtime(lua_State* L) {
   return 1;
 }
 
-std::string textOf(lua_State* L, int index) {
+std::string textOf(lua_State* L, int index, std::size_t limit = std::string::npos) {
   size_t len = 0;
   const char* s = lua_tolstring(L, index, &len);
-  return s ? std::string(s, len) : std::string();
+  return s ? std::string(s, std::min(len, limit)) : std::string();
+}
+
+// At most `limit` bytes of `text`, an ellipsis after a cut.
+std::string cutText(std::string text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  text.resize(limit);
+  return text + "...";
 }
 
 int l_ShowMessage(lua_State* L) {
   DesktopLua& lua = DesktopLua::of(L);
+  lua.countMessageBox(L);
   const int last = lua_gettop(L);
-  std::string text;
-  if (last > 0 && (lua_type(L, last) == LUA_TSTRING || lua_type(L, last) == LUA_TNUMBER)) text = textOf(L, last);
-  // The user's reading time is no time of the chunk's.
-  const auto shown = std::chrono::steady_clock::now();
-  lua.ui().showMessage(Cp936ToUtf8(text));
-  lua.excludeFromBudget(std::chrono::steady_clock::now() - shown);
+  // Numbers become strings on the stack, before any C++ object exists.
+  if (last > 0 && lua_type(L, last) == LUA_TNUMBER) lua_tolstring(L, last, nullptr);
+  bool failed = false;
+  try {
+    std::string text;
+    if (last > 0 && lua_type(L, last) == LUA_TSTRING) text = textOf(L, last, kLuaTextCutBytes + 1);
+    std::string shownText = Cp936ToUtf8(cutText(std::move(text), kLuaTextCutBytes));
+    // A box from a device file says which file it comes from.
+    if (!lua.chunkFile().empty()) shownText = LuaTexts::MessageFrom(lua.chunkFile()) + "\n" + shownText;
+    // The user's reading time is no time of the chunk's.
+    const auto shown = std::chrono::steady_clock::now();
+    lua.ui().showMessage(shownText);
+    lua.excludeFromBudget(std::chrono::steady_clock::now() - shown);
+  } catch (...) {
+    failed = true;
+  }
+  if (failed) lua.stopForHostMemory(L);
   lua_pushnumber(L, 0);
   return 1;
 }
 
 int l_print(lua_State* L) {
+  DesktopLua& lua = DesktopLua::of(L);
   const int n = lua_gettop(L);
-  std::string line;
-  for (int i = 1; i <= n; ++i) {
-    const int t = lua_type(L, i);
-    if (t == LUA_TSTRING || t == LUA_TNUMBER) {
+  // Numbers become strings on the stack, before any C++ object exists.
+  for (int i = 1; i <= n; ++i)
+    if (lua_type(L, i) == LUA_TNUMBER) {
       lua_pushvalue(L, i);  // convert a copy, not the argument
-      line += textOf(L, -1);
-      lua_pop(L, 1);
-    } else {
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "%f", double(lua_tonumber(L, i)));
-      line += buf;
+      lua_replace(L, i);
+      lua_tolstring(L, i, nullptr);
     }
-    line += "    ";
+  std::ptrdiff_t handled = 1;
+  bool failed = false;
+  try {
+    // The line is built only as far as the chunk may still print.
+    const std::size_t room = lua.outputRoom();
+    std::string line;
+    bool cut = false;
+    for (int i = 1; i <= n && !cut; ++i) {
+      if (lua_type(L, i) == LUA_TSTRING) {
+        size_t len = 0;
+        const char* s = lua_tolstring(L, i, &len);
+        const std::size_t take = std::min(len, room - line.size());
+        line.append(s, take);
+        handled += std::ptrdiff_t(take);
+        cut = take < len;
+      } else {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%f", double(lua_tonumber(L, i)));
+        line += buf;
+      }
+      line += "    ";
+      if (line.size() > room) {
+        line.resize(room);
+        cut = true;
+      }
+    }
+    lua.printLine(line, cut || (n > 0 && line.size() >= room));
+  } catch (...) {
+    failed = true;
   }
-  DesktopLua::of(L).output().addLine(Cp936ToUtf8(line));
+  if (failed) lua.stopForHostMemory(L);
+  lua.spendSteps(L, handled);
   return 0;
 }
 
@@ -201,6 +251,13 @@ void* DesktopLua::allocate(void* ud, void* ptr, std::size_t oldSize, std::size_t
   return p;
 }
 
+void DesktopLua::say(const std::string& utf8) noexcept {
+  try {
+    output_.addLine(utf8);
+  } catch (...) {
+  }
+}
+
 void DesktopLua::countHook(lua_State* L, lua_Debug*) {
   DesktopLua& self = of(L);
   if (!self.guard_) return;  // no Lua code runs between chunks
@@ -214,13 +271,52 @@ void DesktopLua::checkLimits(lua_State* L) {
   // library, say): the chunk went over.
   if (refused_ && stop_ == Stop::None) stop_ = Stop::Memory;
   if (stop_ == Stop::None && Clock::now() >= deadline_) stop_ = Stop::Time;
-  if (stop_ != Stop::None) {
-    // From now on every instruction fails, so pcall cannot keep the chunk going.
-    lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
-    luaL_error(L, "%s", stop_ == Stop::Time ? kTimeStop : kMemoryStop);
-  }
+  if (stop_ != Stop::None) stopNow(L, stop_);
   keepResponsiveIfDue();
 }
+
+void DesktopLua::stopNow(lua_State* L, Stop why) {
+  if (stop_ == Stop::None) stop_ = why;
+  // From now on every instruction fails, so pcall cannot keep the chunk going.
+  lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
+  const char* text = stop_ == Stop::Time         ? kTimeStop
+                     : stop_ == Stop::Memory     ? kMemoryStop
+                     : stop_ == Stop::HostMemory ? kHostMemoryStop
+                                                 : kMessageBoxStop;
+  luaL_error(L, "%s", text);
+  std::abort();  // luaL_error does not return
+}
+
+void DesktopLua::spendSteps(lua_State* L, std::ptrdiff_t steps) {
+  stepsLeft_ -= steps;
+  if (stepsLeft_ > 0) return;
+  stepsLeft_ = kStepsPerCheck;
+  checkLimits(L);
+}
+
+std::size_t DesktopLua::outputRoom() const {
+  return outputCut_ || outputBytes_ >= kChunkOutputBytes ? 0 : kChunkOutputBytes - outputBytes_;
+}
+
+void DesktopLua::printLine(const std::string& cp936, bool cut) {
+  if (outputCut_) return;
+  if (outputLines_ >= kChunkOutputLines)
+    cut = true;
+  else {
+    output_.addLine(Cp936ToUtf8(cp936));
+    outputBytes_ += cp936.size();
+    ++outputLines_;
+  }
+  if (!cut && outputBytes_ < kChunkOutputBytes) return;
+  outputCut_ = true;
+  output_.addLine(LuaTexts::OutputCut(chunkName()));
+}
+
+void DesktopLua::countMessageBox(lua_State* L) {
+  if (++messageBoxes_ > kChunkMessageBoxes) stopNow(L, Stop::MessageBoxes);
+}
+
+void DesktopLua::stopForHostMemory(lua_State* L) { stopNow(L, Stop::HostMemory); }
 
 uint32_t DesktopLua::remainingMs() const {
   if (!guard_ || stop_ != Stop::None) return 0;
@@ -228,14 +324,15 @@ uint32_t DesktopLua::remainingMs() const {
   return left > 0 ? uint32_t(left) : 0;
 }
 
-void DesktopLua::stopForTime(lua_State* L) {
-  if (stop_ == Stop::None) stop_ = Stop::Time;
-  lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
-  luaL_error(L, "%s", kTimeStop);
-  std::abort();  // luaL_error does not return
-}
+void DesktopLua::stopForTime(lua_State* L) { stopNow(L, Stop::Time); }
 
-void DesktopLua::excludeFromBudget(std::chrono::steady_clock::duration waited) { deadline_ += waited; }
+void DesktopLua::excludeFromBudget(std::chrono::steady_clock::duration waited) {
+  // A chunk showing box after box must not stretch its time without end.
+  const Clock::duration room = std::max(Clock::duration::zero(), Clock::duration(kChunkMessageWaitCap) - waited_);
+  const Clock::duration added = std::min(std::max(waited, Clock::duration::zero()), room);
+  waited_ += added;
+  deadline_ += added;
+}
 
 void DesktopLua::keepResponsiveIfDue() {
   const auto now = Clock::now();
@@ -260,6 +357,7 @@ void DesktopLua::openLibraries() {
   openGuardedBase(L_);
   openBoundedString(L_);
   openBoundedTable(L_);
+  openCountedLibraries(L_);
 }
 
 bool DesktopLua::create() {
@@ -301,17 +399,28 @@ bool DesktopLua::close() {
   return true;
 }
 
-std::string DesktopLua::limitLine(std::string_view text) const {
-  std::string name;
-  if (!chunkFile_.empty()) {
-    name = chunkFile_;
-  } else {
-    // As Lua names a chunk of text: its first line, shortened.
-    std::string_view first = text.substr(0, text.find_first_of("\r\n"));
-    const bool cut = first.size() > 40 || first.size() < text.size();
-    name = "[string \"" + Cp936ToUtf8(first.substr(0, 40)) + (cut ? "...\"]" : "\"]");
+std::string DesktopLua::chunkName() const {
+  if (!chunkFile_.empty()) return chunkFile_;
+  // As Lua names a chunk of text: its first line, shortened.
+  const std::string_view text = chunkText_;
+  std::string_view first = text.substr(0, text.find_first_of("\r\n"));
+  const bool cut = first.size() > 40 || first.size() < text.size();
+  return "[string \"" + Cp936ToUtf8(first.substr(0, 40)) + (cut ? "...\"]" : "\"]");
+}
+
+std::string DesktopLua::limitLine() const {
+  const std::string name = chunkName();
+  switch (stop_) {
+    case Stop::Time:
+      return LuaTexts::TimedOut(name, unsigned(limits_.timeBudgetMs));
+    case Stop::HostMemory:
+      return LuaTexts::OutOfHostMemory(name);
+    case Stop::MessageBoxes:
+      return LuaTexts::TooManyMessageBoxes(name, kChunkMessageBoxes);
+    case Stop::None:
+    case Stop::Memory:
+      break;
   }
-  if (stop_ == Stop::Time) return LuaTexts::TimedOut(name, unsigned(limits_.timeBudgetMs));
   return LuaTexts::OutOfMemory(name, limits_.memoryLimitBytes >> 20);
 }
 
@@ -322,34 +431,46 @@ LuaRunResult DesktopLua::runChunk(std::string_view text, std::string_view file) 
   lua_State* L = L_;
   const int base = lua_gettop(L);
   chunkFile_ = std::string(file);
+  chunkText_ = text;
   stop_ = Stop::None;
   refused_ = false;
+  stepsLeft_ = kStepsPerCheck;
+  outputBytes_ = outputLines_ = 0;
+  outputCut_ = false;
+  messageBoxes_ = 0;
+  waited_ = {};
   lastKeepResponsive_ = Clock::now();
   deadline_ = lastKeepResponsive_ + std::chrono::milliseconds(limits_.timeBudgetMs);
   lua_sethook(L, countHook, LUA_MASKCOUNT, kHookEvery);
-  // Named by its own text, as a chunk loaded from a string is; source only:
-  // precompiled chunks are not checked by Lua and could crash the program.
-  const std::string name(text);
+  // Named by its own text, as a chunk loaded from a string is (Lua keeps
+  // its first line); source only: precompiled chunks are not checked by Lua
+  // and could crash the program.
+  std::string name(text.substr(0, 256));
   int rc = luaL_loadbufferx(L, text.data(), text.size(), name.c_str(), "t");
   if (rc == LUA_OK) rc = lua_pcall(L, 0, LUA_MULTRET, 0);
   if (refused_ && stop_ == Stop::None) stop_ = Stop::Memory;
   LuaRunResult result = LuaRunResult::Ok;
   if (stop_ != Stop::None) {
-    output_.addLine(limitLine(text));
+    say(limitLine());
     result = LuaRunResult::Stopped;
   } else if (rc != LUA_OK) {
-    std::string message;
-    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
-      message = textOf(L, -1);
-    else
-      message = std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
-    output_.addLine(Cp936ToUtf8(message));
+    try {
+      std::string message;
+      if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
+        message = cutText(textOf(L, -1, kLuaTextCutBytes + 1), kLuaTextCutBytes);
+      else
+        message = std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
+      say(Cp936ToUtf8(message));
+    } catch (...) {
+      say(LuaTexts::OutOfHostMemory(chunkName()));
+    }
     result = LuaRunResult::Failed;
   }
   // Nobody reads a chunk's results; leaving them would grow the stack run by run.
   lua_settop(L, base);
   lua_sethook(L, countHook, LUA_MASKCOUNT, kHookEvery);
   chunkFile_.clear();
+  chunkText_ = {};
   guard_ = 0;
   return result;
 }

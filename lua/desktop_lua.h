@@ -44,6 +44,16 @@ struct DesktopLuaLimits {
   std::size_t memoryLimitBytes = 64u << 20;  // the whole state
 };
 
+// What one chunk may print: past either, one line says the rest was cut.
+inline constexpr std::size_t kChunkOutputBytes = 1u << 20;
+inline constexpr std::size_t kChunkOutputLines = 10000;
+// Message boxes one chunk may show; the next one stops it.
+inline constexpr int kChunkMessageBoxes = 3;
+// Time in message boxes that does not count against a chunk, at most.
+inline constexpr std::chrono::seconds kChunkMessageWaitCap{60};
+// A chunk's error message or box text longer than this is cut.
+inline constexpr std::size_t kLuaTextCutBytes = 4096;
+
 enum class LuaRunResult {
   Ok,
   Failed,   // load or run error; its message went to the output sink
@@ -100,19 +110,36 @@ class DesktopLua {
   void checkLimits(lua_State* L);
   // Ends the running chunk at its time limit (raises a Lua error).
   [[noreturn]] void stopForTime(lua_State* L);
-  // Time spent waiting for the user, not for the chunk.
+  // Time spent waiting for the user, not for the chunk, up to
+  // kChunkMessageWaitCap a chunk.
   void excludeFromBudget(std::chrono::steady_clock::duration waited);
+  // Charges work done in C to the chunk's step count; every few tens of
+  // thousands of steps the limits are checked (may raise a Lua error).
+  void spendSteps(lua_State* L, std::ptrdiff_t steps);
+  // Bytes a print of the running chunk may still add.
+  std::size_t outputRoom() const;
+  // A printed line (code page 936); `cut`: it was shortened to outputRoom().
+  void printLine(const std::string& cp936, bool cut);
+  // Counts a message box of the running chunk; past kChunkMessageBoxes the
+  // chunk is stopped (raises a Lua error).
+  void countMessageBox(lua_State* L);
+  // A failed allocation in the state's own C++ code ends the chunk.
+  [[noreturn]] void stopForHostMemory(lua_State* L);
   // Calls keepResponsive() when it is due.
   void keepResponsiveIfDue();
 
  private:
   using Clock = std::chrono::steady_clock;
-  enum class Stop { None, Time, Memory };
+  enum class Stop { None, Time, Memory, HostMemory, MessageBoxes };
 
   static void* allocate(void* ud, void* ptr, std::size_t oldSize, std::size_t newSize);
   static void countHook(lua_State* L, lua_Debug* ar);
   void openLibraries();
-  std::string limitLine(std::string_view text) const;
+  [[noreturn]] void stopNow(lua_State* L, Stop why);
+  std::string chunkName() const;
+  std::string limitLine() const;
+  // A line for the output box that cannot throw: a sink out of memory loses it.
+  void say(const std::string& utf8) noexcept;
 
   LineSink& output_;
   LuaUiHook& ui_;
@@ -123,7 +150,14 @@ class DesktopLua {
   std::string fileRoot_;
   DesktopLuaLimits limits_;
   std::string chunkFile_;
+  std::string_view chunkText_;
   Stop stop_ = Stop::None;
+  std::ptrdiff_t stepsLeft_ = 0;
+  std::size_t outputBytes_ = 0;
+  std::size_t outputLines_ = 0;
+  bool outputCut_ = false;
+  int messageBoxes_ = 0;
+  Clock::duration waited_{};
   Clock::time_point deadline_{};
   Clock::time_point lastKeepResponsive_{};
   // Memory of the state; the limit holds while a chunk runs (the readers'

@@ -32,7 +32,8 @@ std::string callerFolder(lua_State* L) {
 int loadTreeFile(lua_State* L, const char* requested) {
   char error[1024] = "";
   int rc = LUA_OK;
-  {
+  bool failed = false;
+  try {
     const DesktopLua& lua = DesktopLua::of(L);
     const std::string asked = Cp936ToUtf8(requested);
     const ConfinedPath where = resolveConfined(lua.fileRoot(), callerFolder(L), asked);
@@ -50,7 +51,11 @@ int loadTreeFile(lua_State* L, const char* requested) {
       const std::string text = Utf8ToCp936(problem);
       std::strncpy(error, text.c_str(), sizeof error - 1);
     }
+  } catch (...) {
+    failed = true;
   }
+  // Raised outside the handler: a long jump must not leave a catch block.
+  if (failed) DesktopLua::of(L).stopForHostMemory(L);
   if (error[0]) {
     lua_pushstring(L, error);
     return LUA_ERRFILE;
@@ -86,6 +91,13 @@ int l_loadfile(lua_State* L) {
 // forced to "t": Lua does not check precompiled chunks, and a crafted one
 // can crash the program.
 int l_load(lua_State* L) {
+  // Lua's parser runs without the count hook: a text no device file could
+  // hold is not parsed.
+  if (lua_type(L, 1) == LUA_TSTRING && lua_rawlen(L, 1) > kDeviceFileLimit) {
+    lua_pushnil(L);
+    lua_pushstring(L, "chunk too large (>2M)");
+    return 2;
+  }
   if (lua_gettop(L) < 3) lua_settop(L, 3);  // a missing env stays missing
   lua_pushliteral(L, "t");
   lua_replace(L, 3);

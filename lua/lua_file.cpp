@@ -1,28 +1,17 @@
 #include "lua/lua_file.h"
 
-#include <filesystem>
-#include <fstream>
+#include "base/bounded_file.h"
 
 namespace korvato {
 
 LuaFile readLuaFile(const std::string& path, std::size_t limit) {
   LuaFile file;
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return file;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return file;
-  // Read at most one byte past the limit: enough to tell, without reading a
-  // huge file whole (a FIFO or device reports no useful size).
-  std::string bytes(limit + 1, '\0');
-  in.read(bytes.data(), std::streamsize(bytes.size()));
-  if (in.bad()) return file;
-  bytes.resize(std::size_t(in.gcount()));
-  if (bytes.size() > limit) {
-    file.status = LuaFileStatus::TooLarge;
-    return file;
-  }
+  // A folder, FIFO or device is no Lua file: it cannot be opened as one.
+  BoundedFile read = ReadBoundedFile(path, limit);
+  if (read.status == FileRead::TooLarge) file.status = LuaFileStatus::TooLarge;
+  if (read.status != FileRead::Ok) return file;
   file.status = LuaFileStatus::Ok;
-  file.bytes = std::move(bytes);
+  file.bytes = std::move(read.bytes);
   return file;
 }
 

@@ -175,6 +175,8 @@ LuaPage::LuaPage(QWidget* parent) : QWidget(parent) {
   connect(wrap_, &QCheckBox::toggled, this, &LuaPage::CheckBoxLuaWordWrapClick);
   connect(&listener_, &PrintListener::printed, this, [this](const QByteArray& d) { view_->Receive(d); });
   connect(&listener_, &PrintListener::strangerDropped, this, &LuaPage::ShowStrangers);
+  connect(&listener_, &PrintListener::lost, this,
+          [this](quint64 count) { AddOutputLine(LuaPageText::DatagramsLost(count)); });
 }
 
 LuaPage::~LuaPage() = default;

@@ -6,6 +6,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "panels/data_label.h"
+
 namespace korvato {
 
 LuaOutputView::LuaOutputView(QPlainTextEdit* box) : box_(box) {
@@ -42,11 +44,22 @@ void LuaOutputView::Show(std::size_t from) {
     shown_ = first;
   }
   QStringList lines;
-  for (std::size_t i = from; i < model_.lines.size(); ++i) lines << QString::fromStdString(model_.lines[i]);
+  for (std::size_t i = from; i < model_.lines.size(); ++i)
+    lines << ShownOutputLine(QString::fromStdString(model_.lines[i]));
   c.movePosition(QTextCursor::End);
   c.insertText((shown_ > 0 ? QStringLiteral("\n") : QString()) + lines.join(QLatin1Char('\n')));
   c.endEditBlock();
   shown_ += int(lines.size());
+  if (shown_ > kOutputBoxLines) {
+    // A tenth more than the cap goes at once, so that trimming stays rare.
+    const int drop = shown_ - kOutputBoxLines + kOutputBoxLines / 10;
+    QTextCursor top(box_->document());
+    top.setPosition(0);
+    top.setPosition(box_->document()->findBlockByNumber(drop).position(), QTextCursor::KeepAnchor);
+    top.removeSelectedText();
+    shown_ -= drop;
+    base_ -= drop;
+  }
 
   // Only the last line can change again.
   const std::size_t done = model_.lines.size() - 1;

@@ -19,6 +19,8 @@ QString LuaPageText::StrangersDropped(quint64 count, const QString& lastSender) 
   return tr("只显示所选KORVATO发来的打印；已丢弃其他地址的数据报%1个，最后一个来自%2").arg(count).arg(lastSender);
 }
 
+QString LuaPageText::DatagramsLost(quint64 count) { return tr("… 丢失%1个数据报").arg(count); }
+
 QString LuaPageText::CommandTooLong(qsizetype bytes, qsizetype limit) {
   return tr("Lua命令过长（%1字节，最多%2字节），未发送").arg(bytes).arg(limit);
 }

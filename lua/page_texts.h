@@ -21,6 +21,8 @@ class LuaPageText {
   static QStringList ListenerFailed(quint16 port, const QString& reason, bool needsPrivilege, const QString& command);
   // The check box's tooltip once datagrams from other senders were dropped.
   static QString StrangersDropped(quint64 count, const QString& lastSender);
+  // Prints the computer dropped before the page could read them.
+  static QString DatagramsLost(quint64 count);
 
   static QString CommandTooLong(qsizetype bytes, qsizetype limit);
   static QString CommandUnanswered();

@@ -4,7 +4,10 @@
 #include <fstream>
 #include <unordered_set>
 
+#include "base/bounded_file.h"
 #include "base/cp936.h"
+#include "lua/confined_path.h"
+#include "programmer/programmer_texts.h"
 
 namespace korvato {
 namespace {
@@ -39,15 +42,9 @@ DeviceRow splitRow(std::string_view line) {
 }  // namespace
 
 DeviceDatabase DeviceDatabase::load(const std::string& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size >= kDeviceDbMaxBytes) return {};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::string bytes(std::size_t(size), '\0');
-  in.read(bytes.data(), std::streamsize(bytes.size()));
-  bytes.resize(std::size_t(in.gcount()));
-  return parse(bytes);
+  const BoundedFile file = ReadBoundedFile(path, kDeviceDbMaxBytes - 1);
+  if (file.status != FileRead::Ok) return {};
+  return parse(file.bytes);
 }
 
 DeviceDatabase DeviceDatabase::parse(std::string_view cp936) {
@@ -137,6 +134,14 @@ std::string manufacturerFolder(std::string_view manufacturer) {
   const auto first = out.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
+DeviceFile confinedDeviceLuaPath(const std::string& appDir, const DeviceRow& row) {
+  const std::string root = appDir + "/Programmer/Device";
+  const ConfinedPath where =
+      resolveConfined(root, root, manufacturerFolder(row.manufacturer) + "/" + row.series + "/" + row.luaFile);
+  if (!where.error.empty()) return {{}, ProgrammerTexts::DeviceRowRefused(row.device, where.error)};
+  return {where.path, {}};
 }
 
 std::string deviceLuaPath(const std::string& appDir, const DeviceRow& row) {

@@ -65,4 +65,13 @@ std::string manufacturerFolder(std::string_view manufacturer);
 // appDir/Programmer/Device/<manufacturer folder>/<series>/<Lua file>.
 std::string deviceLuaPath(const std::string& appDir, const DeviceRow& row);
 
+struct DeviceFile {
+  std::string path;   // canonical, when it may be read
+  std::string error;  // else a line naming the row's device and why (UTF-8)
+};
+// The row's device file, which must be a regular file inside
+// appDir/Programmer/Device/ once ".." and links are resolved (the rule
+// dofile follows): the columns come from a file made elsewhere.
+DeviceFile confinedDeviceLuaPath(const std::string& appDir, const DeviceRow& row);
+
 }  // namespace korvato

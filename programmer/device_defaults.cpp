@@ -140,6 +140,7 @@ DeviceDefaults readDeviceDefaults(DesktopLua& lua) {
 std::optional<DeviceDefaults> loadDeviceDefaults(DesktopLua& lua, const std::string& deviceFile) {
   if (!lua.create()) return std::nullopt;
   const LuaFile file = readLuaFile(deviceFile, kDeviceFileLimit);
+  bool stopped = false;
   if (file.status == LuaFileStatus::OpenFailed)
     lua.output().addLine(LuaTexts::FileOpenFailed(deviceFile));
   else if (file.status == LuaFileStatus::TooLarge)
@@ -149,9 +150,14 @@ std::optional<DeviceDefaults> loadDeviceDefaults(DesktopLua& lua, const std::str
     // its whole time again.
     for (const std::string_view chunk :
          {std::string_view(file.bytes), std::string_view("config_cpu()"), std::string_view("pc_default()")})
-      if (lua.runChunk(chunk, deviceFile) == LuaRunResult::Stopped) break;
+      if (lua.runChunk(chunk, deviceFile) == LuaRunResult::Stopped) {
+        stopped = true;
+        break;
+      }
   }
-  return readDeviceDefaults(lua);
+  DeviceDefaults d = readDeviceDefaults(lua);
+  d.stopped = stopped;
+  return d;
 }
 
 std::string defaultOutputFileName(const std::string& device) { return "demo_" + device; }

@@ -37,6 +37,8 @@ struct DeviceDefaults {
 
   // The algorithm boxes' items, all ten the same; the first is selected.
   std::vector<std::string> algorithms;
+  // A chunk of the file ended at a limit of the state.
+  bool stopped = false;
 };
 
 // Re-creates `lua`'s state, runs the device file and reads the defaults.

@@ -15,6 +15,14 @@ std::string Hex(uint32_t v) {
 
 }  // namespace
 
+std::string ProgrammerTexts::DeviceRowRefused(const std::string& device, const std::string& why) {
+  return UiText("ProgrammerTexts", "器件 %1：%2").Arg(device).Arg(why);
+}
+
+std::string ProgrammerTexts::DeviceNotAutoLoaded(const std::string& file) {
+  return UiText("ProgrammerTexts", "%1  上次加载未正常结束，本次启动未自动加载").Arg(file);
+}
+
 std::string ProgrammerTexts::ScriptError(const std::string& name) {
   return UiText("ProgrammerTexts", "脚本错误 %1").Arg(name);
 }

@@ -11,6 +11,10 @@ namespace korvato {
 
 struct ProgrammerTexts {
   static std::string ScriptError(const std::string& name);
+  // A device.csv row whose device file may not be read: its device and why.
+  static std::string DeviceRowRefused(const std::string& device, const std::string& why);
+  // The saved device was not loaded at start: its last load did not end.
+  static std::string DeviceNotAutoLoaded(const std::string& file);
   static std::string UnsupportedChipType(const std::string& type);
   // A number box; `multi`: the SWD clock delay of the one-to-four cable.
   static std::string SwdDelayName(bool multi);

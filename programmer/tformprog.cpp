@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,13 +15,17 @@
 #include <QVBoxLayout>
 
 #include "base/app_settings.h"
+#include "base/atomic_file.h"
+#include "base/bounded_file.h"
 #include "base/numbers.h"
 #include "clickable_label.h"
 #include "data_rows.h"
 #include "lua/line_sink.h"
+#include "panels/data_label.h"
 #include "panels/message_hook.h"
 #include "prog_transfer_panel.h"
 #include "programmer/job_output.h"
+#include "programmer/programmer_texts.h"
 
 namespace korvato {
 namespace {
@@ -60,8 +65,8 @@ QCheckBox* Check(const char* name, const QString& text, QWidget* parent) {
   return c;
 }
 
-QLabel* Shown(const char* name, const QString& caption, QWidget* parent) {
-  auto* l = new QLabel(parent);
+DataLabel* Shown(const char* name, const QString& caption, QWidget* parent) {
+  auto* l = new DataLabel(parent);
   l->setObjectName(QString::fromLatin1(name));
   l->setAccessibleName(caption);
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -84,6 +89,9 @@ TFormProg::TFormProg(const QString& configDir, QWidget* parent)
   log_->setObjectName(QStringLiteral("MemoLog"));
   log_->setReadOnly(true);
   log_->setAccessibleName(tr("日志"));
+  // Device files write here: the newest lines only.
+  log_->setMaximumBlockCount(kOutputBoxLines);
+  log_->setUndoRedoEnabled(false);
 
   auto* left = new QVBoxLayout;
   left->addWidget(BuildChipBox());
@@ -122,8 +130,7 @@ QWidget* TFormProg::BuildChipBox() {
   luaFileName_ = Shown("LabelDeviceLuaFileName", luaCaption, box);
   deviceType_ = Shown("LabelDeviceType", typeCaption, box);
   pcNote_ = Shown("LabelPCNote", noteCaption, box);
-  pcNote_->setWordWrap(true);
-  pcNote_->setMinimumHeight(36);
+  pcNote_->setMaxLines(2);
   pcNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   const std::pair<QWidget*, QWidget*> lines[] = {
       {manufacturerLabel, manufacturer_},          {new QLabel(seriesCaption, box), serial_},
@@ -242,12 +249,39 @@ void TFormProg::SetLink(InstrumentLink* link) {
 
 bool TFormProg::fileLog() const { return transfer_->fileLog(); }
 
-void TFormProg::AppendLog(const QString& text) { log_->appendPlainText(text); }
+void TFormProg::AppendLog(const QString& text) { log_->appendPlainText(ShownOutputLine(text)); }
 
 void TFormProg::FormCreate(const AppSettings& s) {
   LoadSettings(s);
   keepOutputName_ = !QString::fromStdString(s.programmer.outputFileName).isEmpty();
+  deferLoad_ = true;
   BuildLists(s.programmer.manufacturer, s.programmer.serial, s.programmer.device);
+}
+
+QString TFormProg::LoadMarkerPath() const { return QDir(configDir_).filePath(QStringLiteral(".device-loading")); }
+
+void TFormProg::LoadSavedDevice() {
+  if (!deferLoad_) return;
+  deferLoad_ = false;
+  // The marker names the device while its file runs at start; it is still
+  // there at the next start when that run did not end well.
+  const QString marker = LoadMarkerPath();
+  const BoundedFile last = ReadBoundedFile(QFile::encodeName(marker).toStdString(), 4096);
+  if (last.status != FileRead::Missing) {
+    QFile::remove(marker);
+    const QString file = QString::fromUtf8(last.bytes.data(), qsizetype(last.bytes.size())).trimmed();
+    AppendLog(QString::fromStdString(ProgrammerTexts::DeviceNotAutoLoaded(file.toStdString())));
+    keepOutputName_ = false;
+    return;
+  }
+  const DeviceRow* row = lists_.row(db_);
+  if (!row || !lua_) {
+    LoadDeviceDefaults();
+    keepOutputName_ = false;
+    return;
+  }
+  WriteFileAtomic(marker, QString::fromStdString(deviceLuaPath(configDir_.toStdString(), *row)).toUtf8());
+  if (LoadDeviceDefaults()) QFile::remove(marker);
   keepOutputName_ = false;
 }
 
@@ -305,8 +339,8 @@ JobInputs TFormProg::CollectInputs() const {
   in.manufacturer = manufacturer_->currentText().toStdString();
   in.series = serial_->currentText().toStdString();
   in.device = device_->currentText().toStdString();
-  in.deviceLuaFile = luaFileName_->text().toStdString();
-  in.chipType = deviceType_->text().toStdString();
+  in.deviceLuaFile = luaFileName_->dataText().toStdString();
+  in.chipType = deviceType_->dataText().toStdString();
   for (int i = 0; i < kDataRows; ++i) in.rows[std::size_t(i)] = rows_->Row(i);
   in.note = text(note_);
   in.tvcc = text(tvcc_);

@@ -18,6 +18,7 @@ class QPlainTextEdit;
 
 namespace korvato {
 
+class DataLabel;
 class DataRows;
 class DesktopLua;
 class InstrumentLink;
@@ -35,9 +36,14 @@ class TFormProg : public QWidget {
   void SetLink(InstrumentLink* link);
   // The state device files run in; without one the defaults are the fixed ones.
   void SetDesktopLua(DesktopLua* lua) { lua_ = lua; }
-  // The creation handler: the [Programmer] settings, the lists and the
-  // selected device's defaults.
+  // The creation handler: the [Programmer] settings and the lists. The
+  // selected device's file runs later, in LoadSavedDevice().
   void FormCreate(const AppSettings& s);
+  // The saved device's defaults, once the main window is up: a device file
+  // cannot hold the start-up. A device whose last load here did not end
+  // (the program was ended during it, or the file was stopped at a limit)
+  // is not loaded again by itself; the log says which.
+  void LoadSavedDevice();
   void LoadSettings(const AppSettings& s);
   void SaveSettings(AppSettings& s) const;
   // Run by the main window's close, before it writes app.ini.
@@ -70,7 +76,9 @@ class TFormProg : public QWidget {
   void BuildLists(int64_t manufacturer, int64_t serial, int64_t device);
   void FillSeries();
   void FillDevices();
-  void LoadDeviceDefaults();
+  // False when the device file was stopped at a limit.
+  bool LoadDeviceDefaults();
+  QString LoadMarkerPath() const;
   void ApplyDefaults(const DeviceDefaults& d);
   JobInputs CollectInputs() const;
 
@@ -81,14 +89,16 @@ class TFormProg : public QWidget {
   DeviceLists lists_;
   // At creation the saved job file name wins over "demo_<device>".
   bool keepOutputName_ = false;
+  // Until LoadSavedDevice: choosing a device in the lists loads it at once.
+  bool deferLoad_ = false;
   std::array<std::string, kDataRows> outputDataFiles_;
 
   QComboBox* manufacturer_ = nullptr;
   QComboBox* serial_ = nullptr;
   QComboBox* device_ = nullptr;
-  QLabel* luaFileName_ = nullptr;
-  QLabel* deviceType_ = nullptr;
-  QLabel* pcNote_ = nullptr;
+  DataLabel* luaFileName_ = nullptr;
+  DataLabel* deviceType_ = nullptr;
+  DataLabel* pcNote_ = nullptr;
   DataRows* rows_ = nullptr;
   QLineEdit* note_ = nullptr;
   QLineEdit* tvcc_ = nullptr;

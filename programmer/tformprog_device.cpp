@@ -9,7 +9,9 @@
 #include <QSignalBlocker>
 
 #include "data_rows.h"
+#include "panels/data_label.h"
 #include "prog_transfer_panel.h"
+#include "lua/desktop_lua.h"
 #include "programmer/device_defaults.h"
 #include "tformprog.h"
 
@@ -46,6 +48,7 @@ void Select(QComboBox* box, int64_t index, int fallback) {
 void TFormProg::BuildLists(int64_t manufacturer, int64_t serial, int64_t device) {
   const QString path = QDir(configDir_).filePath(QStringLiteral("device.csv"));
   if (!QFileInfo::exists(path)) AppendLog(path + tr("  文件打开失败"));
+  // The saved choice is only listed at creation; its file runs once the windows are up.
   db_ = DeviceDatabase::load(path.toStdString());
   lists_ = buildDeviceLists(db_, manufacturer, serial, device);
   Fill(manufacturer_, Items(lists_.manufacturers), lists_.manufacturer);
@@ -76,17 +79,26 @@ void TFormProg::ComboBoxDeviceChange(int index) {
   LoadDeviceDefaults();
 }
 
-void TFormProg::LoadDeviceDefaults() {
+bool TFormProg::LoadDeviceDefaults() {
   const DeviceRow* row = lists_.row(db_);
-  luaFileName_->setText(row ? QString::fromStdString(row->luaFile) : QString());
+  luaFileName_->setDataText(row ? QString::fromStdString(row->luaFile) : QString());
   if (row && !keepOutputName_) outputName_->setText(QString::fromStdString(defaultOutputFileName(row->device)));
+  if (deferLoad_) return true;
   if (!row || !lua_) {
     ApplyDefaults(DeviceDefaults{});
-    return;
+    return true;
+  }
+  const DeviceFile file = confinedDeviceLuaPath(configDir_.toStdString(), *row);
+  if (!file.error.empty()) {
+    lua_->output().addLine(file.error);
+    ApplyDefaults(DeviceDefaults{});
+    return true;
   }
   // Nothing while the state is still busy with a chunk: the controls keep
   // what they show.
-  if (const auto d = loadDeviceDefaults(*lua_, deviceLuaPath(configDir_.toStdString(), *row))) ApplyDefaults(*d);
+  const auto d = loadDeviceDefaults(*lua_, file.path);
+  if (d) ApplyDefaults(*d);
+  return !d || !d->stopped;
 }
 
 void TFormProg::ApplyDefaults(const DeviceDefaults& d) {
@@ -99,8 +111,8 @@ void TFormProg::ApplyDefaults(const DeviceDefaults& d) {
     for (int i = 0; i < kDataRows; ++i) rows_->SetAddress(i, address);
     transfer_->SetReadAddress(address);
   }
-  deviceType_->setText(QString::fromStdString(d.chipType));
-  pcNote_->setText(QString::fromStdString(d.notePc));
+  deviceType_->setDataText(QString::fromStdString(d.chipType));
+  pcNote_->setDataText(QString::fromStdString(d.notePc));
 
   removeProtect_->setChecked(d.autoRemoveProtect);
   Select(verifyMode_, d.verifyMode, 1);

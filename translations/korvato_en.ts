@@ -215,6 +215,10 @@
         <translation>UDP listening port %1 closed</translation>
     </message>
     <message>
+        <source>… 丢失%1个数据报</source>
+        <translation>… %1 datagrams lost</translation>
+    </message>
+    <message>
         <source>UDP %1监听端口打开失败：%2</source>
         <translation>Cannot open the UDP listening port %1: %2</translation>
     </message>
@@ -265,9 +269,52 @@
         <source>%1  内存超限(&gt;%2M)，已停止</source>
         <translation>%1  used too much memory (&gt;%2M); stopped</translation>
     </message>
+    <message>
+        <source>%1  内存不足，已停止</source>
+        <translation>%1  out of memory; stopped</translation>
+    </message>
+    <message>
+        <source>%1  消息框过多(&gt;%2)，已停止</source>
+        <translation>%1  too many message boxes (&gt;%2); stopped</translation>
+    </message>
+    <message>
+        <source>%1  输出过多，其余输出已省略</source>
+        <translation>%1  printed too much; the rest of its output was left out</translation>
+    </message>
+    <message>
+        <source>来自 %1：</source>
+        <translation>From %1:</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsTexts</name>
+    <message>
+        <source>%1  不是普通文件，未读取</source>
+        <translation>%1  is not a regular file; not read</translation>
+    </message>
+    <message>
+        <source>%1  文件过大(&gt;%2K)，未读取</source>
+        <translation>%1  file too large (&gt;%2K); not read</translation>
+    </message>
+    <message>
+        <source>%1  无法读取</source>
+        <translation>%1  cannot be read</translation>
+    </message>
+    <message>
+        <source>%1  %2 过长，只取前%3个字符</source>
+        <translation>%1  %2 is too long; only its first %3 characters were taken</translation>
+    </message>
 </context>
 <context>
     <name>ProgrammerTexts</name>
+    <message>
+        <source>器件 %1：%2</source>
+        <translation>Device %1: %2</translation>
+    </message>
+    <message>
+        <source>%1  上次加载未正常结束，本次启动未自动加载</source>
+        <translation>%1  did not finish loading last time; not loaded automatically at this start</translation>
+    </message>
     <message>
         <source>脚本错误 %1</source>
         <translation>Script error %1</translation>

@@ -20,7 +20,11 @@ void AppHarness::WriteLoopbackIni() {
   WriteConfigFile(QStringLiteral("app.ini"), "[Main]\nCommInterface=0\nIPAddr=127.0.0.1\nBroadcastAddr=127.0.0.1\n");
 }
 
-void AppHarness::StartApp() { app_ = std::make_unique<AppWindows>(dir_.path()); }
+void AppHarness::StartApp() {
+  app_ = std::make_unique<AppWindows>(dir_.path());
+  // As main() does once the main window is drawn.
+  app_->prog.LoadSavedDevice();
+}
 
 void AppHarness::StartWithSim(bool usbOnPty, const QStringList& simArgs, const QByteArray& moreIni) {
   const QString pty = usbOnPty ? dir_.filePath(QStringLiteral("sim-tty")) : QString();

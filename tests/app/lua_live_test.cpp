@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUdpSocket>
 
 #include "app_harness.h"
 #include "base/cp936.h"
 #include "link/registers.h"
+#include "lua/lua_page.h"
 #include "panels/message_hook.h"
 #include "panels/settings_page.h"
 
@@ -89,6 +91,28 @@ TEST_F(LuaLiveTest, AnEditorsPrintsArriveLineByLine) {
   ASSERT_TRUE(WaitUntil([&] { return sim_.RequestLog().filter(QStringLiteral("kind=1 total=0")).size() == 1; }));
   QTest::qWait(200);
   EXPECT_TRUE(Out().isEmpty());
+}
+
+TEST_F(LuaLiveTest, ABurstOfPrintsIsShownWholeOrItsLossIsStated) {
+  Find<QPlainTextEdit>("MemoLuaTemp1")->setPlainText(QStringLiteral("for i = 1, 1000 do print(i) end print('end')"));
+  Click("Button37");
+  ASSERT_TRUE(Shows(QStringLiteral("end"), 15000)) << Out().size();
+  // Every number in order, each gap stated where it is ("… N datagrams lost").
+  const QRegularExpression lost(QStringLiteral("^… 丢失(\\d+)个数据报$"));
+  int expected = 1;
+  int stated = 0;
+  for (const QString& line : Out()) {
+    if (const auto m = lost.match(line); m.hasMatch()) {
+      stated += m.captured(1).toInt();
+      continue;
+    }
+    if (line == QStringLiteral("end")) break;
+    const int n = line.toInt();
+    ASSERT_GE(n, expected) << line.toStdString();
+    expected = n + 1;
+  }
+  EXPECT_EQ(Out().filter(QRegularExpression(QStringLiteral("^\\d+$"))).size() + stated, 1000);
+  EXPECT_EQ(app_->form1.findChild<LuaPage*>()->listener().Lost(), quint64(stated));
 }
 
 TEST_F(LuaLiveTest, AFileOver64KChangesNeitherTheRowsNorTheInstrument) {

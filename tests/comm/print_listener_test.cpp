@@ -41,6 +41,32 @@ TEST(PrintListener, TakesThePrintsOfTheChosenInstrumentOnly) {
   EXPECT_EQ(listener.Dropped(), 2u);
 }
 
+TEST(PrintListener, DatagramsTheKernelDroppedAreCountedBeforeTheNextPrint) {
+  PrintListener listener;
+  ASSERT_TRUE(listener.Listen(QHostAddress::LocalHost, 0));
+  QSignalSpy printed(&listener, &PrintListener::printed);
+  QSignalSpy lost(&listener, &PrintListener::lost);
+  // Far more than the receive buffer holds, sent while nothing reads.
+  constexpr int kBurst = 6000;
+  QUdpSocket s;
+  ASSERT_TRUE(s.bind(QHostAddress::LocalHost, 0));
+  const QByteArray payload(4000, 'p');
+  for (int i = 0; i < kBurst; ++i) s.writeDatagram(payload, QHostAddress::LocalHost, listener.Port());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printed.count() > 0; }, 5000));
+  QTest::qWait(100);
+  // The next datagram brings the kernel's count of what it dropped.
+  s.writeDatagram("end", QHostAddress::LocalHost, listener.Port());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !printed.isEmpty() && printed.last().at(0).toByteArray() == "end"; }, 5000));
+  quint64 stated = 0;
+  for (const auto& signal : lost) stated += signal.at(0).toULongLong();
+  EXPECT_GT(stated, 0u);
+  EXPECT_EQ(stated, listener.Lost());
+  EXPECT_EQ(quint64(printed.count()) + stated, quint64(kBurst + 1));
+  // A relay on the port's behalf hands its datagrams in the same way.
+  listener.Receive("relayed", QHostAddress::LocalHost);
+  EXPECT_EQ(printed.last().at(0).toByteArray(), QByteArray("relayed"));
+}
+
 TEST(PrintListener, APortInUseSaysSo) {
   PrintListener first, second;
   ASSERT_TRUE(first.Listen(QHostAddress::LocalHost, 0));

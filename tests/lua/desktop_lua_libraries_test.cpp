@@ -310,6 +310,47 @@ TEST_F(DesktopLuaLibrariesTest, SlowPatternsStopAtTheTimeLimitAndTheStateGoesOn)
   EXPECT_EQ(lua.runChunk("it()"), LuaRunResult::Stopped);
 }
 
+TEST_F(DesktopLuaLibrariesTest, OnePassFunctionsOverLongStringsStopAtTheTimeLimit) {
+  DesktopLuaLimits limits;
+  limits.timeBudgetMs = 200;
+  lua.setLimits(limits);
+  // Each call is one instruction for the count hook but a pass over 10 MB.
+  const std::string big = "local s = ('a'):rep(1e7) ";
+  const std::string slow[] = {
+      big + "while true do utf8.len(s) end",
+      big + "while true do s:reverse() end",
+      big + "while true do s:upper() end",
+      big + "while true do s:lower() end",
+      big + "while true do string.format('%s', s) end",
+      big + "while true do s:sub(2) end",
+      big + "while true do string.pack('s', s) end",
+      big + "while true do tonumber(s) end",
+      big + "while true do utf8.offset(s, -1) end",
+      "local t = {} for i = 1, 1e5 do t[i] = 65 end while true do string.char(table.unpack(t)) end",
+      "local s = ('a'):rep(1e5) while true do s:byte(1, -1) end",
+      // two long strings compared: one instruction, no C function at all
+      "local a, b = ('a'):rep(2e7) .. 'b', ('a'):rep(2e7) .. 'c' while true do local x = a == b end",
+      big + "while true do print(s, s, s, s) end",
+  };
+  for (const std::string& code : slow) {
+    out.lines.clear();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(lua.runChunk(code, "slow.lua"), LuaRunResult::Stopped) << code;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200 + 500)) << code;
+    // Garbage of big strings can reach the memory limit first: stopped either way.
+    ASSERT_FALSE(out.lines.empty()) << code;
+    EXPECT_TRUE(out.lines.back() == "slow.lua  运行超时(>200ms)，已停止" ||
+                out.lines.back() == "slow.lua  内存超限(>64M)，已停止")
+        << code << ": " << out.lines.back();
+  }
+  // Ordinary use of the same functions is unchanged.
+  ExpectSameAsStandard(
+      kShow + std::string("result = show(('Ab'):upper(), ('x'):rep(3):reverse(), utf8.len('\\u{4e2d}a'),"
+                          " ('abc'):sub(2), ('abc'):byte(1, -1), string.format('%5.1f|%q', 1.25, 'a\\n'),"
+                          " tonumber('0x10'), tostring(12), utf8.char(72, 0x4e2d), #string.pack('i4', 7))"),
+      "counted functions");
+}
+
 TEST_F(DesktopLuaLibrariesTest, TableLoopsInCStopAtTheTimeLimit) {
   DesktopLuaLimits limits;
   limits.timeBudgetMs = 200;

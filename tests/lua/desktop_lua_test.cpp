@@ -100,7 +100,8 @@ TEST_F(DesktopLuaTest, NestedRunFromAMessageBoxIsRefused) {
 }
 
 TEST_F(DesktopLuaTest, ShowMessageShowsItsLastArgumentAsText) {
-  lua.runChunk(Utf8ToCp936("ShowMessage('x', 42) ShowMessage({}) ShowMessage() ShowMessage('提示')"));
+  lua.runChunk(Utf8ToCp936("ShowMessage('x', 42) ShowMessage({}) ShowMessage()"));
+  lua.runChunk(Utf8ToCp936("ShowMessage('提示')"));
   EXPECT_EQ(ui.messages, (std::vector<std::string>{"42", "", "", "提示"}));
 }
 
@@ -312,6 +313,55 @@ TEST_F(DesktopLuaLimitsTest, MessageBoxTimeIsNotTheChunks) {
   ui.whileShown = [] { std::this_thread::sleep_for(std::chrono::milliseconds(250)); };
   EXPECT_EQ(lua.runChunk("ShowMessage('read me') for i = 1, 1000 do end after = 1"), LuaRunResult::Ok);
   EXPECT_EQ(global("after"), "1 integer");
+}
+
+TEST_F(DesktopLuaLimitsTest, OutputOfAChunkIsCappedWithOneLineSayingSo) {
+  const std::string cut = "loud.lua  输出过多，其余输出已省略";
+  EXPECT_EQ(lua.runChunk("for i = 1, 1e6 do print(i) end", "loud.lua"), LuaRunResult::Ok);
+  ASSERT_EQ(out.lines.size(), kChunkOutputLines + 1);
+  EXPECT_EQ(out.lines[0], "1    ");
+  EXPECT_EQ(out.lines.back(), cut);
+  out.lines.clear();
+  EXPECT_EQ(lua.runChunk("print(('x'):rep(3e6)) print('after')", "loud.lua"), LuaRunResult::Ok);
+  ASSERT_EQ(out.lines.size(), 2u);
+  EXPECT_EQ(out.lines[0].size(), kChunkOutputBytes);
+  EXPECT_EQ(out.lines[1], cut);
+  // Each chunk has its own allowance; errors are cut, not dropped.
+  out.lines.clear();
+  EXPECT_EQ(lua.runChunk("print('next') error(('e'):rep(1e7), 0)", "loud.lua"), LuaRunResult::Failed);
+  ASSERT_EQ(out.lines.size(), 2u);
+  EXPECT_EQ(out.lines[0], "next    ");
+  EXPECT_EQ(out.lines[1], std::string(kLuaTextCutBytes, 'e') + "...");
+}
+
+TEST_F(DesktopLuaLimitsTest, MessageBoxesNameTheirFileAndAFloodOfThemStopsTheChunk) {
+  EXPECT_EQ(lua.runChunk("for i = 1, 100000 do ShowMessage('box ' .. i) end", "dev/boxes.lua"), LuaRunResult::Stopped);
+  EXPECT_EQ(ui.messages, (std::vector<std::string>{"来自 dev/boxes.lua：\nbox 1", "来自 dev/boxes.lua：\nbox 2",
+                                                   "来自 dev/boxes.lua：\nbox 3"}));
+  EXPECT_EQ(out.lines, std::vector<std::string>{"dev/boxes.lua  消息框过多(>3)，已停止"});
+  // pcall cannot get more boxes out of it, and a huge text is cut.
+  ui.messages.clear();
+  out.lines.clear();
+  EXPECT_EQ(lua.runChunk("for i = 1, 10 do pcall(ShowMessage, ('m'):rep(1e7)) end", "m.lua"), LuaRunResult::Stopped);
+  ASSERT_EQ(ui.messages.size(), 3u);
+  EXPECT_LE(ui.messages[0].size(), kLuaTextCutBytes + 100);
+  EXPECT_EQ(out.lines, std::vector<std::string>{"m.lua  消息框过多(>3)，已停止"});
+}
+
+TEST_F(DesktopLuaLimitsTest, AFailedAllocationEndsTheChunkWithALine) {
+  // An output box that cannot take a long line, as a sink out of memory.
+  struct RefusingSink : LineSink {
+    std::vector<std::string> lines;
+    void addLine(const std::string& utf8) override {
+      if (utf8.size() > 1000) throw std::bad_alloc();
+      lines.push_back(utf8);
+    }
+  } refusing;
+  DesktopLua state(refusing, ui, clock);
+  ASSERT_TRUE(state.create());
+  EXPECT_EQ(state.runChunk("print(('x'):rep(5000)) after = 1", "huge.lua"), LuaRunResult::Stopped);
+  EXPECT_EQ(refusing.lines, std::vector<std::string>{"huge.lua  内存不足，已停止"});
+  EXPECT_EQ(state.runChunk("print('fine')"), LuaRunResult::Ok);
 }
 
 TEST_F(DesktopLuaLimitsTest, FinalizersAreRefusedOtherMetatablesWork) {

@@ -23,6 +23,7 @@
 #include "comm/core_texts.h"
 #include "fake_link.h"
 #include "lua/desktop_lua.h"
+#include "panels/data_label.h"
 #include "panels/message_hook.h"
 #include "panels/number_messages.h"
 #include "programmer/clickable_label.h"
@@ -52,6 +53,7 @@ class ProgWindowTest : public ::testing::Test {
     window_.SetLink(&link_);
     window_.SetDesktopLua(&lua_);
     window_.FormCreate(settings_);
+    window_.LoadSavedDevice();
   }
   void TearDown() override { SetMessageHook(previous_); }
 
@@ -63,7 +65,7 @@ class ProgWindowTest : public ::testing::Test {
   }
   QString Text(const QString& name) {
     if (auto* e = window_.findChild<QLineEdit*>(name)) return e->text();
-    return Find<QLabel>(name)->text();
+    return Find<DataLabel>(name)->dataText();
   }
   QStringList Items(const QString& box) {
     QStringList items;
@@ -291,6 +293,7 @@ TEST_F(ProgWindowTest, SettingsComeBackInANewWindow) {
   TFormProg again(dir_.path());
   again.SetDesktopLua(&lua_);
   again.FormCreate(saved);
+  again.LoadSavedDevice();
   EXPECT_EQ(again.findChild<QComboBox*>("ComboBoxSerial")->currentText(), "STM8S");
   EXPECT_EQ(again.findChild<QLineEdit*>("EditDataFile3")->text(), "app.hex");
   EXPECT_EQ(again.findChild<QLineEdit*>("MemoOutputDir")->text(), "Jobs/Line 2");
