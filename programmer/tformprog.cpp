@@ -20,6 +20,7 @@
 #include "base/numbers.h"
 #include "clickable_label.h"
 #include "data_rows.h"
+#include "lua/desktop_lua.h"
 #include "lua/line_sink.h"
 #include "panels/data_label.h"
 #include "panels/message_hook.h"
@@ -270,7 +271,12 @@ void TFormProg::LoadSavedDevice() {
   if (last.status != FileRead::Missing) {
     QFile::remove(marker);
     const QString file = QString::fromUtf8(last.bytes.data(), qsizetype(last.bytes.size())).trimmed();
-    AppendLog(QString::fromStdString(ProgrammerTexts::DeviceNotAutoLoaded(file.toStdString())));
+    // In both logs when the state is there: the Lua page is where a user looks first.
+    const std::string line = ProgrammerTexts::DeviceNotAutoLoaded(file.toStdString());
+    if (lua_)
+      lua_->output().addLine(line);
+    else
+      AppendLog(QString::fromStdString(line));
     keepOutputName_ = false;
     return;
   }
