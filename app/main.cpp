@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QMessageBox>
 #include <cstdio>
@@ -9,8 +10,10 @@
 
 #include "app_folders.h"
 #include "app_windows.h"
+#include "base/help_wrap.h"
 #include "base/app_settings.h"
 #include "close_on_signal.h"
+#include "comm/wire_trace.h"
 #include "first_paint.h"
 #include "korvato_version.h"
 #include "single_instance.h"
@@ -20,7 +23,12 @@ namespace {
 
 constexpr char kAppId[] = "com.korvato.KorvatoApp";
 
+bool gQuiet = false;  // -q: errors only on stderr
+
 void Say(const QString& text) { std::fprintf(stderr, "korvato-app: %s\n", qPrintable(text)); }
+void Remark(const QString& text) {
+  if (!gQuiet) Say(text);
+}
 
 // A start from the desktop menu has no terminal to read stderr.
 void Fail(const QString& text) {
@@ -59,12 +67,21 @@ struct Options {
   QCommandLineOption quitAfterPaint{QStringLiteral("quit-after-first-paint"),
                                     QStringLiteral("Exit as soon as the main window has been drawn "
                                                    "(start-up measurements).")};
+  QCommandLineOption version{{QStringLiteral("V"), QStringLiteral("version")},
+                             QStringLiteral("Displays version information.")};
+  QCommandLineOption verbose{{QStringLiteral("v"), QStringLiteral("verbose")},
+                             QStringLiteral("Every frame sent to and read from the instrument on stderr, with time "
+                                            "and direction, in hex.")};
+  QCommandLineOption quiet{{QStringLiteral("q"), QStringLiteral("quiet")},
+                           QStringLiteral("Errors only on stderr, no remarks.")};
   Options() {
     parser.setApplicationDescription(
         QStringLiteral("The desktop companion of the KORVATO instrument: oscilloscope and logic analyser, live "
                        "readings, outputs, GPIO, Lua console and offline programmer."));
     parser.addHelpOption();
-    parser.addVersionOption();
+    parser.addOption(version);
+    parser.addOption(verbose);
+    parser.addOption(quiet);
     parser.addOption(configDir);
     parser.addOption(lang);
     parser.addOption(quitAfterPaint);
@@ -81,32 +98,61 @@ void SetNames() {
 bool OnlyPrints(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a(argv[i]);
-    if (a == "-h" || a == "-?" || a == "--help" || a == "--help-all" || a == "-v" || a == "--version") return true;
+    if (a == "-h" || a == "-?" || a == "--help" || a == "--help-all" || a == "-V" || a == "--version") return true;
   }
   return false;
 }
 
 }  // namespace
 
+// The options Qt itself takes out of the command line (QGuiApplication's).
+bool QtOwnOption(const QString& name) {
+  static const QStringList kQt{"platform", "platformpluginpath", "platformtheme", "plugin", "display", "geometry",
+                               "qwindowgeometry", "qwindowicon", "qwindowtitle", "reverse", "session", "style",
+                               "stylesheet", "widgetcount", "name", "title", "visual", "ncols", "cmap", "nograb",
+                               "dograb", "sync", "qmljsdebugger"};
+  return kQt.contains(name);
+}
+
 int main(int argc, char** argv) {
   if (OnlyPrints(argc, argv)) {
     QCoreApplication core(argc, argv);
     SetNames();
-    Options().parser.process(core);  // prints and exits
+    Options options;
+    options.parser.parse(core.arguments());
+    if (options.parser.isSet(options.version) && !options.parser.isSet(QStringLiteral("help")))
+      std::printf("korvato-app %s\n", KORVATO_VERSION);
+    else
+      std::fputs(korvato::WrapHelp(options.parser.helpText().toStdString()).c_str(), stdout);
     return 0;
+  }
+  // The command line is checked before the window system is reached: a
+  // wrong option says so and ends with 2 even where there is no display.
+  Options options;
+  {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    bool ok = options.parser.parse(args);
+    if (!ok) {
+      ok = !options.parser.unknownOptionNames().isEmpty();
+      for (const QString& name : options.parser.unknownOptionNames()) ok = ok && QtOwnOption(name);
+    }
+    if (!ok) {
+      Say(options.parser.errorText() + QStringLiteral(" (korvato-app --help lists the options)"));
+      return 2;
+    }
+    if (options.parser.isSet(options.lang) && !korvato::IsLanguageSetting(options.parser.value(options.lang))) {
+      Say(QStringLiteral("unknown language \"%1\": use en, zh_CN or auto").arg(options.parser.value(options.lang)));
+      return 2;
+    }
   }
   QApplication app(argc, argv);
   SetNames();
   // No display name: Qt would append it to every window title.
   QGuiApplication::setDesktopFileName(QLatin1String(kAppId));
-  Options options;
   options.parser.process(app);
   const QCommandLineParser& cli = options.parser;
-
-  if (cli.isSet(options.lang) && !korvato::IsLanguageSetting(cli.value(options.lang))) {
-    Say(QStringLiteral("unknown language \"%1\": use en, zh_CN or auto").arg(cli.value(options.lang)));
-    return 2;
-  }
+  gQuiet = cli.isSet(options.quiet);
   const QString exeDir = QApplication::applicationDirPath();
   const korvato::AppFolder folder =
       korvato::ChooseAppFolder(cli.value(options.configDir), exeDir, korvato::PerUserAppFolder());
@@ -120,7 +166,7 @@ int main(int argc, char** argv) {
     case korvato::SingleInstance::Claim::First:
       break;
     case korvato::SingleInstance::Claim::OtherNotified:
-      Say(QStringLiteral("already running with the application folder %1; that window was brought to the front")
+      Remark(QStringLiteral("already running with the application folder %1; that window was brought to the front")
               .arg(QDir::toNativeSeparators(folder.path)));
       return 0;
     case korvato::SingleInstance::Claim::OtherBusy:
@@ -147,6 +193,14 @@ int main(int argc, char** argv) {
 
   QApplication::setWindowIcon(AppIcon(exeDir));
   korvato::AppWindows windows(folder.path);
+  if (cli.isSet(options.verbose)) {
+    static QElapsedTimer since;
+    since.start();
+    windows.tcp.SetWireTrace([](const korvato::TFormTcp::WireEvent& e) {
+      const std::string line = korvato::WireTraceLine(double(since.nsecsElapsed()) / 1e9, e);
+      std::fprintf(stderr, "%s\n", line.c_str());
+    });
+  }
   // Which folder is in use, since the portable and the per-user one look alike.
   windows.form1.setWindowTitle(windows.form1.windowTitle() + QStringLiteral(" — ") +
                                QDir::toNativeSeparators(folder.path));

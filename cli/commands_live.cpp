@@ -47,7 +47,7 @@ std::string readingLine(const Reading& r) {
   const auto& a = r.adc;
   char buf[400];
   std::snprintf(buf, sizeof buf,
-                "CH1 %.3f V  CH2 %.3f V  LOAD %.2f V %.2f mA  TVCC %.3f V %.3f mA  NTC %.3f kOhm %.2f C  "
+                "CH1 %.3f V  CH2 %.3f V  LOAD %.2f V %.2f mA  TVCC %.3f V %.3f mA  NTC %.3f KΩ %.2f ℃  "
                 "GPIO in 0x%03X out 0x%03X  ADC %.1f %.1f %.1f %.1f %.1f %.1f %.1f",
                 at(v, 0), at(v, 1), at(v, 2), at(v, 3), at(v, 4), at(v, 5), at(v, 6), at(v, 7), r.words.value(0),
                 r.words.value(2), at(a, 0), at(a, 1), at(a, 2), at(a, 3), at(a, 4), at(a, 5), at(a, 6));

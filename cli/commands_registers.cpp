@@ -148,6 +148,16 @@ Task prepareCoil(const CoilArgs& a, Report&) {
   };
 }
 
+// Every name REG may be, for the help of read and write.
+std::string registerNames() {
+  std::string names = "Register names (or a number, 12 or 0x000C):";
+  for (uint32_t a = 0; a <= 0xFFFF; ++a) {
+    const RegisterInfo info = registerInfo(uint16_t(a));
+    if (!info.name.empty()) names += " " + info.name;
+  }
+  return names;
+}
+
 }  // namespace
 
 void addRegisterCommands(CLI::App& app, CommandSet& set) {
@@ -155,12 +165,14 @@ void addRegisterCommands(CLI::App& app, CommandSet& set) {
   auto* r = app.add_subcommand("read", "read COUNT registers from REG (a name of the map or a number)");
   r->add_option("REG", read->reg, "register")->required();
   r->add_option("COUNT", read->count, "number of registers")->capture_default_str();
+  r->footer(registerNames());
   runs(r, set, read, prepareRead, {.fleet = true});
 
   auto write = std::make_shared<WriteArgs>();
   auto* w = app.add_subcommand("write", "write VALUE… into the registers from REG");
   w->add_option("REG", write->reg, "register")->required();
   w->add_option("VALUE", write->values, "values, one a register")->required();
+  w->footer(registerNames());
   runs(w, set, write, prepareWrite, {.fleet = true});
 
   auto coil = std::make_shared<CoilArgs>();

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "base/help_wrap.h"
 #include "commands.h"
 #include "errors.h"
 #include "fleet.h"
@@ -10,10 +11,39 @@
 
 using namespace korvato::cli;
 
+namespace {
+
+// The first word that is no option nor an option's value: the subcommand
+// asked for, named in the message when there is none of that name.
+std::string unknownSubcommand(CLI::App& app, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--") return {};
+    if (a.rfind("-", 0) == 0) {
+      const CLI::Option* o = a.find('=') == a.npos ? app.get_option_no_throw(a) : nullptr;
+      if (o && o->get_items_expected_min() > 0) ++i;  // its value
+      continue;
+    }
+    for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
+      if (sub->check_name(a)) return {};
+    return a;
+  }
+  return {};
+}
+
+std::string subcommandNames(CLI::App& app) {
+  std::string names;
+  for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
+    names += (names.empty() ? "" : ", ") + sub->get_name();
+  return names;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QCoreApplication qapp(argc, argv);
-  CLI::App app{"korvato-cli: the instrument from the command line"};
-  app.set_version_flag("--version", "korvato-cli " KORVATO_VERSION);
+  CLI::App app{"korvato-cli: the instrument from the command line", "korvato-cli"};
+  app.set_version_flag("-V,--version", "korvato-cli " KORVATO_VERSION);
   app.require_subcommand(1);
   app.fallthrough();
   CommandSet set;
@@ -32,15 +62,19 @@ int main(int argc, char** argv) {
                  "255.255.255.255)");
   app.add_option("--timeout", c.timeoutMs, "time-out of one request in ms (each request of a job too)")
       ->capture_default_str();
-  app.add_flag("--json", c.json, "one JSON document a result on stdout");
+  app.add_flag("--json", c.json,
+               "JSON on stdout: one document a result; streaming commands (measure --watch or --count) print JSON "
+               "Lines, one document a line for each reading, then one for the summary");
   // The job lines come from the windows' catalogue; the rest stays English.
-  // Chinese by default, so that a script's output does not change with the
-  // machine's locale.
-  std::string lang = korvato::kLanguageChinese;
+  // They follow the locale, as the windows do.
+  std::string lang = korvato::kLanguageAuto;
   app.add_option("--lang", lang, "language of the job lines: zh_CN, en or auto (the system's)")
       ->check(CLI::IsMember({korvato::kLanguageChinese, korvato::kLanguageEnglish, korvato::kLanguageAuto}))
       ->capture_default_str();
-  app.add_flag("-v,--trace", c.trace, "every frame sent and received on stderr, with time and direction, in hex");
+  app.add_flag("-v,--verbose,--trace", c.trace,
+               "verbose: every frame sent and received on stderr, with time and direction, in hex");
+  bool quiet = false;
+  app.add_flag("-q,--quiet", quiet, "no job log, remarks or progress bar on stderr: results and errors only");
 
   addRegisterCommands(app, set);
   addLiveCommands(app, set);
@@ -50,9 +84,18 @@ int main(int argc, char** argv) {
   addJobCommand(app, set);
 
   try {
+    if (const std::string sub = unknownSubcommand(app, argc, argv); !sub.empty())
+      throw CLI::ParseError("unknown subcommand " + sub + " (the subcommands: " + subcommandNames(app) + ")",
+                            CLI::ExitCodes::ExtrasError);
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(korvato::WrapHelp(app.help()).c_str(), stdout);
+    return kExitOk;
+  } catch (const CLI::CallForAllHelp&) {
+    std::fputs(korvato::WrapHelp(app.help("", CLI::AppFormatMode::All)).c_str(), stdout);
+    return kExitOk;
   } catch (const CLI::Success& e) {
-    return app.exit(e);  // --help, --version
+    return app.exit(e);  // --version
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "korvato-cli: %s\n", e.what());
     std::fprintf(stderr, "Run with --help for the subcommands and their options.\n");
@@ -61,7 +104,7 @@ int main(int argc, char** argv) {
 
   const korvato::Translation translation(korvato::ResolveLanguage(QString::fromStdString(lang)),
                                          korvato::Translation::QtTexts::English);
-  Output out(c.json);
+  Output out(c.json, quiet);
   watchInterrupts();
   try {
     if (fleetAsked(c) && !set.fleet)

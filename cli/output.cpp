@@ -3,7 +3,7 @@
 #ifdef _WIN32
 #include <io.h>
 #define isatty _isatty
-#define STDOUT_FILENO 1
+#define STDERR_FILENO 2
 #else
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -19,7 +19,7 @@ namespace {
 size_t terminalWidth() {
 #ifndef _WIN32
   winsize w{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 0) return w.ws_col;
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 0) return w.ws_col;
 #endif
   return 80;
 }
@@ -59,15 +59,15 @@ StatusBoard::StatusBoard(bool draw) : draw_(draw) {}
 // The cursor sits at the start of the line below the board.
 void StatusBoard::erase() {
   if (drawn_ == 0) return;
-  std::fprintf(stdout, "\r\x1b[%zuA\x1b[J", drawn_);
+  std::fprintf(stderr, "\r\x1b[%zuA\x1b[J", drawn_);
   drawn_ = 0;
 }
 
 void StatusBoard::draw() {
   const size_t width = terminalWidth() - 1;
-  for (const std::string& row : rows_) std::fprintf(stdout, "%s\x1b[K\n", fitted(row, width).c_str());
+  for (const std::string& row : rows_) std::fprintf(stderr, "%s\x1b[K\n", fitted(row, width).c_str());
   drawn_ = rows_.size();
-  std::fflush(stdout);
+  std::fflush(stderr);
 }
 
 void StatusBoard::set(size_t row, const std::string& text) {
@@ -84,6 +84,7 @@ void StatusBoard::print(const std::string& text, std::FILE* to) {
   std::lock_guard lock(mu_);
   if (draw_) erase();
   std::fflush(stdout);
+  std::fflush(stderr);
   std::fputs(text.c_str(), to);
   std::fputc('\n', to);
   std::fflush(to);
@@ -96,18 +97,26 @@ void StatusBoard::close() {
   drawn_ = 0;
 }
 
-Output::Output(bool json) : json_(json), board_(!json && isatty(STDOUT_FILENO)) {}
+Output::Output(bool json, bool quiet) : json_(json), quiet_(quiet), board_(!json && !quiet && isatty(STDERR_FILENO)) {}
 
 void Output::line(const std::string& text) {
   if (!json_) board_.print(text);
 }
 
+// Data on stdout; how a job goes is told on stderr.
 void Output::log(const std::string& text) {
+  log_.push_back(text);
+  if (!json_ && !quiet_) board_.print(text, stderr);
+}
+
+void Output::printed(const std::string& text) {
   log_.push_back(text);
   line(text);
 }
 
-void Output::note(const std::string& text) { board_.print("korvato-cli: " + text, stderr); }
+void Output::note(const std::string& text) {
+  if (!quiet_) board_.print("korvato-cli: " + text, stderr);
+}
 
 void Output::progress(const std::string& label, int percent) {
   if (!board_.draws()) return;

@@ -1,9 +1,11 @@
 #pragma once
 // What the user reads. A command reports through a Report: result lines,
 // the log lines of a job, a progress bar and its JSON result. For one
-// instrument (Output): human lines on stdout by default, one JSON document a
-// result with --json; errors on stderr, and in JSON mode also on stdout as
-// {"ok":false,"error":…,"log":[…]} so a script parsing stdout sees them.
+// instrument (Output): results on stdout (one JSON document a line with
+// --json), a job's log, remarks and the progress bar on stderr; errors on
+// stderr, and in JSON mode also on stdout as {"ok":false,"error":…,"log":[…]}
+// so a script parsing stdout sees them. --quiet leaves out the log, remarks
+// and the bar.
 #include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -35,8 +37,9 @@ class Report {
   virtual const std::vector<std::string>& logLines() const = 0;
 };
 
-// The lines at the bottom of a terminal that are redrawn in place (a progress
-// bar, or one line a target), with every other line printed above them.
+// The lines at the bottom of the terminal of stderr that are redrawn in place
+// (a progress bar, or one line a target), with every other line printed
+// above them.
 // Without a terminal it draws nothing and prints the lines as they come.
 // Safe to call from several threads.
 class StatusBoard {
@@ -64,11 +67,13 @@ std::string progressBar(const std::string& label, int percent);
 
 class Output : public Report {
  public:
-  explicit Output(bool json);
+  explicit Output(bool json, bool quiet = false);
   bool json() const override { return json_; }
 
   void line(const std::string& text) override;
   void log(const std::string& text) override;
+  // What the instrument printed is data: on stdout, kept with the log.
+  void printed(const std::string& text) override;
   void note(const std::string& text) override;
   void trace(const std::string& text) override { board_.print(text, stderr); }
   void progress(const std::string& label, int percent) override;
@@ -83,6 +88,7 @@ class Output : public Report {
 
  private:
   bool json_;
+  bool quiet_;
   StatusBoard board_;
   int shown_ = -1;
   std::vector<std::string> log_;

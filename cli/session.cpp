@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "exception_text.h"
+#include "comm/wire_trace.h"
 #include "link/crc.h"
 
 namespace korvato::cli {
@@ -21,34 +22,11 @@ namespace {
 
 constexpr size_t kKeptBytes = 64;  // of a damaged reply, for the message
 
-std::string hex(const uint8_t* p, size_t n) {
-  std::string s;
-  char b[4];
-  for (size_t i = 0; i < n; ++i) {
-    std::snprintf(b, sizeof b, i ? " %02X" : "%02X", p[i]);
-    s += b;
-  }
-  return s;
-}
-
-std::string dotted(quint32 a) {
-  return std::to_string(a >> 24) + "." + std::to_string(a >> 16 & 255) + "." + std::to_string(a >> 8 & 255) + "." +
-         std::to_string(a & 255);
-}
-
 const auto kStart = std::chrono::steady_clock::now();
 
 }  // namespace
 
-std::string traceLine(double seconds, const TFormTcp::WireEvent& e) {
-  char head[32];
-  std::snprintf(head, sizeof head, "[%10.6f] %s ", seconds, e.sent ? "TX" : "RX");
-  std::string line = head;
-  line += e.serial ? std::string("serial") : dotted(e.ipv4) + ":" + std::to_string(e.port);
-  if (e.broadcast) line += " (search)";
-  if (!e.accepted) line += std::string(" (dropped: ") + (e.dropped ? e.dropped : "not the awaited answer") + ")";
-  return line + " " + hex(e.data, e.size);
-}
+std::string traceLine(double seconds, const TFormTcp::WireEvent& e) { return WireTraceLine(seconds, e); }
 
 Session::Session(const Connection& c, Report& report)
     : connection_(c), report_(report), tcp_(std::make_unique<TFormTcp>()) {
@@ -167,7 +145,7 @@ std::string Session::noReply(int ms) const {
   return std::string(crcOk ? "what came from the instrument at " + connection_.describe() + " answers no request"
                            : "a damaged reply came from the instrument at " + connection_.describe() +
                                  " (its CRC does not match)") +
-         ": " + hex(sinceSent_.data(), sinceSent_.size()) + (sinceSent_.size() >= kKeptBytes ? " …" : "");
+         ": " + WireHex(sinceSent_.data(), sinceSent_.size()) + (sinceSent_.size() >= kKeptBytes ? " …" : "");
 }
 
 }  // namespace korvato::cli

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "base/help_wrap.h"
 #include "faults.h"
 #include "fs_root.h"
 #include "instrument.h"
@@ -21,7 +22,7 @@ using namespace korvato::sim;
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--version") {
+    if (std::string_view(argv[i]) == "--version" || std::string_view(argv[i]) == "-V") {
       std::printf("korvato-sim %s\n", KORVATO_VERSION);
       return 0;
     }
@@ -29,8 +30,8 @@ int main(int argc, char** argv) {
   std::string error;
   auto options = ParseOptions(argc, argv, error);
   if (!options) {
-    const bool help = error.rfind("usage:", 0) == 0;
-    std::fprintf(help ? stdout : stderr, "%s\n", error.c_str());
+    const bool help = error.rfind("Usage:", 0) == 0;
+    std::fputs(korvato::WrapHelp(error + "\n").c_str(), help ? stdout : stderr);
     return help ? 0 : 2;
   }
   // Signals arrive through the poll loop; every thread inherits the mask.
@@ -82,14 +83,16 @@ int main(int argc, char** argv) {
         instruments.emplace_back(i, *options, roots[size_t(i)], memory, server.SinkOf(i));
         server.Attach(i, instruments.back());
       }
-      if (options->udp) std::printf("korvato-sim: udp %s:%u\n", options->udpHost.c_str(), server.udpPort());
-      if (server.pty())
-        std::printf("korvato-sim: pty %s -> %s\n", options->ptyPath.c_str(), server.pty()->slaveName().c_str());
-      std::printf("korvato-sim: fs %s\n", roots[0].root().c_str());
-      for (int i = 1; i < options->instruments; ++i)
-        std::printf("korvato-sim: instrument %d udp %s:%u fs %s\n", i + 1, server.UdpHost(i).c_str(), server.udpPort(),
-                    roots[size_t(i)].root().c_str());
-      std::printf("korvato-sim: ready\n");
+      if (!options->quiet) {
+        if (options->udp) std::printf("korvato-sim: udp %s:%u\n", options->udpHost.c_str(), server.udpPort());
+        if (server.pty())
+          std::printf("korvato-sim: pty %s -> %s\n", options->ptyPath.c_str(), server.pty()->slaveName().c_str());
+        std::printf("korvato-sim: fs %s\n", roots[0].root().c_str());
+        for (int i = 1; i < options->instruments; ++i)
+          std::printf("korvato-sim: instrument %d udp %s:%u fs %s\n", i + 1, server.UdpHost(i).c_str(), server.udpPort(),
+                      roots[size_t(i)].root().c_str());
+        std::printf("korvato-sim: ready\n");
+      }
       std::fflush(stdout);
       server.Run(signalFd);
       for (Instrument& in : instruments) in.StopLua();

@@ -8,9 +8,10 @@
 namespace korvato::sim {
 
 const char* const kUsage =
-    "usage: korvato-sim [options]\n"
+    "Usage: korvato-sim [options]\n"
     "The simulated KORVATO instrument: answers the instrument's Modbus-RTU frames on UDP and on a pty.\n"
     "\n"
+    "Options:\n"
     "  --udp HOST:PORT        UDP endpoint (default 127.0.0.1:30010; port 0 picks a free one)\n"
     "  --no-udp               no UDP endpoint\n"
     "  --pty PATH             serial line on a pty, symlinked at PATH\n"
@@ -32,8 +33,9 @@ const char* const kUsage =
     "                         sine:freq=HZ:vpp=V:offset=V  square:freq=HZ:duty=PERCENT:low=V:high=V\n"
     "                         triangle:freq=HZ:vpp=V:offset=V  dc:level=V  uart:baud=B:text=TEXT:low=V:high=V\n"
     "                         i2c:addr=0xNN:data=HEX:low=V:high=V (for 1: SCL on 1, SDA on 2)\n"
-    "  --verbose              one log line per request on stderr\n"
-    "  --version              print the version and exit\n"
+    "  -v, --verbose          one log line per request on stderr\n"
+    "  -q, --quiet            no start-up lines (the addresses, the folder): errors only\n"
+    "  -V, --version          print the version and exit\n"
     "  -h, --help             print this text and exit\n";
 
 bool ParseUnsigned(const std::string& text, uint64_t max, uint64_t& out) {
@@ -148,7 +150,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       {"--signal", [&](const std::string& v) { return AddProbe(v, o.probes, why); }},
   };
   const std::map<std::string, bool*> flags = {
-      {"--split", &o.faults.split}, {"--merge", &o.faults.merge}, {"--verbose", &o.verbose}};
+      {"--split", &o.faults.split}, {"--merge", &o.faults.merge}, {"--verbose", &o.verbose},
+      {"-v", &o.verbose},         {"--quiet", &o.quiet},           {"-q", &o.quiet}};
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i], value;
     bool hasValue = false;

@@ -40,6 +40,7 @@ struct Options {
   int luaTimeoutMs = 30000;
   bool verbose = false;
   Probes probes;  // --signal: what CH1 and CH2 see instead of their wiring
+  bool quiet = false;
 };
 
 // Parses argv; on failure returns nothing and sets `error` (empty for --help,

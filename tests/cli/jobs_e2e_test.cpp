@@ -304,7 +304,8 @@ TEST_F(CliJobs, UploadCopiesAFolderUnderTheInstrumentPath) {
   Write(Path("outside/x.lua"), "x");
   CliResult r = RunCli(Udp(sim) + QStringList{"upload", "Programmer/User"}, Path("app"));
   ASSERT_EQ(r.code, 0) << r.err << r.out;
-  EXPECT_NE(r.out.find("0:/KORVATO/Programmer/User/data/fw.bin (3000)"), std::string::npos) << r.out;
+  // The job's log on stderr; stdout holds results only.
+  EXPECT_NE(r.err.find("0:/KORVATO/Programmer/User/data/fw.bin (3000)"), std::string::npos) << r.err;
   const QString fs = sim.fsRoot() + "/KORVATO/Programmer/User";
   EXPECT_EQ(ReadAll(fs + "/data/fw.bin"), big);
   EXPECT_EQ(ReadAll(fs + "/job.lua"), "print('job')\n");
@@ -320,10 +321,16 @@ TEST_F(CliJobs, UploadCopiesAFolderUnderTheInstrumentPath) {
   // they are, and so do the paths.
   r = RunCli(Udp(sim) + QStringList{"--lang", "en", "upload", "Programmer/User"}, Path("app"));
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("  Same file"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Transfer done ("), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("0:/KORVATO/Programmer/User/data/fw.bin (3000)"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("传输"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("  Same file"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Transfer done ("), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("0:/KORVATO/Programmer/User/data/fw.bin (3000)"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("传输"), std::string::npos) << r.err;
+  // And by default in the language of the locale, as the windows speak.
+  const QByteArray locale = qgetenv("LC_ALL");
+  qputenv("LC_ALL", "en_US.UTF-8");
+  r = RunCli(Udp(sim) + QStringList{"upload", "Programmer/User"}, Path("app"));
+  qputenv("LC_ALL", locale);
+  EXPECT_NE(r.err.find("  Same file"), std::string::npos) << r.err;
 
   r = RunCli(Udp(sim) + QStringList{"upload", Path("outside"), "--root", Path("app")});
   EXPECT_EQ(r.code, 2);
@@ -464,8 +471,8 @@ TEST_F(CliJobs, UpgradeWritesTheImageThroughTheBootLoader) {
   const CliResult r = RunCli(Pty(sim) + QStringList{"upgrade", Path("fw.bin")});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(ReadAll(Path("fw.out")), image);
-  EXPECT_NE(r.out.find(" --擦除扇区成功, 1"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.substr(r.out.size() - std::string("5.升级成功，已复位\n").size()), "5.升级成功，已复位\n");
+  EXPECT_NE(r.err.find(" --擦除扇区成功, 1"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - std::string("5.升级成功，已复位\n").size()), "5.升级成功，已复位\n");
   EXPECT_EQ(RunCli(Udp(sim) + QStringList{"upgrade", Path("fw.bin")}).code, 2);  // USB only
   Write(Path("huge.bin"), QByteArray(2097153, 'x'));
   EXPECT_EQ(RunCli(Pty(sim) + QStringList{"upgrade", Path("huge.bin")}).code, 2);

@@ -197,6 +197,47 @@ class Package(unittest.TestCase):
         self.assertIn("dialout", r.stderr)
         self.assertIn("sudo usermod -aG dialout $USER", r.stderr)
 
+    def test_command_line_habits(self):
+        no_display = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        for prog in ("korvato-app", "korvato-cli", "korvato-sim"):
+            r = run([self.bin(prog), "-V"], env=no_display)
+            self.assertEqual((r.returncode, r.stdout.strip()), (0, f"{prog} {VERSION}"), r.stderr)
+            # Not a terminal: 80 columns, as the peers keep.
+            for args in (["--help"], ["-h"]) + ((["capture", "--help"], ["read", "--help"]) if prog == "korvato-cli" else ()):
+                r = run([self.bin(prog)] + list(args), env=no_display)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                widest = max(len(line) for line in r.stdout.splitlines())
+                self.assertLessEqual(widest, 80, f"{prog} {args}:\n{r.stdout}")
+        r = run([self.bin("korvato-cli"), "frobnicate"])
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("unknown subcommand frobnicate", r.stderr)
+        # Without a display a wrong option is said and ends with 2, not an abort.
+        r = run([self.bin("korvato-app"), "--bogus"], env=no_display)
+        self.assertEqual(r.returncode, 2, r.stderr)
+        self.assertIn("bogus", r.stderr)
+
+    def test_man_pages_have_their_sections(self):
+        common = ["NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "ENVIRONMENT", "EXAMPLES", "SEE ALSO"]
+        wanted = {
+            "korvato-cli": common + ["OPTIONS", "SUBCOMMANDS", "FILES"],
+            "korvato-app": common + ["OPTIONS", "FILES"],
+            "korvato-sim": common + ["OPTIONS"],
+        }
+        for prog, sections in wanted.items():
+            page = os.path.join(self.usr, f"share/man/man1/{prog}.1.gz")
+            text = run(["man", "-l", "-P", "cat", page], env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")).stdout
+            found = set(re.findall(r"(?m)^([A-Z][A-Z ]+)$", text))
+            for s in sections:
+                self.assertIn(s, found, prog)
+            # A character lost to a non-UTF-8 locale shows as "?".
+            self.assertNotIn("?", text, prog)
+            self.assertIn("sigrok-cli(1)", text, prog)
+        cli = run(["man", "-l", "-P", "cat", os.path.join(self.usr, "share/man/man1/korvato-cli.1.gz")],
+                  env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")).stdout
+        for part in ("capture --rate 1M", "0 … 9", "--out", "CH1_VOLT", "job --config", "dialout",
+                     "korvato-print-relay", "   capture\n", "   readback\n"):
+            self.assertIn(part, cli)
+
     def test_desktop_entry_and_appstream_validate(self):
         desktop = os.path.join(self.usr, f"share/applications/{APP_ID}.desktop")
         r = run(["desktop-file-validate", desktop])
