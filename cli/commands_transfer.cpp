@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -120,7 +121,31 @@ std::string tagged(const std::string& path, const std::string& tag) {
   return (p.parent_path() / (p.stem().string() + "_" + tag + p.extension().string())).string();
 }
 
+// `--out -`: the memory on stdout, through a file of a scratch folder.
+void readbackToStdout(const Connection& c, const ReadbackPlan& p, Report& out) {
+  if (!c.tag.empty()) throw Failure("--out - takes one instrument: several would mix on stdout");
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) throw Failure("no scratch folder for the read-back");
+  Session s(c, out);
+  JobWatch watch(s, out, "readback");
+  watch.showFinished = false;
+  const Completion done = runJob(
+      s, [&](InstrumentLink::Done d) { return s.tcp().PostReadback(p.base, p.size, scratch.path(), std::move(d)); });
+  if (!done.ok()) throw Failure("the read-back did not complete: " + s.failure(done));
+  out.progress("readback", 100);
+  QFile file(watch.finished ? QString::fromStdString(watch.finished->path)
+                            : scratch.filePath(QString::fromStdString(ReadbackFileName(p.base, p.size))));
+  if (!file.open(QIODevice::ReadOnly)) throw Failure("the read-back left no file");
+  const QByteArray bytes = file.readAll();
+  std::fflush(stdout);
+  if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
+      std::fflush(stdout) != 0)
+    throw Failure("cannot write the memory to stdout");
+  out.note("saved " + std::to_string(p.size) + " bytes from " + p.address + " to stdout");
+}
+
 void runReadback(const Connection& c, const ReadbackPlan& p, Report& out) {
+  if (p.out == "-") return readbackToStdout(c, p, out);
   // The job writes its own file name into a folder; where it is to end as
   // another name, a scratch folder beside it keeps the final rename atomic.
   const std::string wanted = tagged(p.out.empty() ? ReadbackFileName(p.base, p.size) : p.out, c.tag);
@@ -157,7 +182,7 @@ void runReadback(const Connection& c, const ReadbackPlan& p, Report& out) {
   out.document({{"ok", true}, {"out", path}, {"address", p.base}, {"bytes", p.size}});
 }
 
-Task prepareReadback(const ReadbackArgs& a, Report&) {
+Task prepareReadback(const ReadbackArgs& a, Report& report) {
   const auto base = ParseUnsigned(a.address);
   if (!base || *base > 0xFFFFFFFFu) throw UsageError("ADDR '" + a.address + "' is no 32-bit address");
   const auto size = ParseSize(a.size);
@@ -167,7 +192,8 @@ Task prepareReadback(const ReadbackArgs& a, Report&) {
   if (!ReadbackSizeAllowed(*size)) throw UsageError("SIZE must lie in 1 kB … 16 MB");
   if (!ReadbackRangeAllowed(uint32_t(*base), *size))
     throw UsageError("the range " + a.address + " + " + a.size + " passes 0xFFFFFFFF, the top of the address space");
-  if (!a.out.empty() && !QFileInfo(QFileInfo(QString::fromStdString(a.out)).absolutePath()).isDir())
+  if (a.out == "-" && report.json()) throw UsageError("--out - writes the memory to stdout: no room for --json");
+  if (!a.out.empty() && a.out != "-" && !QFileInfo(QFileInfo(QString::fromStdString(a.out)).absolutePath()).isDir())
     throw UsageError("the folder of " + a.out + " does not exist");
   const ReadbackPlan plan{uint32_t(*base), uint32_t(*size), a.address, a.out};
   return [plan](const Connection& c, Report& out) { runReadback(c, plan, out); };
@@ -260,8 +286,8 @@ void addTransferCommands(CLI::App& app, CommandSet& set) {
   r->add_option("ADDR", rb->address, "start address")->required();
   r->add_option("SIZE", rb->size, "bytes, a whole number of kB (64K, 1M …)")->required();
   r->add_option("--out", rb->out,
-                "file (default: read_0x<ADDR>_<N>kB in the current folder); for several instruments each gets its "
-                "address before the extension");
+                "file (default: read_0x<ADDR>_<N>kB in the current folder), - for stdout; for several instruments "
+                "each gets its address before the extension");
   runs(r, set, rb, prepareReadback, {.fleet = true});
 
   auto ug = std::make_shared<UpgradeArgs>();

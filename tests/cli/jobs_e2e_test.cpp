@@ -352,6 +352,13 @@ TEST_F(CliJobs, ReadbackWritesTheTargetMemory) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(ReadAll(Path("read_0x08000400_1kB")), target.mid(1024, 1024));
   EXPECT_EQ(QDir(tmp.path()).entryList(QStringList{".korvato-readback-*"}, QDir::AllEntries | QDir::Hidden).size(), 0);
+  // `-` is stdout, the summary on stderr; no room for --json there.
+  r = RunCli(Udp(sim) + QStringList{"readback", "0x08000000", "2K", "--out", "-"}, tmp.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(QByteArray::fromStdString(r.out), target.left(2048));
+  EXPECT_NE(r.err.find("saved 2048 bytes"), std::string::npos) << r.err;
+  EXPECT_FALSE(QFileInfo::exists(Path("-")));
+  EXPECT_EQ(RunCli(Udp(sim) + QStringList{"--json", "readback", "0x08000000", "1K", "--out", "-"}).code, 2);
 
   for (const QStringList& bad : {QStringList{"0x08000000", "1000"},
                                  {"0x08000000", "0"},
