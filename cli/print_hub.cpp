@@ -10,9 +10,14 @@ namespace {
 std::atomic<PrintHub*> gHub{nullptr};
 }  // namespace
 
-PrintHub::PrintHub(bool loopbackOnly) : loopbackOnly_(loopbackOnly), socket_(this) {
+PrintHub::PrintHub(bool loopbackOnly) : loopbackOnly_(loopbackOnly), socket_(this), relay_(this) {
   socket_.setProxy(QNetworkProxy::NoProxy);
   connect(&socket_, &QUdpSocket::readyRead, this, &PrintHub::Read);
+  connect(&relay_, &PrintRelay::datagram, this, [this](const QByteArray& data, const QHostAddress& sender) {
+    bool v4 = false;
+    const quint32 from = sender.toIPv4Address(&v4);
+    if (v4) emit printed(from, data);
+  });
   gHub = this;
 }
 
@@ -24,14 +29,22 @@ bool PrintHub::Listen(quint16 port, QString* error) {
   bool ok = false;
   QString why;
   auto bind = [&] {
-    if (socket_.state() == QAbstractSocket::BoundState) {
-      ok = socket_.localPort() == port;
-      if (!ok) why = QStringLiteral("the fleet listens on port %1 already").arg(socket_.localPort());
+    const bool bound = socket_.state() == QAbstractSocket::BoundState;
+    if (bound || relay_.IsRunning()) {
+      const quint16 at = bound ? socket_.localPort() : relay_.Port();
+      ok = at == port;
+      if (!ok) why = QStringLiteral("the fleet listens on port %1 already").arg(at);
       return;
     }
-    ok =
-        socket_.bind(loopbackOnly_ ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4), port);
-    if (!ok) why = socket_.errorString();
+    const QHostAddress address(loopbackOnly_ ? QHostAddress::LocalHost : QHostAddress::AnyIPv4);
+    ok = socket_.bind(address, port);
+    if (ok) return;
+    why = socket_.errorString();
+    if (socket_.error() != QAbstractSocket::SocketAccessError || port >= 1024) return;
+    ok = relay_.Start(address, port);
+    if (!ok)
+      why += QStringLiteral(" (korvato-print-relay: %1); ports below 1024 need a privilege, given once with: %2")
+                 .arg(relay_.ErrorString(), PrintRelay::EnableCommand());
   };
   if (QThread::currentThread() == thread())
     bind();

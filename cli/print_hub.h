@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QUdpSocket>
 
+#include "comm/print_relay.h"
+
 namespace korvato::cli {
 
 class PrintHub : public QObject {
@@ -17,8 +19,9 @@ class PrintHub : public QObject {
   // The hub of the running fleet, or nothing for a single instrument.
   static PrintHub* current();
 
-  // From any thread: the port is bound (the first time) on the hub's thread.
-  // False with the reason when it cannot be.
+  // From any thread: the port is bound (the first time) on the hub's thread,
+  // by the print relay when this user may not bind it. False with the
+  // reason when it cannot be.
   bool Listen(quint16 port, QString* error);
 
  signals:
@@ -29,6 +32,7 @@ class PrintHub : public QObject {
 
   bool loopbackOnly_;
   QUdpSocket socket_;
+  PrintRelay relay_;
 };
 
 }  // namespace korvato::cli

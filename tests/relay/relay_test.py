@@ -122,16 +122,18 @@ class PrintRelay(unittest.TestCase):
         self.body = body
         self.assertEqual(self.child(), 0)
 
-    def cli_as_nobody(self, sim_port):
+    def cli_as_nobody(self, sim_port, instruments):
         env = dict(os.environ, KORVATO_PRINT_RELAY=self.relay, HOME=self.dir)
-        return subprocess.run(AS_NOBODY + [CLI, "--udp", "127.0.0.1:%d" % sim_port, "lua",
-                                           'print("hi from " .. "the sim")'],
+        targets = []
+        for i in range(instruments):
+            targets += ["--udp", "127.0.0.%d:%d" % (i + 1, sim_port)]
+        return subprocess.run(AS_NOBODY + [CLI] + targets + ["lua", 'print("hi from " .. "the sim")'],
                               capture_output=True, text=True, env=env, timeout=60)
 
-    def with_sim(self, check):
+    def with_sim(self, check, instruments=1):
         def body():
-            sim = subprocess.Popen([SIM, "--udp", "127.0.0.1:0"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                   text=True)
+            sim = subprocess.Popen([SIM, "--udp", "127.0.0.1:0", "--instruments", str(instruments)],
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             try:
                 port = None
                 for line in sim.stdout:
@@ -140,7 +142,7 @@ class PrintRelay(unittest.TestCase):
                         port = int(m.group(1))
                     if "ready" in line:
                         break
-                return check(self.cli_as_nobody(port))
+                return check(self.cli_as_nobody(port, instruments))
             finally:
                 sim.terminate()
                 sim.wait(5)
@@ -158,6 +160,16 @@ class PrintRelay(unittest.TestCase):
             return True
 
         self.assertEqual(self.with_sim(check), 0)
+
+    def test_a_fleet_of_an_ordinary_user_gets_the_prints_of_each(self):
+        self.enable()
+
+        def check(r):
+            assert r.returncode == 0, r.stdout + r.stderr
+            assert r.stdout.count("hi from the sim") == 2, r.stdout + r.stderr
+            return True
+
+        self.assertEqual(self.with_sim(check, instruments=2), 0)
 
     def test_cli_names_the_one_command_without_the_capability(self):
         def check(r):
