@@ -3,7 +3,8 @@
 // own level. Nothing feeds it capture data yet; it shows the demonstration
 // pattern from start-up. It pans with the left button and zooms to a span
 // dragged with the right one; its mouse reports go to the oscilloscope's
-// cursor and marker handlers (see chartMouse()).
+// cursor and marker handlers (see chartMouse()). Its traces go through
+// the protocol decoders of the panel under the chart.
 #include <QWidget>
 
 class QCustomPlot;
@@ -11,6 +12,7 @@ class QCustomPlot;
 namespace korvato {
 
 class ChartMouse;
+class DecodePanel;
 
 class LogicPanel : public QWidget {
   Q_OBJECT
@@ -18,10 +20,12 @@ class LogicPanel : public QWidget {
   explicit LogicPanel(QWidget* parent = nullptr);
   void FillDemo();
   ChartMouse* chartMouse() const { return mouse_; }
+  DecodePanel* decodePanel() const { return decode_; }
 
  private:
   QCustomPlot* chart_ = nullptr;
   ChartMouse* mouse_ = nullptr;
+  DecodePanel* decode_ = nullptr;  // the traces D0 … D13 are channels 1 … 14
 };
 
 }  // namespace korvato

@@ -21,6 +21,7 @@
 
 #include "chart_mouse.h"
 #include "comm/instrument_link.h"
+#include "decode_panel.h"
 #include "link/instrument_blocks.h"
 #include "link/limits.h"
 #include "link/registers.h"
@@ -125,7 +126,11 @@ ScopePanel::ScopePanel(QWidget* parent) : QWidget(parent) {
     offset_[ch]->setToolTip(caption);
   }
   row->addWidget(offset_[0]);
-  row->addWidget(chart_, 1);
+  auto* chartColumn = new QVBoxLayout;
+  chartColumn->addWidget(chart_, 1);
+  decode_ = new DecodePanel(chart_, 2, this);
+  chartColumn->addWidget(decode_);
+  row->addLayout(chartColumn, 1);
   row->addWidget(offset_[1]);
   row->addWidget(BuildControls());
   connect(offset_[0], &QScrollBar::valueChanged, this, &ScopePanel::CH1_OffsetChange);
@@ -555,6 +560,7 @@ bool ScopePanel::TimerTCPTimer() {
       shown.points[size_t(ch)] = Refresh(ch, ch == 0 ? capture->ch1 : capture->ch2, capture->depth, dt);
   if (autoScale_) FitLeftAxis();
   chart_->replot();
+  decode_->ShowCapture(capture, enable_[0]->isChecked(), enable_[1]->isChecked(), shown.rateHz, 0, dt);
   lastDraw_.start();
   if (tcp_) tcp_->CaptureTaken();
   MarkSource({});

@@ -31,6 +31,7 @@ class QScrollBar;
 namespace korvato {
 
 class ChartMouse;
+class DecodePanel;
 class InstrumentLink;
 
 class ScopePanel : public QWidget {
@@ -81,6 +82,7 @@ class ScopePanel : public QWidget {
 
   // The mouse of Chart2 shares Chart1's cursor and marker handlers.
   ChartMouse* chartMouse() const { return mouse_; }
+  DecodePanel* decodePanel() const { return decode_; }
   const ScopeCursors& cursors() const { return cursors_; }
 
   static double HalfSpan(int rangeIndex);
@@ -162,6 +164,7 @@ class ScopePanel : public QWidget {
   QTimer* drawTimer_ = nullptr;
   QElapsedTimer lastDraw_;
   ChartMouse* mouse_ = nullptr;
+  DecodePanel* decode_ = nullptr;  // annotation rows and table under the chart
   std::array<QCPGraph*, kCursorCount> cursorLine_{};
   std::array<QCPGraph*, 2> markerLine_{};
   std::array<bool, 2> markerSet_{};

@@ -1864,4 +1864,68 @@ Initialise now?</translation>
         <translation>  Cannot open the file</translation>
     </message>
 </context>
+<context>
+    <name>korvato::DecodePanel</name>
+    <message>
+        <source>解码</source>
+        <translation>Decode</translation>
+    </message>
+    <message>
+        <source>解码器及其选项，如 uart:ch=1:baud=115200；多个以 ; 分隔；threshold=V 为逻辑门限</source>
+        <translation>Decoders and their options, e.g. uart:ch=1:baud=115200; several separated by ";"; threshold=V sets the logic threshold</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>导出解码表…</source>
+        <translation>Export decoded…</translation>
+    </message>
+    <message>
+        <source>解码结果</source>
+        <translation>Decoded annotations</translation>
+    </message>
+    <message>
+        <source>导出解码表</source>
+        <translation>Export the decoded annotations</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>无法写入文件 %1：
+%2</source>
+        <translation>Cannot write the file %1:
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::DecodeTableModel</name>
+    <message>
+        <source>开始 (s)</source>
+        <translation>Start (s)</translation>
+    </message>
+    <message>
+        <source>结束 (s)</source>
+        <translation>End (s)</translation>
+    </message>
+    <message>
+        <source>解码器</source>
+        <translation>Decoder</translation>
+    </message>
+    <message>
+        <source>行</source>
+        <translation>Row</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Text</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,105 @@
+#include "decode_rows.h"
+
+#include <qcustomplot.h>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace korvato {
+namespace {
+
+constexpr int kTrackHeight = 18;
+
+QColor TrackColor(int i) {
+  static const QColor colors[] = {QColor(80, 160, 230),  QColor(230, 160, 60), QColor(120, 200, 110),
+                                  QColor(210, 100, 180), QColor(200, 200, 90), QColor(100, 200, 200)};
+  return colors[size_t(i) % std::size(colors)];
+}
+
+}  // namespace
+
+DecodeRows::DecodeRows(QCustomPlot* chart, QWidget* parent) : QWidget(parent), chart_(chart) {
+  setObjectName(QStringLiteral("DecodeRows"));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // Every replot (a pan, a zoom, a new capture, a resize) moves the boxes with it.
+  connect(chart_, &QCustomPlot::afterReplot, this, qOverload<>(&QWidget::update));
+}
+
+void DecodeRows::Show(std::vector<decode::DecodeOutcome> outcomes, double x0, double xPerSample) {
+  outcomes_ = std::move(outcomes);
+  x0_ = x0;
+  xPerSample_ = xPerSample;
+  tracks_.clear();
+  for (size_t o = 0; o < outcomes_.size(); ++o) {
+    const auto& out = outcomes_[o];
+    const size_t first = tracks_.size();
+    for (size_t t = 0; t < out.tracks.size(); ++t)
+      tracks_.push_back({o, int(t), QString::fromStdString(out.tracks[t].title), {}, 0});
+    for (size_t i = 0; i < out.annotations.size(); ++i) {
+      const auto& a = out.annotations[i];
+      TrackRef& ref = tracks_[first + size_t(a.track)];
+      ref.items.push_back(i);  // the run sorts by start
+      ref.longest = std::max(ref.longest, a.endSample - a.startSample);
+    }
+  }
+  updateGeometry();
+  update();
+}
+
+QSize DecodeRows::sizeHint() const { return {200, int(tracks_.size()) * kTrackHeight}; }
+
+double DecodeRows::PixelOf(double sample) const {
+  const double chartPx = chart_->xAxis->coordToPixel(x0_ + sample * xPerSample_);
+  return mapFromGlobal(chart_->mapToGlobal(QPointF(chartPx, 0))).x();
+}
+
+void DecodeRows::paintEvent(QPaintEvent*) {
+  if (tracks_.empty() || xPerSample_ <= 0) return;
+  QPainter p(this);
+  p.fillRect(rect(), chart_->axisRect()->backgroundBrush().color());
+  const QCPRange range = chart_->xAxis->range();
+  const double loSample = (range.lower - x0_) / xPerSample_, hiSample = (range.upper - x0_) / xPerSample_;
+  const QFontMetrics fm(font());
+  const double left = PixelOf(loSample), right = PixelOf(hiSample);
+  for (size_t t = 0; t < tracks_.size(); ++t) {
+    const TrackRef& ref = tracks_[t];
+    const auto& anns = outcomes_[ref.outcome].annotations;
+    const int top = int(t) * kTrackHeight;
+    const QColor color = TrackColor(int(t));
+    p.setClipRect(QRectF(left, top, right - left, kTrackHeight));
+    // From the first annotation that can reach into view: starts are sorted,
+    // none is longer than the longest.
+    const double from = loSample - double(ref.longest);
+    auto it = std::lower_bound(ref.items.begin(), ref.items.end(), from,
+                               [&](size_t i, double s) { return double(anns[i].startSample) < s; });
+    double lastRight = -1e9;
+    for (; it != ref.items.end(); ++it) {
+      const auto& a = anns[*it];
+      if (double(a.startSample) > hiSample) break;
+      const double x1 = PixelOf(double(a.startSample)), x2 = std::max(PixelOf(double(a.endSample)), x1 + 1);
+      // Many in one pixel column: one mark stands for them.
+      if (x2 <= lastRight) continue;
+      lastRight = x2;
+      const QRectF box(x1, top + 1, x2 - x1, kTrackHeight - 2);
+      p.setPen(color);
+      p.setBrush(color.darker(250));
+      p.drawRect(box);
+      const double room = box.width() - 4;
+      if (room < fm.horizontalAdvance(QLatin1Char('M'))) continue;
+      for (const std::string& text : a.texts) {
+        const QString s = QString::fromStdString(text);
+        if (fm.horizontalAdvance(s) > room && &text != &a.texts.back()) continue;
+        p.setPen(Qt::white);
+        p.drawText(box.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignHCenter,
+                   fm.elidedText(s, Qt::ElideRight, int(room)));
+        break;
+      }
+    }
+    p.setClipping(false);
+    p.setPen(QColor(200, 200, 200));
+    p.drawText(QRectF(0, top, std::max(0.0, left - 4), kTrackHeight), Qt::AlignVCenter | Qt::AlignRight,
+               fm.elidedText(ref.title, Qt::ElideRight, std::max(0, int(left) - 6)));
+  }
+}
+
+}  // namespace korvato

@@ -1,0 +1,108 @@
+// The decoders on the pages: a capture shown is decoded off the GUI thread,
+// drawn as rows under the chart and listed in a table that exports as CSV;
+// a bad spec says what is wrong and decodes nothing.
+#include <gtest/gtest.h>
+
+#include <qcustomplot.h>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "panels/decode_panel.h"
+#include "panels/decode_rows.h"
+#include "panels/logic_panel.h"
+#include "panels/scope_panel.h"
+
+namespace korvato {
+namespace {
+
+// 8N1 frames of `text` on CH1 at `perBit` samples a bit, 0 V / 3.3 V, idle between repeats.
+std::shared_ptr<Capture> UartCapture(const std::string& text, int perBit, uint32_t depth) {
+  std::vector<int> bits(12, 1);
+  for (unsigned char c : text) {
+    bits.push_back(0);
+    for (int b = 0; b < 8; ++b) bits.push_back((c >> b) & 1);
+    bits.push_back(1);
+  }
+  auto capture = std::make_shared<Capture>();
+  capture->depth = depth;
+  for (uint32_t i = 0; i < depth; ++i) {
+    const size_t bit = i / uint32_t(perBit);
+    capture->ch1.push_back(bit < bits.size() && !bits[bit] ? 0.0f : 3.3f);
+    capture->ch2.push_back(1.0f);
+  }
+  return capture;
+}
+
+TEST(DecodePanelOnScope, CaptureDecodesIntoRowsAndATableThatExports) {
+  ScopePanel scope;
+  scope.resize(1200, 700);
+  scope.show();
+  const int rate = ScopePanel::SampleRateHz(scope.findChild<QComboBox*>("ComboBoxFreq")->currentIndex());
+  DecodePanel& panel = *scope.decodePanel();
+  QSignalSpy decoded(&panel, &DecodePanel::decoded);
+  ASSERT_TRUE(panel.SetSpecs(QStringLiteral("uart:ch=1:baud=%1").arg(rate / 10)));
+  scope.OfferCapture(UartCapture("Hi!", 10, 1024));
+  scope.TimerTCPTimer();
+  ASSERT_TRUE(decoded.wait(10000));
+  ASSERT_EQ(panel.shown().size(), 1u);
+  std::string bytes;
+  for (const auto& a : panel.shown()[0].annotations)
+    if (a.row == "rx-data" && a.value) bytes += char(*a.value);
+  EXPECT_EQ(bytes, "Hi!");
+  EXPECT_GE(panel.rows()->trackCount(), 1);
+  EXPECT_GT(panel.rows()->height(), 0);
+  EXPECT_EQ(panel.table()->model()->rowCount(), int(panel.shown()[0].annotations.size()));
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("decoded.csv");
+  QString error;
+  ASSERT_TRUE(panel.ExportCsv(path, &error)) << error.toStdString();
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString csv = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(csv.startsWith("start_s,end_s,decoder,row,value,text\n"));
+  EXPECT_TRUE(csv.contains(",uart,rx-data,72,48\n")) << csv.left(600).toStdString();
+
+  // Specs changed with the capture still shown: it is decoded again.
+  ASSERT_TRUE(panel.SetSpecs(QStringLiteral("uart:ch=1:baud=%1:format=dec").arg(rate / 10)));
+  ASSERT_TRUE(decoded.wait(10000));
+  bool dec = false;
+  for (const auto& a : panel.shown()[0].annotations) dec |= a.row == "rx-data" && a.texts.back() == "72";
+  EXPECT_TRUE(dec);
+}
+
+TEST(DecodePanelOnScope, BadSpecSaysWhyAndKeepsTheDecodersItHad) {
+  ScopePanel scope;
+  DecodePanel& panel = *scope.decodePanel();
+  auto* status = panel.findChild<QLabel*>("LabelDecodeStatus");
+  ASSERT_TRUE(panel.SetSpecs(QStringLiteral("uart:ch=1")));
+  for (const char* bad : {"uart:ch=3", "nosuch:ch=1", "uart:ch=1:colour=red"}) {
+    EXPECT_FALSE(panel.SetSpecs(QString::fromLatin1(bad))) << bad;
+    EXPECT_FALSE(status->isHidden()) << bad;
+    EXPECT_FALSE(status->text().isEmpty()) << bad;
+  }
+  EXPECT_TRUE(status->text().contains("colour"));
+  EXPECT_TRUE(panel.active());
+  EXPECT_TRUE(panel.SetSpecs(QString()));
+  EXPECT_FALSE(panel.active());
+}
+
+TEST(DecodePanelOnLogic, TracesGoThroughTheSameDecoders) {
+  LogicPanel logic;
+  logic.FillDemo();
+  DecodePanel& panel = *logic.decodePanel();
+  QSignalSpy decoded(&panel, &DecodePanel::decoded);
+  // D1 pulses low one sample in three: a clock for the SPI decoder, D0 its data.
+  ASSERT_TRUE(panel.SetSpecs(QStringLiteral("spi:clk=2:mosi=1")));
+  ASSERT_TRUE(decoded.wait(10000));
+  ASSERT_EQ(panel.shown().size(), 1u);
+  EXPECT_EQ(panel.shown()[0].error, "");
+  EXPECT_FALSE(panel.shown()[0].annotations.empty());
+}
+
+}  // namespace
+}  // namespace korvato
