@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "base/atomic_file.h"
+#include "data_label.h"
 #include "decode/annotation_csv.h"
 #include "decode_rows.h"
 #include "decode_table_model.h"
@@ -49,7 +50,8 @@ DecodePanel::DecodePanel(QCustomPlot* chart, int channels, QWidget* parent) : QW
   export_ = new QPushButton(tr("导出解码表…"), this);
   export_->setObjectName(QStringLiteral("ButtonDecodeExport"));
   export_->setEnabled(false);
-  status_ = new QLabel(this);
+  status_ = new DataLabel(this);
+  status_->setMaxLines(2);
   status_->setObjectName(QStringLiteral("LabelDecodeStatus"));
   line->addWidget(caption);
   line->addWidget(edit_, 1);
@@ -106,14 +108,14 @@ bool DecodePanel::SetSpecs(const QString& specs) {
     std::string error;
     auto spec = decode::ParseDecodeSpec(text, channels_, error);
     if (!spec) {
-      status_->setText(QString::fromStdString(error));  // the decoder's own words name what is wrong
+      status_->setDataText(QString::fromStdString(error));
       status_->show();
       return false;
     }
     parsed.push_back(std::move(*spec));
   }
   specs_ = std::move(parsed);
-  status_->clear();
+  status_->setDataText(QString());
   status_->hide();
   ++generation_;  // what is under way was for the old specs
   if (last_) {
@@ -206,7 +208,7 @@ void DecodePanel::Take(uint64_t generation, std::vector<decode::DecodeOutcome> o
     if (!shown_[i].error.empty())
       problems += QString::fromStdString(specs_[i].text + ": " + shown_[i].error.substr(0, 300)) + QLatin1Char('\n');
   }
-  status_->setText(problems.trimmed());
+  status_->setDataText(problems.trimmed());
   status_->setVisible(!problems.isEmpty());
   rows_->Show(shown_, x0, xPerSample);
   model_->Show(&shown_);

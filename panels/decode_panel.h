@@ -20,6 +20,7 @@ class QThread;
 
 namespace korvato {
 
+class DataLabel;
 class DecodeRows;
 class DecodeTableModel;
 
@@ -65,7 +66,7 @@ class DecodePanel : public QWidget {
   QLineEdit* edit_ = nullptr;
   QPushButton* apply_ = nullptr;
   QPushButton* export_ = nullptr;
-  QLabel* status_ = nullptr;
+  DataLabel* status_ = nullptr;  // a refused spec or a decoder's complaint, cut to its place
   DecodeRows* rows_ = nullptr;
   QTableView* table_ = nullptr;
   DecodeTableModel* model_ = nullptr;

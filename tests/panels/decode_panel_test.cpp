@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include "panels/data_label.h"
 #include "panels/decode_panel.h"
 #include "panels/decode_rows.h"
 #include "panels/logic_panel.h"
@@ -78,14 +79,14 @@ TEST(DecodePanelOnScope, CaptureDecodesIntoRowsAndATableThatExports) {
 TEST(DecodePanelOnScope, BadSpecSaysWhyAndKeepsTheDecodersItHad) {
   ScopePanel scope;
   DecodePanel& panel = *scope.decodePanel();
-  auto* status = panel.findChild<QLabel*>("LabelDecodeStatus");
+  auto* status = panel.findChild<DataLabel*>("LabelDecodeStatus");
   ASSERT_TRUE(panel.SetSpecs(QStringLiteral("uart:ch=1")));
   for (const char* bad : {"uart:ch=3", "nosuch:ch=1", "uart:ch=1:colour=red"}) {
     EXPECT_FALSE(panel.SetSpecs(QString::fromLatin1(bad))) << bad;
     EXPECT_FALSE(status->isHidden()) << bad;
-    EXPECT_FALSE(status->text().isEmpty()) << bad;
+    EXPECT_FALSE(status->dataText().isEmpty()) << bad;
   }
-  EXPECT_TRUE(status->text().contains("colour"));
+  EXPECT_TRUE(status->dataText().contains("colour"));
   EXPECT_TRUE(panel.active());
   EXPECT_TRUE(panel.SetSpecs(QString()));
   EXPECT_FALSE(panel.active());
