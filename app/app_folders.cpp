@@ -109,18 +109,20 @@ SeedReport SeedAppFolder(const QString& installedDir, const QString& appDir) {
         continue;
       }
     }
-    QString error;
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !WriteFileAtomic(target, *shipped, &error)) {
-      report.failed << rel + QStringLiteral(": ") +
-                           (error.isEmpty() ? QStringLiteral("cannot create its folder") : error);
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+      report.failed << rel + QStringLiteral(": cannot create its folder");
+      continue;
+    }
+    if (const WriteResult written = WriteFileAtomic(target, *shipped); !written) {
+      report.failed << rel + QStringLiteral(": ") + written.reason;
       continue;
     }
     record.insert(rel, shippedMd5);
     report.copied << rel;
   }
-  QString error;
-  if (record != before && !WriteFileAtomic(recordPath, FormatRecord(record), &error))
-    report.failed << QString::fromLatin1(kSeedRecord) + QStringLiteral(": ") + error;
+  if (record != before)
+    if (const WriteResult written = WriteFileAtomic(recordPath, FormatRecord(record)); !written)
+      report.failed << QString::fromLatin1(kSeedRecord) + QStringLiteral(": ") + written.reason;
   return report;
 }
 

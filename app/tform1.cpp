@@ -325,17 +325,24 @@ void TForm1::FormClose() {
   // A file refused at start (not a regular file, too large) is left as it
   // is unless the user changed something it would have held.
   const bool changed = AppSettingsBytes(settings_) != startSettings_;
-  // The window is going away: a file that could not be written is reported
-  // on the console, and the old file stays whole.
-  if ((changed || !settings_.iniRefused) && !SaveAppSettings(iniPath(), settings_))
-    qWarning("korvato-app: cannot write %s", qPrintable(iniPath()));
+  // A file that could not be written keeps its old content; the user is told
+  // which and why while the window is still there, so that they can make
+  // room and copy what they typed.
+  QStringList failed;
+  const auto check = [&failed](const QString& path, const WriteResult& written) {
+    if (written) return;
+    qWarning("korvato-app: cannot write %s: %s", qPrintable(path), qPrintable(written.reason));
+    failed << QDir::toNativeSeparators(path) + QStringLiteral(": ") + written.reason;
+  };
+  if (changed || !settings_.iniRefused) check(iniPath(), SaveAppSettings(iniPath(), settings_));
   const QDir dir(configDir_);
   const QString* editors[] = {&settings_.luaUser1, &settings_.luaUser2};
   for (int i = 0; i < 2; ++i) {
     const QString name = dir.filePath(QStringLiteral("LuaUser%1.lua").arg(i + 1));
     if (editorFileRefused_[std::size_t(i)] && !changed) continue;
-    if (!WriteTextFileAtomic(name, *editors[i])) qWarning("korvato-app: cannot write %s", qPrintable(name));
+    check(name, WriteTextFileAtomic(name, *editors[i]));
   }
+  if (!failed.isEmpty()) ShowMessage(this, tr("设置未能保存：\n%1").arg(failed.join(QLatin1Char('\n'))));
   timerPowerOn_->stop();
 }
 

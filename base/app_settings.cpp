@@ -124,7 +124,7 @@ std::optional<QString> ReadTextFile(const QString& path, FileRead* why) {
   return FromUtf8OrCp936(QByteArrayView(file.bytes.data(), qsizetype(file.bytes.size())));
 }
 
-bool WriteTextFileAtomic(const QString& path, const QString& text) { return WriteFileAtomic(path, text.toUtf8()); }
+WriteResult WriteTextFileAtomic(const QString& path, const QString& text) { return WriteFileAtomic(path, text.toUtf8()); }
 
 AppSettings LoadAppSettings(const QString& iniPath) {
   AppSettings s;
@@ -202,7 +202,7 @@ QByteArray AppSettingsBytes(const AppSettings& s) {
   return ini.Bytes(IniFile::Encoding::kUtf8);
 }
 
-bool SaveAppSettings(const QString& iniPath, const AppSettings& s) {
+WriteResult SaveAppSettings(const QString& iniPath, const AppSettings& s) {
   // Read the file again: sections and keys this program does not know keep
   // what they hold now.
   IniFile ini;

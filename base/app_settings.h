@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "base/atomic_file.h"
 #include "bounded_file.h"
 #include "programmer_settings.h"
 
@@ -73,7 +74,7 @@ AppSettings LoadAppSettings(const QString& iniPath);
 // Writes [Main], [Lua] and [Calib] into the file as it is now on disk, atomically, in
 // code page 936 as the Windows version reads it (UTF-8 when a text does not
 // fit that code page).
-bool SaveAppSettings(const QString& iniPath, const AppSettings& s);
+[[nodiscard]] WriteResult SaveAppSettings(const QString& iniPath, const AppSettings& s);
 // The settings as SaveAppSettings writes them into an empty file: two
 // records that give the same bytes save the same.
 QByteArray AppSettingsBytes(const AppSettings& s);
@@ -88,7 +89,7 @@ inline constexpr qsizetype kIniValueChars = 4096;
 // read, `why` (when given) says why.
 std::optional<QString> ReadTextFile(const QString& path, FileRead* why = nullptr);
 // UTF-8, atomically.
-bool WriteTextFileAtomic(const QString& path, const QString& text);
+[[nodiscard]] WriteResult WriteTextFileAtomic(const QString& path, const QString& text);
 
 // One ini value for a text of several lines, and back.
 QString EscapeLines(const QString& text);

@@ -39,8 +39,8 @@ QByteArray IniFile::Bytes(Encoding encoding) const {
   return text.toUtf8();
 }
 
-bool IniFile::Save(const QString& path, Encoding encoding, QString* error) const {
-  return WriteFileAtomic(path, Bytes(encoding), error);
+WriteResult IniFile::Save(const QString& path, Encoding encoding) const {
+  return WriteFileAtomic(path, Bytes(encoding));
 }
 
 std::optional<std::string> IniFile::Value(const std::string& section, const std::string& key) const {

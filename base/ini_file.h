@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/atomic_file.h"
 #include "base/bounded_file.h"
 
 namespace korvato {
@@ -39,8 +40,8 @@ class IniFile {
   void LoadBytes(QByteArrayView bytes);
 
   QByteArray Bytes(Encoding encoding) const;
-  // Replaces the file whole.
-  bool Save(const QString& path, Encoding encoding, QString* error = nullptr) const;
+  // Replaces the file whole; the result says why it could not.
+  [[nodiscard]] WriteResult Save(const QString& path, Encoding encoding) const;
 
   std::optional<std::string> Value(const std::string& section, const std::string& key) const;
   std::string Text(const std::string& section, const std::string& key, const std::string& fallback = {}) const;

@@ -158,11 +158,17 @@ void runLua(const Connection& c, const LuaRun& run, Report& out) {
   s.waitFor([&] { return prints->end() || prints->quietMs() >= run.idleMs || interrupted(); }, INT32_MAX);
   prints->finish();
   if (prints->end() && prints->end()->error) throw Failure("the Lua run ended with an error: " + prints->lastLine());
-  nlohmann::json j{{"ok", true}, {"lines", prints->lines()}, {"ended", bool(prints->end())}};
-  if (!prints->end() && !interrupted())
-    out.note(std::string(guarded ? "the end of the run did not arrive" : "the run's end cannot be told") +
-             "; stopped after " + std::to_string(run.idleMs) + " ms without a print");
-  out.document(j);
+  if (!prints->end()) {
+    // Without its end the run is no success: it may have failed, or run on,
+    // and what it printed may not all be here.
+    const nlohmann::json seen{{"ended", false}, {"lines", prints->lines()}};
+    if (interrupted()) throw Failure("interrupted before the run's end was seen", seen);
+    out.note("stopped after " + std::to_string(run.idleMs) + " ms without a print");
+    if (!guarded)
+      throw RunEndUnseen("the run's end cannot be told: the code leaves no room for the end marker", seen);
+    throw RunEndUnseen("the run's end was not seen: prints may be lost — is the print port reachable?", seen);
+  }
+  out.document({{"ok", true}, {"lines", prints->lines()}, {"ended", true}});
 }
 
 Task prepareLua(const LuaArgs& a, Report&) {
@@ -200,7 +206,8 @@ void addLuaCommand(CLI::App& app, CommandSet& set) {
   l->add_option("--file", a->file, "a Lua file to run");
   l->add_flag("--store", a->store, "store the file as the instrument's program instead of running it");
   l->add_option("--listen", a->listen, "local UDP port the instrument prints to")->capture_default_str();
-  l->add_option("--idle", a->idleMs, "when the end of the run does not arrive: stop after this many ms without a print")
+  l->add_option("--idle", a->idleMs,
+                "when the end of the run does not arrive: stop after this many ms without a print (exit 3)")
       ->capture_default_str();
   runs(l, set, a, prepareLua, {.fleet = true});
 }

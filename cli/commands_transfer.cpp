@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/atomic_file.h"
+#include "base/firmware_file.h"
 #include "base/numbers.h"
 #include "comm/core_texts.h"
 #include "commands.h"
@@ -165,7 +167,8 @@ void runReadback(const Connection& c, const ReadbackPlan& p, Report& out) {
   const Completion done =
       runJob(s, [&](InstrumentLink::Done d) { return s.tcp().PostReadback(p.base, p.size, folder, std::move(d)); });
   if (!done.ok()) {
-    if (done.job == JobResult::SaveFailed && watch.finished) throw Failure("cannot write " + watch.finished->path);
+    if (done.job == JobResult::SaveFailed && watch.finished)
+      throw Failure("cannot write " + watch.finished->path + ": " + watch.finished->reason);
     throw Failure("the read-back did not complete: " + s.failure(done));
   }
   out.progress("readback", 100);
@@ -173,9 +176,8 @@ void runReadback(const Connection& c, const ReadbackPlan& p, Report& out) {
       watch.finished ? watch.finished->path : (folder + "/").toStdString() + ReadbackFileName(p.base, p.size);
   std::string path = made;
   if (scratch) {
-    std::error_code ec;
-    std::filesystem::rename(made, wanted, ec);
-    if (ec) throw Failure("cannot write " + wanted + ": " + ec.message());
+    const WriteResult moved = ReplaceFile(QString::fromStdString(made), QString::fromStdString(wanted));
+    if (!moved) throw Failure("cannot write " + wanted + ": " + moved.reason.toStdString());
     path = wanted;
   }
   out.line("saved " + std::to_string(p.size) + " bytes from " + p.address + " to " + path);
@@ -209,10 +211,12 @@ struct UpgradePlan {
   QByteArray image;
   QString name;
   bool batch = false, inBoot = false;
+  std::string converted;  // what became of a HEX or S-record text, for the log
 };
 
 void runUpgrade(const Connection& c, const UpgradePlan& p, Report& out) {
   if (!c.serial) throw UsageError("the upgrade runs over the USB serial port: give --serial PORT");
+  if (!p.converted.empty()) out.log(p.converted);
   Session s(c, out);
   auto& tcp = s.tcp();
   if (!p.inBoot) {
@@ -265,9 +269,29 @@ void runUpgrade(const Connection& c, const UpgradePlan& p, Report& out) {
 Task prepareUpgrade(const UpgradeArgs& a, Report&) {
   QFile f(QString::fromStdString(a.image));
   if (!f.open(QIODevice::ReadOnly)) throw UsageError("cannot open " + a.image + ": " + f.errorString().toStdString());
-  if (f.size() > kMaxUpgradeImage) throw UsageError(a.image + " is larger than 2 MB, the largest firmware image");
-  UpgradePlan plan{f.readAll(), QFileInfo(f).fileName(), a.batch, a.inBoot};
-  if (plan.image.isEmpty()) throw UsageError(a.image + " is empty");
+  FirmwareFile file = LoadFirmwareFile(a.image, size_t(kMaxUpgradeImage));
+  switch (file.status) {
+    case FirmwareFile::Status::Ok:
+      break;
+    case FirmwareFile::Status::ReadFailed:
+      throw UsageError("cannot read " + a.image);
+    case FirmwareFile::Status::Empty:
+      throw UsageError(a.image + " is empty");
+    case FirmwareFile::Status::TooLarge:
+      throw UsageError(a.image + " is larger than 2 MB, the largest firmware image");
+    case FirmwareFile::Status::NotAnImage:
+      throw UsageError(a.image +
+                       " is a text file, not a firmware image: give a raw binary, an Intel HEX or an S-record file");
+    case FirmwareFile::Status::Broken:
+      throw UsageError(a.image + " is no valid " + FormatName(*file.format) + " file: " + file.error);
+  }
+  UpgradePlan plan{QByteArray::fromStdString(file.bytes), QFileInfo(f).fileName(), a.batch, a.inBoot, {}};
+  if (file.format) {
+    char base[16];
+    std::snprintf(base, sizeof base, "0x%08X", unsigned(file.baseAddress));
+    plan.converted = a.image + ": " + FormatName(*file.format) + " converted to a binary image of " +
+                     std::to_string(file.bytes.size()) + " bytes from " + base;
+  }
   return [plan](const Connection& c, Report& out) { runUpgrade(c, plan, out); };
 }
 
@@ -294,7 +318,9 @@ void addTransferCommands(CLI::App& app, CommandSet& set) {
   auto* g = app.add_subcommand("upgrade",
                                "write a firmware image through the boot loader (USB serial); for many instruments "
                                "use --batch on the one port, one after the other");
-  g->add_option("IMAGE", ug->image, "raw binary image, up to 2 MB")->required();
+  g->add_option("IMAGE", ug->image,
+                "firmware image, up to 2 MB: a raw binary, or an Intel HEX or S-record file (converted to its binary)")
+      ->required();
   g->add_flag("--batch", ug->batch, "after each instrument wait for the next one, until interrupted");
   g->add_flag("--in-boot", ug->inBoot, "the instrument already runs its boot loader");
   runs(g, set, ug, prepareUpgrade);

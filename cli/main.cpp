@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
   CLI::App app{"korvato-cli: the instrument from the command line", "korvato-cli"};
   app.set_version_flag("-V,--version", "korvato-cli " KORVATO_VERSION);
   app.require_subcommand(1);
+  app.footer(
+      "Exit status: 0 done; 1 the operation failed (no reply, refused, timed out, a file not written, a Lua run "
+      "that ended in an error); 2 the command line is wrong (nothing was sent); 3 lua: the run went out but its "
+      "end was not seen (prints may be lost: is the print port reachable?).");
   app.fallthrough();
   CommandSet set;
   auto& c = set.connection;
@@ -119,6 +123,9 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     out.error(e.what());
     return kExitUsage;
+  } catch (const RunEndUnseen& e) {
+    out.error(e.what(), e.details);
+    return kExitRunEndUnseen;
   } catch (const Failure& e) {
     out.error(e.what(), e.details);
     return kExitFailed;

@@ -112,7 +112,8 @@ QList<ShownText> CoreTexts::Show(const JobFinished& f) {
         case JobResult::Ok:
           return {Status(done), Log(tr("保存到文件: %1").arg(path))};
         case JobResult::SaveFailed:
-          return {Status(done), Log(tr("保存文件失败: %1").arg(path))};
+          if (f.reason.empty()) return {Status(done), Log(tr("保存文件失败: %1").arg(path))};
+          return {Status(done), Log(tr("保存文件失败: %1 (%2)").arg(path, QString::fromStdString(f.reason)))};
         case JobResult::TimedOut:
           return {Status(tr("通信超时 "))};
         case JobResult::Refused:

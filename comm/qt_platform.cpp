@@ -26,8 +26,8 @@ std::optional<Bytes> QtFileAccess::ReadFile(const std::string& path) {
   return Bytes(all.begin(), all.end());
 }
 
-bool QtFileAccess::WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) {
-  return korvato::WriteFileAtomic(Path(path), QByteArrayView(data, qsizetype(length)));
+std::string QtFileAccess::WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) {
+  return korvato::WriteFileAtomic(Path(path), QByteArrayView(data, qsizetype(length))).reason.toStdString();
 }
 
 Md5Digest QtFileAccess::Md5(const uint8_t* data, size_t length) {

@@ -1,6 +1,7 @@
 #pragma once
 // The transfer jobs' view of the host, with Qt: files (written through
-// QSaveFile), MD5, code page 936, and the serial reopen of the link thread.
+// the atomic writer of base/), MD5, code page 936, and the serial reopen of
+// the link thread.
 #include <functional>
 
 #include "transfer/platform.h"
@@ -11,7 +12,7 @@ class QtFileAccess : public FileAccess {
  public:
   std::optional<uint64_t> FileSize(const std::string& path) override;
   std::optional<Bytes> ReadFile(const std::string& path) override;
-  bool WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) override;
+  std::string WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) override;
   Md5Digest Md5(const uint8_t* data, size_t length) override;
 };
 

@@ -109,6 +109,7 @@ struct JobFinished {
   uint32_t failed = 0;     // file transfer: entries that could not be sent
   uint16_t imageKind = 0;  // Lua image: stored (0) or run (1)
   std::string path;        // read-back: the file written; a failing entry's path
+  std::string reason;      // read-back: why the file could not be written
 };
 
 // A fault of the link thread itself, caught where it happened.

@@ -219,7 +219,9 @@ void DecodePanel::Take(uint64_t generation, std::vector<decode::DecodeOutcome> o
 
 bool DecodePanel::ExportCsv(const QString& path, QString* error) const {
   const std::string text = decode::AnnotationsCsv(shown_);
-  return WriteFileAtomic(path, QByteArrayView(text.data(), qsizetype(text.size())), error);
+  const WriteResult written = WriteFileAtomic(path, QByteArrayView(text.data(), qsizetype(text.size())));
+  if (!written && error) *error = written.reason;
+  return bool(written);
 }
 
 void DecodePanel::ButtonDecodeExportClick() {

@@ -49,8 +49,7 @@ bool ScopeExport::Png(QWidget* parent, QCustomPlot* chart, const QString& path) 
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   if (picture.isNull() || !picture.save(&buffer, "PNG")) return Failed(parent, path, tr("无法生成图片"));
-  QString error;
-  if (!WriteFileAtomic(path, bytes, &error)) return Failed(parent, path, error);
+  if (const WriteResult written = WriteFileAtomic(path, bytes); !written) return Failed(parent, path, written.reason);
   return true;
 }
 

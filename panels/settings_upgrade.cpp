@@ -5,12 +5,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/firmware_file.h"
 #include "comm/core_texts.h"
 #include "comm/instrument_link.h"
 #include "link/instrument_blocks.h"
@@ -63,19 +65,37 @@ void SettingsPage::Button105Click() {
 }
 
 bool SettingsPage::LoadFirmwareFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    AddLogLine(tr("文件打开失败") + QLatin1Char(' ') + path);
-    return false;
+  FirmwareFile file = korvato::LoadFirmwareFile(QFile::encodeName(path).toStdString(), kMaxUpgradeImage);
+  const QString name = QFileInfo(path).fileName();
+  switch (file.status) {
+    case FirmwareFile::Status::Ok:
+    case FirmwareFile::Status::Empty:  // "请打开文件！" at the start
+      break;
+    case FirmwareFile::Status::ReadFailed:
+      AddLogLine(tr("文件打开失败") + QLatin1Char(' ') + path);
+      return false;
+    case FirmwareFile::Status::TooLarge:
+      ShowMessage(this, tr("文件过大"));
+      break;
+    case FirmwareFile::Status::NotAnImage:
+      ShowMessage(this, tr("%1 是文本文件，不是固件映像：请选择二进制、Intel HEX 或 S-record 文件").arg(name));
+      break;
+    case FirmwareFile::Status::Broken:
+      ShowMessage(this, tr("固件文件 %1 有误：%2").arg(name, QString::fromStdString(file.error)));
+      break;
   }
-  if (f.size() > qint64(kMaxUpgradeImage)) {
-    image_.clear();
-    imagePath_.clear();
-    ShowMessage(this, tr("文件过大"));
-    return false;
-  }
-  image_ = f.readAll();
+  // A file refused leaves no image behind: the next start must not send the
+  // one before.
+  image_.clear();
+  imagePath_.clear();
+  if (file.status != FirmwareFile::Status::Ok && file.status != FirmwareFile::Status::Empty) return false;
+  image_ = QByteArray::fromStdString(file.bytes);
   imagePath_ = path;
+  if (file.format)
+    AddLogLine(tr("%1 文件已转换为二进制映像：%2 字节，起始地址 0x%3")
+                   .arg(QString::fromLatin1(FormatName(*file.format)))
+                   .arg(image_.size())
+                   .arg(QStringLiteral("%1").arg(file.baseAddress, 8, 16, QLatin1Char('0')).toUpper()));
   return true;
 }
 

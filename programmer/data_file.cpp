@@ -1,13 +1,10 @@
 #include "programmer/data_file.h"
 
-#include <srecord/input/file/intel.h>
-#include <srecord/memory.h>
-#include <srecord/quit/exception.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <vector>
+
+#include "base/memory_image.h"
 
 namespace korvato {
 namespace {
@@ -39,41 +36,18 @@ DataImage loadBin(const std::string& path, DataImage image) {
 }
 
 DataImage loadHex(const std::string& path, DataImage image) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec) || !std::ifstream(path)) return image;
-  // srecord reports faults through a quit object; the default one ends the
-  // process, this one throws.
-  srecord::quit_exception quitter;
-  try {
-    srecord::memory memory;
-    srecord::input::pointer input = srecord::input_file_intel::create(path);
-    input->set_quit(quitter);
-    // The same byte twice is harmless; two different values for one address
-    // mean the file is broken.
-    memory.reader(input, srecord::defcon_ignore, srecord::defcon_fatal_error);
-    if (memory.empty()) return image;  // no data at all
-    const unsigned long lower = memory.get_lower_bound();
-    const unsigned long upper = memory.get_upper_bound();
-    // Checked before anything is allocated: a sparse file can span 4 GB.
-    if (upper - lower > kDataFileLimit) {
+  MemoryImage hex = ReadMemoryImage(path, LoadFileFormat::IntelHex, kDataFileLimit);
+  switch (hex.status) {
+    case MemoryImage::Status::Ok:
+      image.bytes = std::move(hex.bytes);
+      image.baseAddress = hex.baseAddress;
+      image.status = DataFileStatus::Ok;
+      break;
+    case MemoryImage::Status::TooLarge:
       image.status = DataFileStatus::TooLarge;
-      return image;
-    }
-    image.bytes.assign(upper - lower, char(0xFF));
-    unsigned long address = lower;
-    std::vector<unsigned char> chunk(4096);
-    for (;;) {
-      size_t n = chunk.size();
-      if (!memory.find_next_data(address, chunk.data(), n)) break;
-      std::copy_n(chunk.data(), n, image.bytes.begin() + std::ptrdiff_t(address - lower));
-      address += n;
-    }
-    image.baseAddress = uint32_t(lower);
-    image.status = DataFileStatus::Ok;
-  } catch (const srecord::quit_exception::vomit&) {
-    image.bytes.clear();
-  } catch (const std::exception&) {
-    image.bytes.clear();
+      break;
+    default:  // unreadable, broken or without data
+      break;
   }
   return image;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <vector>
 
 #include "base/atomic_file.h"
 #include "base/cp936.h"
@@ -84,15 +85,23 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
   if (outputDir.empty() || !QDir().mkpath(dirPath)) return fail(std::move(outcome), log, ProgrammerTexts::SaveFailed());
   const std::string dir = QDir(dirPath).absolutePath().toStdString() + "/";
 
+  // Every file is written and synced before any is renamed into place: a
+  // disk that fills up half-way keeps the folder's older job whole.
+  std::vector<StagedFile> staged;
+  const auto stage = [&staged](const std::string& path, const std::string& bytes) {
+    staged.emplace_back(QString::fromStdString(path));
+    return staged.back().Write(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+  };
+  const auto writeFailed = [&](const std::string& path, const WriteResult& r) {
+    return fail(std::move(outcome), log, ProgrammerTexts::SaveFailed(path, r.reason.toStdString()));
+  };
   for (int i = 0; i < kDataRows; ++i) {
     const DataImage& image = images[std::size_t(i)];
     if (!in.rows[std::size_t(i)].enabled || rowOfName[image.outputName] != i) continue;
-    if (!WriteFileAtomic(QString::fromStdString(dir + image.outputName), image.bytes))
-      return fail(std::move(outcome), log, ProgrammerTexts::SaveFailed());
+    if (const WriteResult r = stage(dir + image.outputName, image.bytes); !r) return writeFailed(dir + image.outputName, r);
   }
   outcome.scriptPath = dir + outputName + ".lua";
-  if (!WriteFileAtomic(QString::fromStdString(outcome.scriptPath), script.bytes))
-    return fail(std::move(outcome), log, ProgrammerTexts::SaveFailed());
+  if (const WriteResult r = stage(outcome.scriptPath, script.bytes); !r) return writeFailed(outcome.scriptPath, r);
 
   // What a production line keeps of what it loaded.
   const std::string when =
@@ -109,8 +118,9 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
     line(fileLine("数据文件 #" + std::to_string(i + 1) + ": ", image.outputName, image.bytes));
   }
   outcome.statusPath = dir + outputName + ".txt";
-  if (!WriteFileAtomic(QString::fromStdString(outcome.statusPath), status))
-    return fail(std::move(outcome), log, ProgrammerTexts::SaveFailed());
+  if (const WriteResult r = stage(outcome.statusPath, status); !r) return writeFailed(outcome.statusPath, r);
+  for (StagedFile& f : staged)
+    if (const WriteResult r = f.Commit(); !r) return writeFailed(f.path().toStdString(), r);
 
   log.addLine(ProgrammerTexts::Generated());
   log.addLine(ProgrammerTexts::OutputFolder(outputDir));

@@ -73,6 +73,10 @@ std::string ProgrammerTexts::AddressNote(int row, uint32_t fileBase, uint32_t ta
 
 std::string ProgrammerTexts::SaveFailed() { return UiText("ProgrammerTexts", "保存文件失败"); }
 
+std::string ProgrammerTexts::SaveFailed(const std::string& path, const std::string& reason) {
+  return UiText("ProgrammerTexts", "保存文件失败: %1 (%2)").Arg(path).Arg(reason);
+}
+
 std::string ProgrammerTexts::Generated() { return UiText("ProgrammerTexts", "生成烧录配置文件"); }
 
 std::string ProgrammerTexts::OutputFolder(const std::string& folder) {

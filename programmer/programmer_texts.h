@@ -29,6 +29,8 @@ struct ProgrammerTexts {
   static std::string DataFileUnknownFormat(int row);
   static std::string AddressNote(int row, uint32_t fileBase, uint32_t target);
   static std::string SaveFailed();
+  // A file of the job that could not be written, and why.
+  static std::string SaveFailed(const std::string& path, const std::string& reason);
   static std::string Generated();
   static std::string OutputFolder(const std::string& folder);
   static std::string Succeeded();

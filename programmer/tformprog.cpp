@@ -286,7 +286,8 @@ void TFormProg::LoadSavedDevice() {
     keepOutputName_ = false;
     return;
   }
-  WriteFileAtomic(marker, QString::fromStdString(deviceLuaPath(configDir_.toStdString(), *row)).toUtf8());
+  // Only a hint for the next start: a marker that cannot be written costs that hint, not the load.
+  (void)WriteFileAtomic(marker, QString::fromStdString(deviceLuaPath(configDir_.toStdString(), *row)).toUtf8());
   if (LoadDeviceDefaults()) QFile::remove(marker);
   keepOutputName_ = false;
 }

@@ -20,8 +20,9 @@ class FileAccess {
   // The whole content; nothing when the file cannot be opened or read.
   virtual std::optional<Bytes> ReadFile(const std::string& path) = 0;
   // Creates or replaces the file so that a crash leaves the old or the new
-  // content, never a part; false when it could not be written.
-  virtual bool WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) = 0;
+  // content, never a part. Empty when the file holds the data; else why it
+  // could not be written (the old file is then as it was).
+  virtual std::string WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) = 0;
   virtual Md5Digest Md5(const uint8_t* data, size_t length) = 0;
 };
 

@@ -54,17 +54,18 @@ void ReadbackJob::Save(Worker& w) {
   std::string dir = job_->appDir;
   while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
   const std::string path = dir + "/" + ReadbackFileName(job_->base, job_->total);
-  const bool saved = files_.WriteFileAtomic(path, data_.data(), job_->total);
-  End(w, saved ? JobResult::Ok : JobResult::SaveFailed, path);
+  const std::string failure = files_.WriteFileAtomic(path, data_.data(), job_->total);
+  End(w, failure.empty() ? JobResult::Ok : JobResult::SaveFailed, path, failure);
 }
 
-void ReadbackJob::End(Worker& w, JobResult result, const std::string& path) {
+void ReadbackJob::End(Worker& w, JobResult result, const std::string& path, const std::string& reason) {
   JobFinished f;
   f.kind = JobKind::Readback;
   f.result = result;
   f.elapsedMs = w.Now() - startMs_;
   f.bytes = job_->total;
   f.path = path;
+  f.reason = reason;
   w.FinishJob(f);
   Finish(w);
 }

@@ -33,7 +33,7 @@ class ReadbackJob : public JobMachine {
   bool ChunkStored(Worker& w) const;
   void Miss(Worker& w);
   void Save(Worker& w);
-  void End(Worker& w, JobResult result, const std::string& path = {});
+  void End(Worker& w, JobResult result, const std::string& path = {}, const std::string& reason = {});
   void Finish(Worker& w);
 
   FileAccess& files_;

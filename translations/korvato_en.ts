@@ -199,6 +199,10 @@
         <source>文件名含反斜杠 %1</source>
         <translation>File name holds a backslash %1</translation>
     </message>
+    <message>
+        <source>保存文件失败: %1 (%2)</source>
+        <translation>Cannot save the file: %1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>LuaPageText</name>
@@ -386,6 +390,10 @@
     <message>
         <source>请将上述文件复制到KORVATO的EMMC磁盘</source>
         <translation>Copy these files to the KORVATO&apos;s EMMC disk</translation>
+    </message>
+    <message>
+        <source>保存文件失败: %1 (%2)</source>
+        <translation>Cannot save the file: %1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -1270,6 +1278,18 @@
         <source>请打开文件！</source>
         <translation>Please open a file!</translation>
     </message>
+    <message>
+        <source>%1 是文本文件，不是固件映像：请选择二进制、Intel HEX 或 S-record 文件</source>
+        <translation>%1 is a text file, not a firmware image: choose a binary, Intel HEX or S-record file</translation>
+    </message>
+    <message>
+        <source>固件文件 %1 有误：%2</source>
+        <translation>The firmware file %1 is broken: %2</translation>
+    </message>
+    <message>
+        <source>%1 文件已转换为二进制映像：%2 字节，起始地址 0x%3</source>
+        <translation>%1 file converted to a binary image: %2 bytes from 0x%3</translation>
+    </message>
 </context>
 <context>
     <name>korvato::TForm1</name>
@@ -1342,6 +1362,12 @@
     <message>
         <source>导出波形…</source>
         <translation>Export waveform…</translation>
+    </message>
+    <message>
+        <source>设置未能保存：
+%1</source>
+        <translation>The settings were not saved:
+%1</translation>
     </message>
 </context>
 <context>

@@ -75,7 +75,9 @@ std::string CaptureCsv(const Waveform& w) { return CaptureCsv(w.rateHz, w.ch1, w
 bool WriteCaptureCsv(const QString& path, double rateHz, std::span<const float> ch1, std::span<const float> ch2,
                      QString* error, int mode) {
   const std::string text = CaptureCsv(rateHz, ch1, ch2, mode);
-  return WriteFileAtomic(path, QByteArrayView(text.data(), qsizetype(text.size())), error);
+  const WriteResult written = WriteFileAtomic(path, QByteArrayView(text.data(), qsizetype(text.size())));
+  if (!written && error) *error = written.reason;
+  return bool(written);
 }
 
 std::optional<Waveform> ReadCaptureCsv(const QByteArray& bytes, QString* error) {

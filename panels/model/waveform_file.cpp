@@ -37,7 +37,9 @@ QByteArray WaveformBytes(const Waveform& w, WaveformFormat f, QString* error) {
 bool SaveWaveform(const QString& path, const Waveform& w, WaveformFormat f, QString* error) {
   const QByteArray bytes = WaveformBytes(w, f, error);
   if (bytes.isEmpty()) return false;
-  return WriteFileAtomic(path, bytes, error);
+  const WriteResult written = WriteFileAtomic(path, bytes);
+  if (!written && error) *error = written.reason;
+  return bool(written);
 }
 
 std::optional<Waveform> LoadWaveform(const QString& path, QString* error) {

@@ -7,6 +7,8 @@
 #include "app_harness.h"
 #include "base/app_settings.h"
 #include "base/cp936.h"
+#include "full_disk.h"
+#include "panels/message_hook.h"
 
 namespace korvato::testing {
 namespace {
@@ -93,6 +95,38 @@ TEST_F(SettingsTest, EditorTextsTravelThroughIniAndFiles) {
   EXPECT_EQ(Find<QPlainTextEdit>("MemoLuaTemp1")->toPlainText(), first);
   EXPECT_EQ(Find<QPlainTextEdit>("MemoLuaTemp2")->toPlainText(), QStringLiteral("from file"));
   EXPECT_EQ(Find<QLineEdit>("EditLuaNote9")->text(), QStringLiteral("注释九"));
+}
+
+// The disk is full at close: the user is told which files and why, and each
+// keeps what it held (the next start finds the old settings, not defaults).
+TEST_F(SettingsTest, SettingsThatCannotBeWrittenAreReportedAndTheOldFilesKept) {
+  test::FullDisk disk;
+  ASSERT_TRUE(disk.ok());
+  const QByteArray ini = "[Main]\nCommInterface=0\nIPAddr=127.0.0.2\nBroadcastAddr=127.0.0.1\n";
+  ASSERT_TRUE(WriteFileAtomic(disk.filePath("app.ini"), ini));
+  ASSERT_TRUE(WriteFileAtomic(disk.filePath("LuaUser1.lua"), "-- mine"));
+  QStringList shown;
+  const MessageHook before = SetMessageHook([&](QWidget*, const QString& text) { shown << text; });
+  {
+    AppWindows app(disk.path());
+    app.form1.findChild<QLineEdit*>("EditIPAddr")->setText(QStringLiteral("127.0.0.9"));
+    app.form1.findChild<QPlainTextEdit*>("MemoLuaTemp1")->setPlainText(QStringLiteral("-- typed, not saved"));
+    disk.Fill();
+    app.form1.close();
+    disk.Release();
+  }
+  SetMessageHook(before);
+  ASSERT_EQ(shown.size(), 1);
+  const QString& message = shown[0];
+  EXPECT_TRUE(message.startsWith(QStringLiteral("设置未能保存："))) << message.toStdString();
+  EXPECT_TRUE(message.contains(disk.filePath("app.ini") + ": ")) << message.toStdString();
+  EXPECT_TRUE(message.contains(disk.filePath("LuaUser1.lua") + ": ")) << message.toStdString();
+  EXPECT_TRUE(message.contains("No space left on device") || message.contains("File too large"))
+      << message.toStdString();
+  QFile f(disk.filePath("app.ini"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), ini);
+  EXPECT_EQ(ReadTextFile(disk.filePath("LuaUser1.lua")), QStringLiteral("-- mine"));
 }
 
 TEST_F(SettingsTest, FilesInCodePage936AreRead) {

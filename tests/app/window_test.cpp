@@ -74,9 +74,14 @@ TEST_F(WindowTest, UnwritableFolderKeepsTheOldFiles) {
   StartApp();
   ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
   if (QFileInfo(dir_.path()).isWritable()) GTEST_SKIP() << "running as a user who writes anywhere";
+  QStringList shown;
+  const MessageHook old = SetMessageHook([&](QWidget*, const QString& text) { shown << text; });
   CloseApp();
+  SetMessageHook(old);
   QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_EQ(ReadConfigFile("app.ini"), before);
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].contains(ConfigPath("app.ini"))) << shown[0].toStdString();
 }
 
 TEST_F(WindowTest, TimerUpgradeCountsSeconds) {

@@ -43,7 +43,7 @@ TEST_F(CliResults, NoSuccessWithoutAnAnswer) {
   SimProcess fine{QStringList{}, true};
   ASSERT_TRUE(silent.ok() && corrupt.ok() && fine.ok());
   Write("sc.lua", "print('x')\n");
-  Write("fw.bin", QByteArray(2000, 'f'));
+  Write("fw.bin", QByteArray(2000, '\xFF'));
   Write("tree/a.txt", "a");
   const QStringList quick{"--timeout", "200"};
   const struct {
@@ -175,7 +175,7 @@ TEST_F(CliResults, LuaWaitsForTheEndOfTheRunAndFailsOnItsError) {
 TEST_F(CliResults, ABatchThatUpgradedNothingFails) {
   SimProcess sim({}, true);
   ASSERT_TRUE(sim.ok());
-  Write("fw.bin", QByteArray(2000, 'f'));
+  Write("fw.bin", QByteArray(2000, '\xFF'));
   QProcess cli;
   cli.start(QStringLiteral(KORVATO_CLI_BINARY),
             Pty(sim) + QStringList{"--json", "upgrade", "--batch", "--in-boot", Path("fw.bin")});

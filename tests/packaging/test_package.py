@@ -97,6 +97,10 @@ class Package(unittest.TestCase):
                   env=dict(os.environ, MANWIDTH="100")).stdout
         self.assertIn("--config-dir", man)
         self.assertIn("~/.local/share/korvato", man)
+        man = run(["man", "-l", "-P", "cat", os.path.join(share, "man/man1/korvato-cli.1.gz")],
+                  env=dict(os.environ, MANWIDTH="100")).stdout
+        self.assertIn("EXIT STATUS", man)
+        self.assertIn("its end was not seen", man)
 
     def test_versions_and_help(self):
         for prog in ("korvato-app", "korvato-cli", "korvato-sim"):

@@ -251,7 +251,7 @@ TEST_F(SettingsPageTest, ImageOverTwoMegabytesIsRefused) {
   for (const auto& [path, size] : {std::pair{fits, 2097152}, std::pair{big, 2097153}}) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(size, '\x5A'));
+    f.write(QByteArray(size, '\xFF'));
   }
   page_.SetFileChooser([&](QWidget*) { return fits; });
   Click("Button105");
@@ -264,6 +264,45 @@ TEST_F(SettingsPageTest, ImageOverTwoMegabytesIsRefused) {
   // A file that cannot be read says so and keeps nothing.
   EXPECT_FALSE(page_.LoadFirmwareFile(dir.filePath(QStringLiteral("missing.bin"))));
   EXPECT_TRUE(Log().last().startsWith(QStringLiteral("文件打开失败"))) << Log().last().toStdString();
+}
+
+// A HEX or S-record text becomes the image it describes (gaps as erased
+// flash) and the log says so; a binary is taken as it is; any other text is
+// refused with a message and leaves no image.
+TEST_F(SettingsPageTest, UpgradeFilesAreConvertedOrRefused) {
+  QTemporaryDir dir;
+  const struct {
+    const char* name;
+    QByteArray text, image;
+    const char* shown;  // the log line, or the message
+  } cases[] = {
+      {"fw.hex", ":020000040800F2\n:0100000001FE\n:0100030004F8\n:00000001FF\n", QByteArray("\x01\xFF\xFF\x04"),
+       "Intel HEX 文件已转换为二进制映像：4 字节，起始地址 0x08000000"},
+      {"fw.s19", "S107000001020304EE\nS9030000FC\n", QByteArray("\x01\x02\x03\x04"),
+       "S-record 文件已转换为二进制映像：4 字节，起始地址 0x00000000"},
+      {"fw.bin", QByteArray("\x00\x10\x00\x20", 4), QByteArray("\x00\x10\x00\x20", 4), nullptr},
+      {"notes.txt", "版本 1.2\n", {}, "notes.txt 是文本文件，不是固件映像：请选择二进制、Intel HEX 或 S-record 文件"},
+      {"bad.hex", ":0100000001FF\n", {}, "固件文件 bad.hex 有误："},
+  };
+  for (const auto& c : cases) {
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.text);
+    f.close();
+    messages_.clear();
+    const QStringList logBefore = Log();
+    EXPECT_EQ(page_.LoadFirmwareFile(path), !c.image.isEmpty()) << c.name;
+    EXPECT_EQ(page_.firmwareImage(), c.image) << c.name;
+    const QString shown = QString::fromUtf8(c.shown ? c.shown : "");
+    if (c.image.isEmpty()) {
+      ASSERT_EQ(messages_.size(), 1) << c.name;
+      EXPECT_TRUE(messages_[0].startsWith(shown)) << messages_[0].toStdString();
+    } else {
+      EXPECT_TRUE(messages_.isEmpty()) << c.name;
+      EXPECT_EQ(Log().mid(logBefore.size()), c.shown ? QStringList{shown} : QStringList{}) << c.name;
+    }
+  }
 }
 
 TEST_F(SettingsPageTest, RunningUpgradeLocksWhatWouldDisturbIt) {

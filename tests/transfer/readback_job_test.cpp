@@ -125,7 +125,7 @@ TEST_F(ReadbackJobTest, ASizeOf1KBNamesThe1kBFileAndBadSizesAreRefused) {
 TEST_F(ReadbackJobTest, AFailedWriteIsReported) {
   files.failWrites = true;
   Read(0x08000000, 1024);
-  EXPECT_EQ(Log().back(), "保存文件失败: /app/read_0x08000000_1kB");
+  EXPECT_EQ(Log().back(), "保存文件失败: /app/read_0x08000000_1kB (No space left on device)");
 }
 
 }  // namespace

@@ -34,10 +34,10 @@ std::optional<Bytes> MemoryFiles::ReadFile(const std::string& path) {
   return std::nullopt;
 }
 
-bool MemoryFiles::WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) {
-  if (failWrites) return false;
+std::string MemoryFiles::WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) {
+  if (failWrites) return "No space left on device";
   written[path] = Bytes(data, data + length);
-  return true;
+  return {};
 }
 
 std::optional<uint64_t> DiskFiles::FileSize(const std::string& path) {
@@ -55,8 +55,9 @@ std::optional<Bytes> DiskFiles::ReadFile(const std::string& path) {
   return b;
 }
 
-bool DiskFiles::WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) {
-  return korvato::WriteFileAtomic(QString::fromStdString(path), QByteArrayView(data, qsizetype(length)));
+std::string DiskFiles::WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) {
+  return korvato::WriteFileAtomic(QString::fromStdString(path), QByteArrayView(data, qsizetype(length)))
+      .reason.toStdString();
 }
 
 }  // namespace korvato::test

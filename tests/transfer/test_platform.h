@@ -26,7 +26,7 @@ struct MemoryFiles : FileAccess {
 
   std::optional<uint64_t> FileSize(const std::string& path) override;
   std::optional<Bytes> ReadFile(const std::string& path) override;
-  bool WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) override;
+  std::string WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) override;
   Md5Digest Md5(const uint8_t* data, size_t length) override { return QtMd5(data, length); }
 };
 
@@ -34,7 +34,7 @@ struct MemoryFiles : FileAccess {
 struct DiskFiles : FileAccess {
   std::optional<uint64_t> FileSize(const std::string& path) override;
   std::optional<Bytes> ReadFile(const std::string& path) override;
-  bool WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) override;
+  std::string WriteFileAtomic(const std::string& path, const uint8_t* data, size_t length) override;
   Md5Digest Md5(const uint8_t* data, size_t length) override { return QtMd5(data, length); }
 };
 

@@ -82,6 +82,13 @@ const std::vector<Case>& Cases() {
          return Joined(CoreTexts::Show(Finished(JobKind::Readback, JobResult::SaveFailed, 5, 2048, 0, 0, "/r/b.bin")));
        },
        "传输成功 (0.005 s) 2KB|保存文件失败: /r/b.bin", "Transfer done (0.005 s) 2KB|Cannot save the file: /r/b.bin"},
+      {[] {
+         JobFinished f = Finished(JobKind::Readback, JobResult::SaveFailed, 5, 2048, 0, 0, "/r/b.bin");
+         f.reason = "No space left on device";
+         return Joined(CoreTexts::Show(f));
+       },
+       "传输成功 (0.005 s) 2KB|保存文件失败: /r/b.bin (No space left on device)",
+       "Transfer done (0.005 s) 2KB|Cannot save the file: /r/b.bin (No space left on device)"},
       {[] { return Joined(CoreTexts::Show(Finished(JobKind::Readback, JobResult::Refused, 0))); },
        "读取大小须在1KB到16384KB之间", "The read size must be between 1KB and 16384KB"},
       {[] {
