@@ -316,8 +316,9 @@ TEST_F(DesktopLuaLimitsTest, MessageBoxTimeIsNotTheChunks) {
 }
 
 TEST_F(DesktopLuaLimitsTest, OutputOfAChunkIsCappedWithOneLineSayingSo) {
+  limit(60000);  // sanitizer builds print slowly
   const std::string cut = "loud.lua  输出过多，其余输出已省略";
-  EXPECT_EQ(lua.runChunk("for i = 1, 1e6 do print(i) end", "loud.lua"), LuaRunResult::Ok);
+  EXPECT_EQ(lua.runChunk("for i = 1, 3e4 do print(i) end", "loud.lua"), LuaRunResult::Ok);
   ASSERT_EQ(out.lines.size(), kChunkOutputLines + 1);
   EXPECT_EQ(out.lines[0], "1    ");
   EXPECT_EQ(out.lines.back(), cut);
