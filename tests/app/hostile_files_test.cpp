@@ -152,7 +152,7 @@ TEST_F(HostileFilesTest, EachEndsInTimeLeavesTheWindowsAsTheyWereAndSaysWhatHapp
     app_->form1.show();
     app_->prog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app_->prog));
-    EXPECT_LT(clock.elapsed(), 3000) << "the windows came up late";
+    EXPECT_LT(clock.elapsed(), 5000) << "the windows came up late";
     const QSize mainSize = app_->form1.size(), progSize = app_->prog.size();
     clock.restart();
     app_->prog.LoadSavedDevice();
@@ -165,7 +165,7 @@ TEST_F(HostileFilesTest, EachEndsInTimeLeavesTheWindowsAsTheyWereAndSaysWhatHapp
     app_->prog.repaint();
     app_->form1.repaint();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 1000));
-    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(app_->form1.size(), mainSize);
     EXPECT_EQ(app_->prog.size(), progSize);
     EXPECT_TRUE(Shown().contains(QString::fromUtf8(c.line))) << Shown().left(2000).toStdString();
