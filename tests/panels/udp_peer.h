@@ -23,7 +23,7 @@ class UdpPeer {
         const QByteArray f = d.data();
         // Answered as the instrument does: a single write with its echo,
         // coil and register blocks with address, function, start, count and
-        // CRC, reads with zeros (the link holds a panel's immediate sends
+        // CRC, reads with zeros (the link holds a panel's in-order requests
         // while a read of its own waits for its reply).
         if (f.size() < 8) continue;
         QByteArray reply;
