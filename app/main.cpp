@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <cstdio>
@@ -176,7 +177,10 @@ int main(int argc, char** argv) {
       return 1;
   }
 
-  if (folder.kind == korvato::AppFolderKind::PerUser) {
+  // A folder of one's own that has no device database yet gets the starter
+  // one as the per-user folder does; seeding never replaces a changed file.
+  if (folder.kind == korvato::AppFolderKind::PerUser ||
+      !QFileInfo::exists(QDir(folder.path).filePath(QStringLiteral("device.csv")))) {
     const auto seeded = korvato::SeedAppFolder(korvato::FindInstalledData(exeDir, folder.path), folder.path);
     for (const QString& f : seeded.failed) Say(QStringLiteral("not seeded: ") + f);
   }

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 
 #include "base/app_settings.h"
@@ -272,9 +273,13 @@ std::optional<double> TFormCalib::ReadFloat(const char* name) {
 std::optional<uint16_t> TFormCalib::ReadCode(const char* name) {
   const QLineEdit* e = edits_.value(QString::fromLatin1(name));
   // A register value: 0 … 65535, or a negative number as its 16-bit pattern.
-  const auto v = StrictInt(e->text(), -32768, 65535);
+  const auto v = StrictInt(e->text(), INT_MIN, INT_MAX);
   if (!v) {
     ShowMessage(tr("%1：“%2”不是有效的整数值").arg(editCaptions_.value(e->objectName()), e->text()));
+    return std::nullopt;
+  }
+  if (*v < -32768 || *v > 65535) {
+    ShowMessage(tr("%1：“%2”超出范围 -32768 … 65535").arg(editCaptions_.value(e->objectName()), e->text()));
     return std::nullopt;
   }
   return uint16_t(*v);

@@ -14,6 +14,7 @@
 
 #include "base/app_settings.h"
 #include "base/cp936.h"
+#include "base/dialog_folder.h"
 #include "comm/core_texts.h"
 #include "comm/instrument_link.h"
 #include "link/frame.h"
@@ -252,7 +253,7 @@ std::optional<QByteArray> LuaPage::ReadFile(const QString& path, std::size_t lim
 }
 
 void LuaPage::Button32Click() {
-  const QString start = QFileInfo(path_->text()).absolutePath();
+  const QString start = DialogFolder(path_->text());
   const QString path = openDialog_ ? openDialog_(this)
                                    : QFileDialog::getOpenFileName(this, tr("打开文件"), start, QStringLiteral("*.lua"));
   if (path.isEmpty()) return;

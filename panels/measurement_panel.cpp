@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "comm/instrument_link.h"
+#include "value_name.h"
 
 namespace korvato {
 namespace {
@@ -41,12 +42,20 @@ MeasurementPanel::MeasurementPanel(QWidget* parent) : QFrame(parent) {
   const QString big = QStringLiteral("color: red; font-size: 13pt;");
   const QString small = QStringLiteral("color: gray;");
   for (const auto& r : rows) {
-    v->addWidget(new QLabel(tr(r.caption), this));
+    const QString caption = tr(r.caption);
+    v->addWidget(new QLabel(caption, this));
     values_ << MakeLabel(this, QString::fromLatin1(r.value), big);
+    NameByValue(values_.back(), caption);
     v->addWidget(values_.back());
-    v->addWidget(MakeLabel(this, QString::fromLatin1(r.raw), small));
-    if (QLatin1String(r.value) == QLatin1String("LabelNTC_Res"))
-      v->addWidget(MakeLabel(this, QStringLiteral("LabelNTC_Temp"), QStringLiteral("color: blue; font-size: 12pt;")));
+    QLabel* raw = MakeLabel(this, QString::fromLatin1(r.raw), small);
+    NameByValue(raw, tr("%1 原始值").arg(caption));
+    v->addWidget(raw);
+    if (QLatin1String(r.value) == QLatin1String("LabelNTC_Res")) {
+      QLabel* temperature =
+          MakeLabel(this, QStringLiteral("LabelNTC_Temp"), QStringLiteral("color: blue; font-size: 12pt;"));
+      NameByValue(temperature, tr("温度"));
+      v->addWidget(temperature);
+    }
   }
   v->addStretch(1);
   for (int i = 0; i < kShownReadings; ++i) readings_[i] = findChild<QLabel*>(QString::fromLatin1(ReadingLabel(i)));

@@ -18,6 +18,7 @@
 #include "comm/instrument_link.h"
 #include "link/instrument_blocks.h"
 #include "link/registers.h"
+#include "message_hook.h"
 #include "number_messages.h"
 #include "value_box.h"
 
@@ -131,6 +132,9 @@ QWidget* OutputsPanel::BuildDcTab(bool voltage) {
   v->addLayout(row);
   connect(out, &QPushButton::clicked, this,
           voltage ? &OutputsPanel::ButtonDacVoltClick : &OutputsPanel::ButtonDacCurrClick);
+  // Enter applies, as in the other value boxes.
+  connect(edit, &QLineEdit::returnPressed, this,
+          voltage ? &OutputsPanel::ButtonDacVoltClick : &OutputsPanel::ButtonDacCurrClick);
 
   auto* grid = new QGridLayout;
   grid->setSpacing(1);
@@ -177,6 +181,7 @@ void OutputsPanel::FillWaveformBoxes() {
   count_->addItem(tr("无限（循环输出）"));
   count_->addItems(Steps(1, 10, 1) + Steps(20, 90, 10));
   count_->setCurrentIndex(0);
+  if (const auto setup = ReadWaveform(false)) lastValid_ = *setup;
 }
 
 void OutputsPanel::WaveBoxEntered(ValueBox* box) {
@@ -188,10 +193,10 @@ void OutputsPanel::WaveBoxEntered(ValueBox* box) {
     ReadWaveform(false);  // only marks or clears the boxes
 }
 
-std::optional<int> OutputsPanel::ReadBox(ValueBox* box, int lo, int hi) {
-  auto v = StrictInt(box->currentText(), lo, hi);
-  box->SetRefusal(v ? QString() : NotAnIntegerMessage(box->currentText()));
-  return v;
+std::optional<int> OutputsPanel::ReadBox(ValueBox* box, IntSpan span) {
+  const BoxInt read = ReadBoxInt(box->currentText(), span);
+  box->SetRefusal(BoxIntMessage(box->currentText(), read, span));
+  return read.value;
 }
 
 std::optional<int> OutputsPanel::ReadWaveType() {
@@ -206,19 +211,14 @@ std::optional<int> OutputsPanel::ReadWaveType() {
 std::optional<WaveformSetup> OutputsPanel::ReadWaveform(bool on) {
   // Every box is read, so that each shows whether it is taken.
   const auto type = ReadWaveType();
-  // Levels travel as signed 16-bit words, so every box must keep them there.
-  const auto vpp = ReadBox(vpp_, 0, 65535);
-  const auto offset = ReadBox(offset_, -32768, 32767);
-  const auto freq = ReadBox(freq_, 0, 2147483647);
-  const auto duty = ReadBox(duty_, 0, 65535);
+  const auto vpp = ReadBox(vpp_, kVppSpan);
+  const auto offset = ReadBox(offset_, kOffsetSpan);
+  const auto freq = ReadBox(freq_, kFrequencySpan);
+  const auto duty = ReadBox(duty_, kDutySpan);
   if (!type || !vpp || !offset || !freq || !duty) return std::nullopt;
+  // Within the lists' spans the levels fit the signed 16-bit words they
+  // travel as.
   const int low = *offset + (-*vpp) / 2, high = *offset + *vpp / 2;
-  if (low < -32768 || high > 32767) {
-    const QString reason = tr("输出电平超出范围：%1 … %2 mV").arg(low).arg(high);
-    vpp_->SetRefusal(reason);
-    offset_->SetRefusal(reason);
-    return std::nullopt;
-  }
   const uint32_t f = uint32_t(*freq);
   WaveformSetup w;
   w.type = *type;
@@ -227,22 +227,29 @@ std::optional<WaveformSetup> OutputsPanel::ReadWaveform(bool on) {
   w.frequency = f;
   w.duty = uint16_t(*duty);
   w.on = on;
+  lastValid_ = w;
   return w;
 }
 
 bool OutputsPanel::WaveformSend(bool on) {
-  const auto setup = ReadWaveform(on);
-  if (!setup) return false;
+  auto setup = ReadWaveform(on);
+  if (!setup && on) return false;
+  if (!setup) {
+    // The refused boxes stay marked; the output goes off all the same.
+    setup = lastValid_;
+    setup->on = false;
+  }
   if (tcp_) tcp_->Submit(WaveformRequest(*setup), Lane::InOrder);
   dacOn_ = on ? 1 : 0;
   state_->setText(on ? tr("输出已打开") : tr("输出已关闭"));
   return true;
 }
 
-void OutputsPanel::DcOutput(uint16_t reg, QLineEdit* edit) {
-  // A text that is no 16-bit number counts as 0: it must never reach the
-  // output wrapped around.
-  const int value = TolerantInt(edit->text(), -32768, 32767);
+void OutputsPanel::DcOutput(uint16_t reg, QLineEdit* edit, IntSpan span) {
+  const BoxInt read = ReadBoxInt(edit->text(), span);
+  MarkRefusal(edit, BoxIntMessage(edit->text(), read, span));
+  if (!read.value) return;
+  const int value = *read.value;
   // The DC value needs the waveform output on and carrying no waveform; in
   // order, so the value goes once the block is through and cannot overtake it.
   if (!dacOn_ || ReadWaveType() != 0) {
@@ -252,18 +259,25 @@ void OutputsPanel::DcOutput(uint16_t reg, QLineEdit* edit) {
   if (tcp_) tcp_->Submit(Request::Write(reg, uint16_t(int16_t(value))), Lane::InOrder);
 }
 
-void OutputsPanel::ButtonDacVoltClick() { DcOutput(DAC_VOLT_MV, volt_); }
-void OutputsPanel::ButtonDacCurrClick() { DcOutput(DAC_CURR_UA, curr_); }
+void OutputsPanel::ButtonDacVoltClick() { DcOutput(DAC_VOLT_MV, volt_, kDcVoltSpan); }
+void OutputsPanel::ButtonDacCurrClick() { DcOutput(DAC_CURR_UA, curr_, kDcCurrentSpan); }
 
 void OutputsPanel::ComboBoxTVCCSelect() {
   const QString text = tvcc_->currentText();
   if (text.isEmpty()) return;
-  const auto volts = StrictFloat(text);
-  const long mv = volts ? std::lround(*volts * 1000) : -1;
-  const bool usable = volts && mv >= 0 && mv <= 65535;
-  tvcc_->SetRefusal(usable ? QString() : NotANumberMessage(text));
-  if (!usable) return;
-  if (tcp_) tcp_->Submit(Request::Write(TVCC_SET_MV, uint16_t(mv)), Lane::Mailbox);
+  const BoxInt read = ReadTvccMv(text);
+  tvcc_->SetRefusal(read.refusal == BoxRefusal::NotANumber ? NotANumberMessage(text)
+                    : read.refusal == BoxRefusal::OutOfRange
+                        ? OutOfRangeMessage(text, QStringLiteral("0"), QString::number(kTvccMaxMv / 1000.0))
+                        : QString());
+  if (!read.value) return;
+  // The target is powered from this: a value past the list's end is sent
+  // only when the user says so.
+  if (*read.value > kTvccListMaxMv && !AskConfirm(this, tr("TVCC %1 V 高于 %2 V，可能损坏目标板。仍然输出？")
+                                                            .arg(*read.value / 1000.0)
+                                                            .arg(kTvccListMaxMv / 1000.0, 0, 'f', 1)))
+    return;
+  if (tcp_) tcp_->Submit(Request::Write(TVCC_SET_MV, uint16_t(*read.value)), Lane::Mailbox);
 }
 
 }  // namespace korvato

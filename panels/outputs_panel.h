@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "link/instrument_blocks.h"
+#include "panels/model/output_limits.h"
 
 class QLabel;
 class QLineEdit;
@@ -50,8 +51,8 @@ class OutputsPanel : public QWidget {
   // Reads every waveform box, marking the refused ones and clearing the
   // others; the block's values only when all hold usable ones.
   std::optional<WaveformSetup> ReadWaveform(bool on);
-  void DcOutput(uint16_t reg, QLineEdit* edit);
-  std::optional<int> ReadBox(ValueBox* box, int lo, int hi);
+  void DcOutput(uint16_t reg, QLineEdit* edit, IntSpan span);
+  std::optional<int> ReadBox(ValueBox* box, IntSpan span);
   // The waveform-type item the box's text names: an item's text, or its
   // number typed alone.
   std::optional<int> ReadWaveType();
@@ -68,6 +69,9 @@ class OutputsPanel : public QWidget {
   QLineEdit* curr_ = nullptr;
   ValueBox* tvcc_ = nullptr;
   int dacOn_ = 0;  // LabelDacState's tag: 1 while the waveform output is on
+  // The last block the boxes gave: a stop goes out with it when a box holds
+  // a text that is refused, since stopping must never fail.
+  WaveformSetup lastValid_{};
 };
 
 }  // namespace korvato

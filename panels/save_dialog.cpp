@@ -1,8 +1,11 @@
 #include "save_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include "base/dialog_folder.h"
 
 namespace korvato {
 namespace {
@@ -24,9 +27,11 @@ SaveNameHook SetSaveNameHook(SaveNameHook hook) {
 
 QString AskSaveName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filter,
                     const QString& suffix) {
+  const QFileInfo offered(suggested);
+  const QString start = QDir(DialogFolder(suggested)).filePath(offered.fileName());
   QString chosen;
-  QString path = Hook() ? Hook()(parent, caption, suggested, filter)
-                        : QFileDialog::getSaveFileName(parent, caption, suggested, filter, &chosen);
+  QString path = Hook() ? Hook()(parent, caption, start, filter)
+                        : QFileDialog::getSaveFileName(parent, caption, start, filter, &chosen);
   // "CSV文件 (*.csv)" chosen: a name typed without an extension gets .csv.
   const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\(\\*\\.(\\w+)")).match(chosen);
   if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())

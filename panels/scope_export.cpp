@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "base/atomic_file.h"
+#include "base/dialog_folder.h"
 #include "message_hook.h"
 
 namespace korvato {
@@ -54,11 +55,8 @@ bool ScopeExport::Png(QWidget* parent, QCustomPlot* chart, const QString& path) 
 }
 
 QString ScopeExport::SuggestedPath(const QString& lastPath, const QString& suffix) {
-  QString dir = lastPath.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                   : QFileInfo(lastPath).absolutePath();
-  // A folder that is not there would open the dialog wherever the program
-  // was started.
-  if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::homePath();
+  const QString dir =
+      DialogFolder(lastPath.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : lastPath);
   const QString name = QStringLiteral("capture_%1.%2")
                            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")), suffix);
   return QDir(dir).filePath(name);

@@ -26,6 +26,7 @@
 #include "link/limits.h"
 #include "link/registers.h"
 #include "save_dialog.h"
+#include "value_name.h"
 
 namespace korvato {
 namespace {
@@ -297,7 +298,7 @@ QWidget* ScopePanel::BuildControls() {
     stats->addWidget(new QLabel(channel, side), ch + 1, 0);
     for (int k = 0; k < 5; ++k) {
       auto* label = new QLabel(QStringLiteral("0.000"), side);
-      label->setAccessibleName(channel + QLatin1Char(' ') + captions[k]);
+      NameByValue(label, channel + QLatin1Char(' ') + captions[k]);
       stats->addWidget(label, ch + 1, k + 1);
       if (k < 3) {
         stats_[ch][k] = label;
@@ -375,7 +376,7 @@ QWidget* ScopePanel::BuildMarkerReadouts(QWidget* parent) {
   const auto value = [&](const char* name, const QString& caption, const QString& widest) {
     auto* label = new QLabel(box);
     label->setObjectName(QString::fromLatin1(name));
-    label->setAccessibleName(caption);
+    NameByValue(label, caption);
     // As wide as its widest text, so that the column never moves.
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest));
     return label;
@@ -712,14 +713,17 @@ bool ScopePanel::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+// The next export starts where the last one went, so only a saved one counts.
 bool ScopePanel::ExportCsv(const QString& path) {
-  lastExport_ = path;
-  return ScopeExport::Csv(this, shown_, {enable_[0]->isChecked(), enable_[1]->isChecked()}, path);
+  const bool saved = ScopeExport::Csv(this, shown_, {enable_[0]->isChecked(), enable_[1]->isChecked()}, path);
+  if (saved) lastExport_ = path;
+  return saved;
 }
 
 bool ScopePanel::ExportPng(const QString& path) {
-  lastExport_ = path;
-  return ScopeExport::Png(this, chart_, path);
+  const bool saved = ScopeExport::Png(this, chart_, path);
+  if (saved) lastExport_ = path;
+  return saved;
 }
 
 void ScopePanel::ExportCsvClick() {

@@ -116,6 +116,7 @@ void SettingsPage::ClearFound() {
   list_->clear();
   for (QLineEdit* e : {mac_, hardVer_, softVer_, cpuId_, localIp_, netMask_, gateway_, jkxPort_, sysIp_, sysPort_})
     e->clear();
+  result_->clear();  // the count went with the list
 }
 
 void SettingsPage::ShowFoundDevice(int index, const FoundDevice& device) {

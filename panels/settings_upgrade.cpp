@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "base/firmware_file.h"
+#include "base/dialog_folder.h"
 #include "comm/core_texts.h"
 #include "comm/instrument_link.h"
 #include "link/instrument_blocks.h"
@@ -22,6 +23,19 @@
 #include "settings_page.h"
 
 namespace korvato {
+namespace {
+
+// CRC-32 (IEEE, as zip and most loaders print it) of the opened file.
+uint32_t Crc32(const QByteArray& data) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : data) {
+    crc ^= uint8_t(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+}  // namespace
 
 QGroupBox* SettingsPage::BuildUpgradeGroup() {
   auto* group = new QGroupBox(tr("固件升级"), this);
@@ -60,7 +74,8 @@ QGroupBox* SettingsPage::BuildUpgradeGroup() {
 }
 
 void SettingsPage::Button105Click() {
-  const QString path = chooseFile_ ? chooseFile_(this) : QFileDialog::getOpenFileName(this);
+  const QString path =
+      chooseFile_ ? chooseFile_(this) : QFileDialog::getOpenFileName(this, QString(), DialogFolder(QString()));
   if (!path.isEmpty()) LoadFirmwareFile(path);
 }
 
@@ -96,6 +111,11 @@ bool SettingsPage::LoadFirmwareFile(const QString& path) {
                    .arg(QString::fromLatin1(FormatName(*file.format)))
                    .arg(image_.size())
                    .arg(QStringLiteral("%1").arg(file.baseAddress, 8, 16, QLatin1Char('0')).toUpper()));
+  // What was opened, so that the user can tell it is the right file.
+  AddLogLine(tr("固件文件 %1，%2 字节，CRC32 0x%3")
+                 .arg(QFileInfo(path).fileName())
+                 .arg(image_.size())
+                 .arg(Crc32(image_), 8, 16, QLatin1Char('0')));
   return true;
 }
 
@@ -133,8 +153,11 @@ void SettingsPage::Button103Click() {
 }
 
 void SettingsPage::ButtonStopUpgradeClick() {
+  // With nothing running there is nothing to stop, and nothing to say.
+  if (!upgradeRunning_) return;
   if (tcp_) tcp_->StopUpgrade();
   AddLogLine(CoreTexts::UpgradeStopped());
+  AddLogLine(tr("仪器仍在Boot中：再按“3.开始下载”重新升级，或按“复位CPU”（或重新上电）回到正常运行"));
 }
 
 void SettingsPage::SetUpgradeRunning(bool running) {

@@ -27,12 +27,18 @@ void ValueBox::Enter(bool chosen) {
   settled_ = currentText();  // the page may have put the item's full text
 }
 
+void MarkRefusal(QWidget* field, const QString& reason) {
+  // The frame on the field itself, not on the parts Qt builds inside it.
+  const QLatin1String type(qobject_cast<QComboBox*>(field) ? "QComboBox" : "QLineEdit");
+  field->setStyleSheet(reason.isEmpty() ? QString() : QStringLiteral("%1 { border: 2px solid red; }").arg(type));
+  field->setToolTip(reason);
+  field->setAccessibleDescription(reason);
+}
+
 void ValueBox::SetRefusal(const QString& reason) {
   if (reason == refusal_) return;
   refusal_ = reason;
-  setStyleSheet(reason.isEmpty() ? QString() : QStringLiteral("QComboBox { border: 2px solid red; }"));
-  setToolTip(reason);
-  setAccessibleDescription(reason);
+  MarkRefusal(this, reason);
 }
 
 }  // namespace korvato

@@ -9,6 +9,10 @@
 
 namespace korvato {
 
+// Marks any entry field as refused (red frame, the reason as tool tip and
+// accessible description); an empty reason clears the mark.
+void MarkRefusal(QWidget* field, const QString& reason);
+
 class ValueBox : public QComboBox {
   Q_OBJECT
  public:

@@ -1,4 +1,5 @@
 #include "data_rows.h"
+#include "base/dialog_folder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,8 +103,8 @@ void DataRows::ButtonDataFileClick() {
   QString start = paths_[std::size_t(row)];
   for (const QString& other : paths_)
     if (start.isEmpty() && !other.isEmpty()) start = QFileInfo(other).absolutePath();
-  const QString path =
-      QFileDialog::getOpenFileName(this, tr("打开数据文件"), start, tr("数据文件 (*.bin *.hex);;所有文件 (*)"));
+  const QString path = QFileDialog::getOpenFileName(this, tr("打开数据文件"), DialogFolder(start),
+                                                    tr("数据文件 (*.bin *.hex);;所有文件 (*)"));
   if (path.isEmpty()) return;
   SetInputFile(row, path);
   rows_[std::size_t(row)].enable->setChecked(true);

@@ -61,21 +61,35 @@ std::string flag(bool on) { return on ? "1" : "0"; }
 
 std::string checkJobInputs(const JobInputs& in) {
   if (in.chipType != "SWD" && in.chipType != "SWIM") return ProgrammerTexts::UnsupportedChipType(in.chipType);
-  struct Field {
-    std::string name;
+  using F = ProgrammerTexts::Field;
+  if (!IsNumberText(in.tvcc)) return ProgrammerTexts::BadNumber(ProgrammerTexts::FieldName(F::Tvcc), in.tvcc);
+  // Times and delays count whole milliseconds (clock delays whole steps):
+  // a negative or fractional one would make the instrument wait for ever or
+  // not at all.
+  struct Whole {
+    F field;
     const std::string* text;
+    int hi;
   };
-  std::vector<Field> numbers = {{"POWEROFF_TIME1", &in.powerOffTime1},
-                                {"POWEROFF_TIME2", &in.powerOffTime2},
-                                {"POWEROFF_TIME3", &in.powerOffTime3},
-                                {"TVCC_VOLT", &in.tvcc},
-                                {"RESET_DELAY", &in.resetDelay}};
+  std::vector<Whole> wholes = {{F::PowerOffTime1, &in.powerOffTime1, kMaxJobTimeMs},
+                               {F::PowerOffTime2, &in.powerOffTime2, kMaxJobTimeMs},
+                               {F::PowerOffTime3, &in.powerOffTime3, kMaxJobTimeMs},
+                               {F::ResetDelay, &in.resetDelay, kMaxJobTimeMs}};
   if (in.chipType == "SWD") {
-    numbers.push_back({ProgrammerTexts::SwdDelayName(false), &in.delay0});
-    numbers.push_back({ProgrammerTexts::SwdDelayName(true), &in.delay1});
+    wholes.push_back({F::SwdDelay, &in.delay0, kMaxSwdClockDelay});
+    wholes.push_back({F::SwdDelayMulti, &in.delay1, kMaxSwdClockDelay});
   }
-  for (const Field& f : numbers)
-    if (!IsNumberText(*f.text)) return ProgrammerTexts::BadNumber(f.name, *f.text);
+  for (const Whole& w : wholes) {
+    const std::string name = ProgrammerTexts::FieldName(w.field);
+    if (!IsNumberText(*w.text)) return ProgrammerTexts::BadNumber(name, *w.text);
+    const auto v = ParseUnsigned(Trimmed(*w.text));
+    if (!v || *v > uint64_t(w.hi)) return ProgrammerTexts::WholeNumberRange(name, *w.text, 0, w.hi);
+  }
+  // The option bytes' address goes to the target when they are written.
+  const std::string_view ob = Trimmed(in.obAddress);
+  const bool hex = ob.size() > 2 && ob[0] == '0' && (ob[1] == 'x' || ob[1] == 'X') && ParseAddress(ob);
+  if (!hex && (in.obMode != 0 || !ob.empty()))
+    return ProgrammerTexts::NotHex(ProgrammerTexts::FieldName(F::ObAddress), in.obAddress);
   // The instrument's target supply covers 1.2 … 5.0 V.
   const double tvcc = std::strtod(std::string(Trimmed(in.tvcc)).c_str(), nullptr);
   if (!(tvcc >= kTvccMin - 1e-9 && tvcc <= kTvccMax + 1e-9)) return ProgrammerTexts::TvccOutOfRange(in.tvcc);

@@ -41,9 +41,14 @@ struct JobInputs {
 
 inline constexpr double kTvccMin = 1.2;  // volts
 inline constexpr double kTvccMax = 5.0;
+// The longest delay or power time a job may ask for, in ms, and the largest
+// SWD clock delay step.
+inline constexpr int kMaxJobTimeMs = 60000;
+inline constexpr int kMaxSwdClockDelay = 1000;
 
 // Checks what would make the script wrong or unsafe: the interface type,
-// the values written unquoted, TVCC within kTvccMin … kTvccMax, and each
+// the values written unquoted, TVCC within kTvccMin … kTvccMax, times and
+// delays whole and within their limits, the OB address hexadecimal, and each
 // enabled row's file, address and algorithm. Returns the message, or empty when all is well.
 std::string checkJobInputs(const JobInputs& in);
 

@@ -1,6 +1,7 @@
 #include "prog_transfer_panel.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,8 +39,9 @@ QLineEdit* Edit(const QString& text, const char* name, const QString& caption, Q
 
 }  // namespace
 
-ProgTransferPanel::ProgTransferPanel(const QString& appDir, std::function<QString()> outputFolder, QWidget* parent)
-    : QWidget(parent), appDir_(appDir), outputFolder_(std::move(outputFolder)) {
+ProgTransferPanel::ProgTransferPanel(const QString& appDir, std::function<QString()> outputFolder,
+                                     std::function<QString()> jobName, QWidget* parent)
+    : QWidget(parent), appDir_(appDir), outputFolder_(std::move(outputFolder)), jobName_(std::move(jobName)) {
   setObjectName(QStringLiteral("ProgTransferPanel"));
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(0, 0, 0, 0);
@@ -103,18 +105,38 @@ bool ProgTransferPanel::fileLog() const { return fileLog_->isChecked(); }
 
 void ProgTransferPanel::SetReadAddress(const QString& text) { readAddr_->setText(text); }
 
+QString ProgTransferPanel::Refusal(const TransferList& list) {
+  const QString folder = QDir::toNativeSeparators(QString::fromStdString(list.folder));
+  const QString file = QString::fromStdString(list.file);
+  switch (list.error) {
+    case TransferListError::None:
+      break;
+    case TransferListError::OutsideAppDir:
+      return tr("输出文件夹须在程序目录内：\n%1").arg(folder);
+    case TransferListError::AppDirItself:
+      return tr("输出文件夹不能是程序目录本身（其中有设置和读回文件）：\n%1\n请填写其下的文件夹，例如 Programmer/User")
+          .arg(folder);
+    case TransferListError::Missing:
+      return tr("输出文件夹不存在：\n%1").arg(folder);
+    case TransferListError::NoJob:
+      return tr("输出文件夹中没有任务 %1，请先“生成配置文件”：\n%2").arg(file, folder);
+    case TransferListError::JobChanged:
+      return tr("%1 与生成时不同或已不存在，请重新“生成配置文件”：\n%2").arg(file, folder);
+  }
+  return {};
+}
+
 void ProgTransferPanel::ButtonSendToKorvatoClick() {
   if (!link_) return;
-  const TransferList list = buildTransferList(appDir_.toStdString(), outputFolder_().toStdString());
-  const QString folder = QString::fromStdString(list.folder);
-  if (list.error == TransferListError::OutsideAppDir) {
-    ShowMessage(this, tr("输出文件夹须在程序目录内：\n%1").arg(folder));
+  const TransferList list =
+      buildJobTransferList(appDir_.toStdString(), outputFolder_().toStdString(), jobName_().toStdString());
+  if (const QString refusal = Refusal(list); !refusal.isEmpty()) {
+    ShowMessage(this, refusal, MessageLevel::Warning);
     return;
   }
-  if (list.error == TransferListError::Missing) {
-    ShowMessage(this, tr("输出文件夹不存在：\n%1").arg(folder));
-    return;
-  }
+  for (const std::string& f : list.notSent) emit logLine(tr("不属于此任务，不传送：%1").arg(QString::fromStdString(f)));
+  for (const std::string& f : list.loads)
+    emit logLine(tr("任务加载 %1：不在传送之列，KORVATO上须已有此文件").arg(QString::fromStdString(f)));
   bar_->setValue(0);
   label_->clear();
   link_->PostFileTransfer(list.entries, appDir_);
@@ -141,7 +163,7 @@ void ProgTransferPanel::ButtonReadToFileClick() {
       ShowMessage(this, CoreTexts::ReadbackSizeRefused());
       return;
     case ReadbackRefusal::PastTheEnd:
-      ShowMessage(this, tr("起始地址加偏移超出0xFFFFFFFF"));
+      ShowMessage(this, tr("读回范围超出0xFFFFFFFF：起始地址加偏移加大小"), MessageLevel::Warning);
       return;
     case ReadbackRefusal::None:
       break;

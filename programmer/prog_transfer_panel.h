@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "link/events.h"
+#include "programmer/transfer_list.h"
 
 class QCheckBox;
 class QLabel;
@@ -22,11 +23,16 @@ class ProgTransferPanel : public QWidget {
   Q_OBJECT
  public:
   // `appDir` is the folder the file job maps to 0:/KORVATO; `outputFolder`
-  // gives the window's output folder when "传送到KORVATO" is pressed.
-  ProgTransferPanel(const QString& appDir, std::function<QString()> outputFolder, QWidget* parent = nullptr);
+  // and `jobName` give the window's output folder and job name when
+  // "传送到KORVATO" is pressed.
+  ProgTransferPanel(const QString& appDir, std::function<QString()> outputFolder, std::function<QString()> jobName,
+                    QWidget* parent = nullptr);
   void SetLink(InstrumentLink* link);
 
   bool fileLog() const;
+  // Why a folder check or a job list refused, naming the folder or file;
+  // empty when it did not.
+  static QString Refusal(const TransferList& list);
   void SetReadAddress(const QString& text);
 
  signals:
@@ -48,6 +54,7 @@ class ProgTransferPanel : public QWidget {
 
   QString appDir_;
   std::function<QString()> outputFolder_;
+  std::function<QString()> jobName_;
   InstrumentLink* link_ = nullptr;
   QCheckBox* fileLog_ = nullptr;
   QProgressBar* bar_ = nullptr;

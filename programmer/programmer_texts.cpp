@@ -31,13 +31,51 @@ std::string ProgrammerTexts::UnsupportedChipType(const std::string& type) {
   return UiText("ProgrammerTexts", "不支持的 CHIP_TYPE = %1").Arg(type);
 }
 
-std::string ProgrammerTexts::SwdDelayName(bool multi) {
-  return multi ? UiText("ProgrammerTexts", "SWD_CLOCK_DELAY(多路)")
-               : UiText("ProgrammerTexts", "SWD_CLOCK_DELAY(单路)");
+std::string ProgrammerTexts::FieldName(Field field) {
+  // The window's own captions (same context and source, so one translation).
+  std::string caption;
+  switch (field) {
+    case Field::PowerOffTime1:
+      caption = UiText("korvato::TFormProg", "写完OB延迟(ms)：");
+      break;
+    case Field::PowerOffTime2:
+      caption = UiText("korvato::TFormProg", "断电时间(ms)：");
+      break;
+    case Field::PowerOffTime3:
+      caption = UiText("korvato::TFormProg", "上电后等待(ms)：");
+      break;
+    case Field::Tvcc:
+      caption = UiText("korvato::TFormProg", "TVCC电压(V)：");
+      break;
+    case Field::ResetDelay:
+      caption = UiText("korvato::TFormProg", "复位后延迟(ms)：");
+      break;
+    case Field::SwdDelay:
+      caption = UiText("korvato::TFormProg", "SWD时钟延迟(单路)：");
+      break;
+    case Field::SwdDelayMulti:
+      caption = UiText("korvato::TFormProg", "SWD时钟延迟(1拖4)：");
+      break;
+    case Field::ObAddress:
+      caption = UiText("korvato::TFormProg", "OB地址：");
+      break;
+  }
+  for (const std::string colon : {"\xEF\xBC\x9A", ":"})  // full-width and plain colon
+    if (caption.size() >= colon.size() && caption.compare(caption.size() - colon.size(), colon.size(), colon) == 0)
+      caption.resize(caption.size() - colon.size());
+  return caption;
 }
 
 std::string ProgrammerTexts::BadNumber(const std::string& name, const std::string& text) {
   return UiText("ProgrammerTexts", "数值无效 %1 = %2").Arg(name).Arg(text);
+}
+
+std::string ProgrammerTexts::WholeNumberRange(const std::string& name, const std::string& text, int lo, int hi) {
+  return UiText("ProgrammerTexts", "%1 须为 %2 … %3 的整数 = %4").Arg(name).Arg(lo).Arg(hi).Arg(text);
+}
+
+std::string ProgrammerTexts::NotHex(const std::string& name, const std::string& text) {
+  return UiText("ProgrammerTexts", "%1 须为十六进制数（如 0x1FFFF800）= %2").Arg(name).Arg(text);
 }
 
 std::string ProgrammerTexts::TvccOutOfRange(const std::string& text) {

@@ -16,9 +16,22 @@ struct ProgrammerTexts {
   // The saved device was not loaded at start: its last load did not end.
   static std::string DeviceNotAutoLoaded(const std::string& file);
   static std::string UnsupportedChipType(const std::string& type);
-  // A number box; `multi`: the SWD clock delay of the one-to-four cable.
-  static std::string SwdDelayName(bool multi);
+  // The window's caption of a number box, without its colon, so that a
+  // refusal names the field the user sees.
+  enum class Field {
+    PowerOffTime1,
+    PowerOffTime2,
+    PowerOffTime3,
+    Tvcc,
+    ResetDelay,
+    SwdDelay,
+    SwdDelayMulti,
+    ObAddress
+  };
+  static std::string FieldName(Field field);
   static std::string BadNumber(const std::string& name, const std::string& text);
+  static std::string WholeNumberRange(const std::string& name, const std::string& text, int lo, int hi);
+  static std::string NotHex(const std::string& name, const std::string& text);
   static std::string TvccOutOfRange(const std::string& text);
   // Data rows are numbered from 1.
   static std::string NoDataFile(int row);

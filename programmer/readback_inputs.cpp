@@ -27,7 +27,10 @@ ReadbackRequest readbackRequest(const std::string& address, const std::string& o
     r.refusal = ReadbackRefusal::SizeRange;
     return r;
   }
-  if (values[0] > 0xFFFFFFFFu || values[1] > 0xFFFFFFFFu || values[0] + values[1] > 0xFFFFFFFFu) {
+  // The whole range must lie below 4 GB, not only its start: the job would
+  // refuse it later with a reason that names the size.
+  if (values[0] > 0xFFFFFFFFu || values[1] > 0xFFFFFFFFu || values[0] + values[1] > 0xFFFFFFFFu ||
+      !ReadbackRangeAllowed(uint32_t(values[0] + values[1]), values[2] * 1024)) {
     r.refusal = ReadbackRefusal::PastTheEnd;
     return r;
   }

@@ -17,6 +17,7 @@
 #include "base/app_settings.h"
 #include "base/atomic_file.h"
 #include "base/bounded_file.h"
+#include "base/dialog_folder.h"
 #include "base/numbers.h"
 #include "clickable_label.h"
 #include "data_rows.h"
@@ -24,6 +25,7 @@
 #include "lua/line_sink.h"
 #include "panels/data_label.h"
 #include "panels/message_hook.h"
+#include "panels/value_name.h"
 #include "prog_transfer_panel.h"
 #include "programmer/job_output.h"
 #include "programmer/programmer_texts.h"
@@ -69,7 +71,7 @@ QCheckBox* Check(const char* name, const QString& text, QWidget* parent) {
 DataLabel* Shown(const char* name, const QString& caption, QWidget* parent) {
   auto* l = new DataLabel(parent);
   l->setObjectName(QString::fromLatin1(name));
-  l->setAccessibleName(caption);
+  NameByValue(l, caption);
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return l;
 }
@@ -85,7 +87,7 @@ TFormProg::TFormProg(const QString& configDir, QWidget* parent)
   setFont(font);
 
   transfer_ = new ProgTransferPanel(
-      configDir_, [this] { return outputDir(); }, this);
+      configDir_, [this] { return outputDir(); }, [this] { return outputName_->text().trimmed(); }, this);
   log_ = new QPlainTextEdit(this);
   log_->setObjectName(QStringLiteral("MemoLog"));
   log_->setReadOnly(true);
@@ -336,7 +338,7 @@ void TFormProg::SetOutputFolder(const QString& folder) {
 }
 
 void TFormProg::ButtonOutputDirClick() {
-  const QString dir = QFileDialog::getExistingDirectory(this, tr("选择输出文件夹"), outputDir());
+  const QString dir = QFileDialog::getExistingDirectory(this, tr("选择输出文件夹"), DialogFolder(outputDir()));
   if (!dir.isEmpty()) SetOutputFolder(dir);
 }
 
@@ -370,13 +372,23 @@ JobInputs TFormProg::CollectInputs() const {
 }
 
 void TFormProg::ButtonGenerateClick() {
+  // The folder is checked before anything is written into it; a folder not
+  // there yet is made.
+  const TransferList folder = checkOutputFolder(configDir_.toStdString(), outputDir().toStdString());
+  if (folder.error != TransferListError::Missing) {
+    if (const QString refusal = ProgTransferPanel::Refusal(folder); !refusal.isEmpty()) {
+      AppendLog(refusal);
+      ShowMessage(this, refusal, MessageLevel::Warning);
+      return;
+    }
+  }
   LogSink log(*this);
   const JobOutcome outcome =
       generateJob(CollectInputs(), outputDir().toStdString(), outputName_->text().trimmed().toStdString(), log);
   if (outcome.ok)
     outputDataFiles_ = outcome.outputDataFiles;
   else
-    ShowMessage(this, QString::fromStdString(outcome.error));
+    ShowMessage(this, QString::fromStdString(outcome.error), MessageLevel::Warning);
 }
 
 }  // namespace korvato

@@ -59,6 +59,9 @@ void TFormProg::BuildLists(int64_t manufacturer, int64_t serial, int64_t device)
 
 void TFormProg::LabelManufacturerClick() {
   BuildLists(manufacturer_->currentIndex(), serial_->currentIndex(), device_->currentIndex());
+  // A failure line of an earlier read must not look like the current state.
+  const QString path = QDir(configDir_).filePath(QStringLiteral("device.csv"));
+  if (QFileInfo::exists(path)) AppendLog(tr("已重新读取 %1：%2 行").arg(path).arg(db_.rows().size()));
 }
 
 void TFormProg::ComboBoxManufacturerChange(int index) {

@@ -328,14 +328,6 @@
         <translation>Unsupported CHIP_TYPE = %1</translation>
     </message>
     <message>
-        <source>SWD_CLOCK_DELAY(多路)</source>
-        <translation>SWD_CLOCK_DELAY(multi)</translation>
-    </message>
-    <message>
-        <source>SWD_CLOCK_DELAY(单路)</source>
-        <translation>SWD_CLOCK_DELAY(single)</translation>
-    </message>
-    <message>
         <source>数值无效 %1 = %2</source>
         <translation>Invalid number %1 = %2</translation>
     </message>
@@ -394,6 +386,14 @@
     <message>
         <source>保存文件失败: %1 (%2)</source>
         <translation>Cannot save the file: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 须为 %2 … %3 的整数 = %4</source>
+        <translation>%1 must be a whole number %2 … %3 = %4</translation>
+    </message>
+    <message>
+        <source>%1 须为十六进制数（如 0x1FFFF800）= %2</source>
+        <translation>%1 must be a hexadecimal number (such as 0x1FFFF800) = %2</translation>
     </message>
 </context>
 <context>
@@ -465,6 +465,10 @@
     <message>
         <source>“%1”不是有效的浮点数值</source>
         <translation>“%1” is not a valid floating-point value</translation>
+    </message>
+    <message>
+        <source>“%1”超出范围 %2 … %3</source>
+        <translation>“%1” is outside %2 … %3</translation>
     </message>
 </context>
 <context>
@@ -650,6 +654,14 @@
         <source>电阻档</source>
         <translation>Resistance</translation>
     </message>
+    <message>
+        <source>%1 原始值</source>
+        <translation>%1 raw value</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>Temperature</translation>
+    </message>
 </context>
 <context>
     <name>korvato::ModePanel</name>
@@ -757,16 +769,16 @@
         <translation>“%1” is not a valid waveform type</translation>
     </message>
     <message>
-        <source>输出电平超出范围：%1 … %2 mV</source>
-        <translation>Output level out of range: %1 … %2 mV</translation>
-    </message>
-    <message>
         <source>输出已打开</source>
         <translation>Output on</translation>
     </message>
     <message>
         <source>输出已关闭</source>
         <translation>Output off</translation>
+    </message>
+    <message>
+        <source>TVCC %1 V 高于 %2 V，可能损坏目标板。仍然输出？</source>
+        <translation>TVCC %1 V is above %2 V and may damage the target board. Output it anyway?</translation>
     </message>
 </context>
 <context>
@@ -820,8 +832,36 @@
 %1</translation>
     </message>
     <message>
-        <source>起始地址加偏移超出0xFFFFFFFF</source>
-        <translation>Start address plus offset exceeds 0xFFFFFFFF</translation>
+        <source>输出文件夹不能是程序目录本身（其中有设置和读回文件）：
+%1
+请填写其下的文件夹，例如 Programmer/User</source>
+        <translation>The output folder cannot be the program folder itself (it holds the settings and read-back files):
+%1
+Enter a folder inside it, such as Programmer/User</translation>
+    </message>
+    <message>
+        <source>输出文件夹中没有任务 %1，请先“生成配置文件”：
+%2</source>
+        <translation>The output folder holds no job %1; press “Generate files” first:
+%2</translation>
+    </message>
+    <message>
+        <source>%1 与生成时不同或已不存在，请重新“生成配置文件”：
+%2</source>
+        <translation>%1 differs from what was generated or is gone; press “Generate files” again:
+%2</translation>
+    </message>
+    <message>
+        <source>不属于此任务，不传送：%1</source>
+        <translation>Not part of this job, not sent: %1</translation>
+    </message>
+    <message>
+        <source>任务加载 %1：不在传送之列，KORVATO上须已有此文件</source>
+        <translation>The job loads %1: it is not sent, so the KORVATO must hold it already</translation>
+    </message>
+    <message>
+        <source>读回范围超出0xFFFFFFFF：起始地址加偏移加大小</source>
+        <translation>The read-back range goes past 0xFFFFFFFF: start address plus offset plus size</translation>
     </message>
 </context>
 <context>
@@ -1290,6 +1330,14 @@
         <source>%1 文件已转换为二进制映像：%2 字节，起始地址 0x%3</source>
         <translation>%1 file converted to a binary image: %2 bytes from 0x%3</translation>
     </message>
+    <message>
+        <source>固件文件 %1，%2 字节，CRC32 0x%3</source>
+        <translation>Firmware file %1, %2 bytes, CRC32 0x%3</translation>
+    </message>
+    <message>
+        <source>仪器仍在Boot中：再按“3.开始下载”重新升级，或按“复位CPU”（或重新上电）回到正常运行</source>
+        <translation>The instrument stays in its boot loader: press “3.Download” to upgrade again, or “Reset CPU” (or power it off and on) to run normally</translation>
+    </message>
 </context>
 <context>
     <name>korvato::TForm1</name>
@@ -1698,6 +1746,10 @@
         <translation>Initialising replaces all the calibration in the instrument with theoretical values; you must calibrate again afterwards.
 Initialise now?</translation>
     </message>
+    <message>
+        <source>%1：“%2”超出范围 -32768 … 65535</source>
+        <translation>%1: “%2” is outside -32768 … 65535</translation>
+    </message>
 </context>
 <context>
     <name>korvato::TFormProg</name>
@@ -1888,6 +1940,10 @@ Initialise now?</translation>
     <message>
         <source>  文件打开失败</source>
         <translation>  Cannot open the file</translation>
+    </message>
+    <message>
+        <source>已重新读取 %1：%2 行</source>
+        <translation>Read %1 again: %2 rows</translation>
     </message>
 </context>
 <context>

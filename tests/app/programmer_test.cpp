@@ -78,23 +78,26 @@ class ProgrammerTest : public AppHarness {
 TEST_F(ProgrammerTest, TheOutputFolderLandsByteForByteAndASecondSendFindsItTheSame) {
   StartWithSim();
   const QString data = ConfigPath(QStringLiteral("fw.bin"));
-  ASSERT_TRUE(Write(data, Random(3000, 1)));
+  ASSERT_TRUE(Write(data, Random(200000, 1)));  // several blocks
   app_->prog.findChild<DataRows*>(QStringLiteral("DataRows"))->SetInputFile(0, data);
   Prog<QCheckBox>(QStringLiteral("CheckBoxDataEnable1"))->setChecked(true);
   Click("ButtonGenerate");
   const QString out = ConfigPath(QStringLiteral("Programmer/User"));
-  ASSERT_TRUE(Write(out + QStringLiteral("/lib/big.bin"), Random(200000, 2)));  // a subfolder, several blocks
+  // Files the job does not name stay behind.
+  ASSERT_TRUE(Write(out + QStringLiteral("/lib/old.bin"), Random(100, 2)));
   ASSERT_TRUE(Write(out + QStringLiteral("/empty.txt"), QByteArray()));
 
   Click("ButtonSendToKorvato");
   ASSERT_TRUE(Finished()) << Label().toStdString();
   EXPECT_EQ(Prog<QProgressBar>(QStringLiteral("ProgressBar1"))->value(), 100);
   const QString onInstrument = sim_.fsRoot() + QStringLiteral("/KORVATO/Programmer/User");
-  const QStringList files = Files(out);
-  EXPECT_EQ(files, (QStringList{"demo_GD32E230C8.lua", "demo_GD32E230C8.txt", "empty.txt", "fw.bin", "lib/big.bin"}));
+  const QStringList files{"demo_GD32E230C8.lua", "demo_GD32E230C8.txt", "fw.bin"};
   EXPECT_EQ(Files(onInstrument), files);
   for (const QString& f : files) EXPECT_EQ(ReadAll(onInstrument + '/' + f), ReadAll(out + '/' + f)) << f.toStdString();
-  EXPECT_TRUE(LuaOut().contains(QStringLiteral("0:/KORVATO/Programmer/User/lib/big.bin (200000)")));
+  EXPECT_TRUE(LuaOut().contains(QStringLiteral("0:/KORVATO/Programmer/User/fw.bin (200000)")));
+  const QString log = Prog<QPlainTextEdit>(QStringLiteral("MemoLog"))->toPlainText();
+  for (const char* left : {"empty.txt", "lib/old.bin"})
+    EXPECT_TRUE(log.contains(QStringLiteral("不属于此任务，不传送：") + QLatin1String(left))) << left;
 
   Find<QPlainTextEdit>(QStringLiteral("MemoLuaOut"))->clear();
   Prog<QLabel>(QStringLiteral("LabelTransFile"))->clear();
@@ -113,8 +116,11 @@ TEST_F(ProgrammerTest, TheOutputFolderLandsByteForByteAndASecondSendFindsItTheSa
 
 TEST_F(ProgrammerTest, StopEndsATransferMidwayAndSaysSo) {
   StartWithSim(false, {QStringLiteral("--delay-ms"), QStringLiteral("20")});
-  const QString big = ConfigPath(QStringLiteral("Programmer/User/big.bin"));
+  const QString big = ConfigPath(QStringLiteral("big.bin"));
   ASSERT_TRUE(Write(big, Random(300 * 1024, 3)));  // 300 blocks, 20 ms each
+  app_->prog.findChild<DataRows*>(QStringLiteral("DataRows"))->SetInputFile(0, big);
+  Prog<QCheckBox>(QStringLiteral("CheckBoxDataEnable1"))->setChecked(true);
+  Click("ButtonGenerate");
   auto* bar = Prog<QProgressBar>(QStringLiteral("ProgressBar1"));
   Click("ButtonSendToKorvato");
   ASSERT_TRUE(WaitUntil([&] { return bar->value() >= 5; }, 10000));
@@ -129,6 +135,9 @@ TEST_F(ProgrammerTest, StopEndsATransferMidwayAndSaysSo) {
   QTest::qWait(500);
   EXPECT_EQ(sim_.RequestLog().size(), sent);
   EXPECT_NE(ReadAll(sim_.fsRoot() + QStringLiteral("/KORVATO/Programmer/User/big.bin")), ReadAll(big));
+  // The script goes last: an interrupted transfer leaves no new job beside
+  // old data.
+  EXPECT_FALSE(QFile::exists(sim_.fsRoot() + QStringLiteral("/KORVATO/Programmer/User/demo_GD32E230C8.lua")));
 }
 
 TEST_F(ProgrammerTest, FourKilobytesOfTargetMemoryLandInTheNamedFile) {

@@ -154,7 +154,7 @@ TEST_F(SettingsLiveTest, StopUpgradeLeavesTheWorkerIdle) {
   ASSERT_TRUE(WaitUntil(
       [&] { return Find<QLabel>(QStringLiteral("LabelUpgrade"))->text().startsWith(QStringLiteral("进度")); }, 20000));
   Click("ButtonStopUpgrade");
-  EXPECT_TRUE(Memo("Memo1").endsWith(QStringLiteral("升级已终止")));
+  EXPECT_TRUE(Memo("Memo1").contains(QStringLiteral("升级已终止\n")));
   ASSERT_TRUE(WaitUntil([&] { return !app_->tcp.runningJob(); }));
   EXPECT_TRUE(WaitUntil([&] { return Find<QPushButton>(QStringLiteral("Button103"))->isEnabled(); }));
   // The worker takes other requests again (once the reply to the last

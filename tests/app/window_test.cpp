@@ -1,4 +1,5 @@
 // The main window's frame, and its close path when the process is told to end.
+#include <QAccessible>
 #include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -59,6 +60,14 @@ TEST_F(WindowTest, FrameAsDesigned) {
     Find<QLabel>(label)->setText(QString::fromUtf8(text));
   QTest::qWait(50);
   EXPECT_EQ(column->width(), columnWidth);
+  // A screen reader hears what each reading is and its value, as it is now.
+  for (const auto& [label, spoken] : {std::pair{"LabelCH1_Volt", "CH1电压 -2.000V"},
+                                      {"LabelCH1_Adc", "CH1电压 原始值 -32768.0"},
+                                      {"LabelNTC_Temp", "温度 100"}}) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(Find<QLabel>(label));
+    ASSERT_NE(iface, nullptr) << label;
+    EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(spoken)) << label;
+  }
   EXPECT_EQ(w.width(), 1097);
   // Ethernet is chosen, and the serial status line still names the port.
   EXPECT_EQ(Find<QLabel>("LabelPort")->text(),

@@ -138,7 +138,7 @@ TEST_F(CalibWindowTest, ATextThatIsNoNumberNamesTextAndFieldAndSendsNothing) {
       {"EditCH1Volt_X1", "", "ButtonWriteCH1", "CH1电压(V) 校准点1：“”不是有效的数值"},
       {"EditNTCRes2", "1e39", "Button11", "NTC标定电阻(KΩ) 校准点2：“1e39”不是有效的数值"},
       {"EditTVCC_X1", "12.5", "Button15", "校准TVCC设置（0-127）电压 第1点：“12.5”不是有效的整数值"},
-      {"EditDACVolt_X2", "70000", "Button21", "校准DAC(0-4095)输出电压 第2点：“70000”不是有效的整数值"},
+      {"EditDACVolt_X2", "70000", "Button21", "校准DAC(0-4095)输出电压 第2点：“70000”超出范围 -32768 … 65535"},
       {"EditTVCC_Y2", "4,4,4", "ButtonWriteCalibTVCC", "实测电压(V) 第2点：“4,4,4”不是有效的数值"},
       {"EditDACVolt_Y3", "40000", "ButtonDACVolt", "实测电压（mV) 第3点：“40000”超出范围 -32768 … 32767"},
       {"EditDACCurr_X1", "x", "ButtonDACCurr", "校准DAC（0-4095）输出电流 第1点：“x”不是有效的数值"},

@@ -131,15 +131,57 @@ TEST_F(OutputsTest, ABoxWithNoNumberIsMarkedAndSendsNothing) {
   EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(OutputsTest, LevelsOutsideSixteenBitsAreRefused) {
-  Type("ComboBoxDacVpp", QStringLiteral("20000"), Finish::kEnter);
-  Type("ComboBoxDacOffset", QStringLiteral("30000"), Finish::kEnter);
-  panel.ButtonWaveStartClick();
-  for (const char* box : {"ComboBoxDacVpp", "ComboBoxDacOffset"})
-    EXPECT_EQ(Find<ValueBox>(box)->refusal(), QStringLiteral("输出电平超出范围：20000 … 40000 mV")) << box;
+// A number outside the box's list is refused with the span it takes; a text
+// that is no number is called so, a negative number never is.
+TEST_F(OutputsTest, NumbersOutsideTheListAreRefusedWithTheirSpan) {
+  const struct {
+    const char* box;
+    const char* text;
+    const char* reason;
+  } cases[] = {{"ComboBoxDacVpp", "-2000", "“-2000”超出范围 0 … 20000"},
+               {"ComboBoxDacVpp", "30000", "“30000”超出范围 0 … 20000"},
+               {"ComboBoxDacOffset", "20000", "“20000”超出范围 -10000 … 10000"},
+               {"ComboBoxDuty", "-1", "“-1”超出范围 0 … 100"},
+               {"ComboBoxDuty", "150", "“150”超出范围 0 … 100"},
+               {"ComboBoxSqrFreq", "150000", "“150000”超出范围 0 … 100000"},
+               {"ComboBoxDacVpp", "1.5", "“1.5”不是有效的整数值"}};
+  for (const auto& c : cases) {
+    panel.FillWaveformBoxes();
+    Type(c.box, QString::fromUtf8(c.text), Finish::kEnter);
+    panel.ButtonWaveStartClick();
+    EXPECT_EQ(Find<ValueBox>(c.box)->refusal(), QString::fromUtf8(c.reason)) << c.box << " " << c.text;
+  }
   EXPECT_TRUE(BlocksFrom(0).empty());
-  Type("ComboBoxDacOffset", QStringLiteral("0"), Finish::kEnter);
-  EXPECT_FALSE(Find<ValueBox>("ComboBoxDacVpp")->refused());
+  EXPECT_FALSE(panel.outputOn());
+  // The ends of the lists are taken.
+  panel.FillWaveformBoxes();
+  Type("ComboBoxDacVpp", QStringLiteral("20000"), Finish::kEnter);
+  Type("ComboBoxDacOffset", QStringLiteral("10000"), Finish::kEnter);
+  panel.ButtonWaveStartClick();
+  const auto blocks = BlocksFrom(0);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(int16_t(Word(blocks[0], 7 + 6)), 20000);
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+// Stopping is a safety action: a refused box keeps its mark, the output goes
+// off with the last values the boxes gave.
+TEST_F(OutputsTest, StopAlwaysStops) {
+  panel.ButtonWaveStartClick();
+  for (const char* box : {"ComboBoxDacVpp", "ComboBoxWaveType", "ComboBoxDuty"}) {
+    panel.ButtonWaveStartClick();
+    Type(box, QStringLiteral("abc"), Finish::kEnter);
+    const size_t before = WithFunction(0x10).size();
+    panel.ButtonWaveStopClick();
+    const auto blocks = BlocksFrom(before);
+    ASSERT_EQ(blocks.size(), 1u) << box;
+    EXPECT_EQ(Word(blocks[0], 7 + 18), 0) << box;      // off
+    EXPECT_EQ(int16_t(Word(blocks[0], 7 + 6)), 5000);  // the last valid high level
+    EXPECT_TRUE(Find<ValueBox>(box)->refused()) << box;
+    EXPECT_EQ(Find<QLabel>("LabelDacState")->text(), QStringLiteral("输出已关闭"));
+    EXPECT_FALSE(panel.outputOn());
+    panel.FillWaveformBoxes();
+  }
   EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -242,19 +284,38 @@ TEST_F(OutputsTest, DutyChangeWhileOffSendsNothingWhileOnRestarts) {
   EXPECT_EQ(Find<QLabel>("LabelDacState")->text(), QStringLiteral("输出已关闭"));
 }
 
-TEST_F(OutputsTest, DcEditsReadTolerantly) {
+// The DC boxes take what their presets span; anything else is marked and
+// nothing goes out. Enter applies as the button does.
+TEST_F(OutputsTest, DcEditsTakeTheirPresetsSpan) {
   const struct {
+    const char* edit;
     const char* text;
-    uint16_t sent;
-  } cases[] = {{"1500", 1500}, {"-2000", 0xF830}, {"abc", 0}, {"70000", 0}, {"", 0}};
+    int sent;  // -1: refused
+    const char* reason;
+  } cases[] = {{"EditDacInput", "1500", 1500, ""},
+               {"EditDacInput", "-2000", 0xF830, ""},
+               {"EditDacInput", "40000", -1, "“40000”超出范围 -12000 … 12000"},
+               {"EditDacInput", "1.5", -1, "“1.5”不是有效的整数值"},
+               {"EditDacInput", "0x10", -1, "“0x10”不是有效的整数值"},
+               {"EditDacInput", "abc", -1, "“abc”不是有效的整数值"},
+               {"EditDacInput", "", -1, "“”不是有效的整数值"},
+               {"EditDacCurr", "-1", -1, "“-1”超出范围 0 … 21000"},
+               {"EditDacCurr", "21000", 21000, ""}};
   size_t n = 0;
   for (const auto& c : cases) {
-    Find<QLineEdit>("EditDacInput")->setText(QString::fromLatin1(c.text));
-    panel.ButtonDacVoltClick();
-    const auto writes = Sent(0x06, ++n);
+    auto* edit = Find<QLineEdit>(c.edit);
+    if (!panel.isVisible()) {
+      panel.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    }
+    edit->setFocus();
+    edit->setText(QString::fromLatin1(c.text));
+    QTest::keyClick(edit, Qt::Key_Return);
+    if (c.sent >= 0) ++n;
+    const auto writes = WithFunction(0x06);
     ASSERT_EQ(writes.size(), n) << c.text;
-    EXPECT_EQ(Word(writes.back(), 2), DAC_VOLT_MV);
-    EXPECT_EQ(Word(writes.back(), 4), c.sent) << c.text;
+    if (c.sent >= 0) EXPECT_EQ(Word(writes.back(), 4), c.sent) << c.text;
+    EXPECT_EQ(edit->toolTip(), QString::fromUtf8(c.reason)) << c.text;
   }
   // Only the first DC output had to switch the waveform off.
   EXPECT_EQ(WithFunction(0x10).size(), 1u);
@@ -343,6 +404,32 @@ TEST_F(OutputsTest, TvccBox) {
     EXPECT_EQ(Word(writes.back(), 4), mv);
   }
   EXPECT_TRUE(messages.isEmpty());
+}
+
+// Past the list's 5.0 V the supply goes out only on the user's word; a
+// negative value is refused with the span, not called no number.
+TEST_F(OutputsTest, TvccAboveTheListAsksFirst) {
+  QStringList asked;
+  bool yes = false;
+  const ConfirmHook oldConfirm = SetConfirmHook([&](QWidget*, const QString& text) {
+    asked << text;
+    return yes;
+  });
+  auto* tvcc = Find<ValueBox>("ComboBoxTVCC");
+  Type("ComboBoxTVCC", QStringLiteral("-1"), Finish::kEnter);
+  EXPECT_EQ(tvcc->refusal(), QStringLiteral("“-1”超出范围 0 … 65.535"));
+  Type("ComboBoxTVCC", QStringLiteral("5.0"), Finish::kEnter);
+  Type("ComboBoxTVCC", QStringLiteral("12"), Finish::kEnter);
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0], QStringLiteral("TVCC 12 V 高于 5.0 V，可能损坏目标板。仍然输出？"));
+  yes = true;
+  Type("ComboBoxTVCC", QStringLiteral("5.5"), Finish::kEnter);
+  const auto writes = WithFunction(0x06);
+  ASSERT_EQ(writes.size(), 2u);  // 5.0 and, confirmed, 5.5; never the 12
+  EXPECT_EQ(Word(writes[0], 4), 5000);
+  EXPECT_EQ(Word(writes[1], 4), 5500);
+  EXPECT_EQ(asked.size(), 2);
+  SetConfirmHook(oldConfirm);
 }
 
 TEST_F(OutputsTest, BoxesAfterStartUp) {

@@ -5,6 +5,7 @@
 
 #include <qcustomplot.h>
 #include <QAbstractSlider>
+#include <QAccessible>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include "panels/logic_panel.h"
 #include "panels/message_hook.h"
 #include "panels/model/capture_csv.h"
+#include "panels/save_dialog.h"
 #include "panels/scope_panel.h"
 #include "tests/support/fake_link.h"
 
@@ -48,6 +50,10 @@ class ScopePage : public ::testing::Test {
     return w;
   }
   QString Text(const char* label) { return Find<QLabel>(label)->text(); }
+  QString Spoken(const char* label) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(Find<QLabel>(label));
+    return iface ? iface->text(QAccessible::Name) : QString();
+  }
   QCPGraph* Graph(const QString& name) {
     for (int i = 0; i < chart->graphCount(); ++i)
       if (chart->graph(i)->name() == name) return chart->graph(i);
@@ -108,6 +114,9 @@ TEST_F(ScopePage, CapturesAreDrawnAsTheLinkHandsThemOverThenTaken) {
   EXPECT_EQ(Text("LabelMin1"), QStringLiteral("-2.000"));
   EXPECT_EQ(Text("LabelMax1"), QStringLiteral("7.900"));
   EXPECT_EQ(Text("LabelDiff2"), QStringLiteral("3.300"));
+  // A screen reader hears caption and value.
+  EXPECT_EQ(Spoken("LabelMin1"), QStringLiteral("CH1 最小值 -2.000"));
+  EXPECT_EQ(Spoken("LabelDiff2"), QStringLiteral("CH2 差 值 3.300"));
   // Two captures in one draw interval are one draw of the later.
   emit link.captureReady(Ramp(1024));
   emit link.captureReady(Ramp(2048));
@@ -217,6 +226,7 @@ TEST_F(ScopePage, MarkersFromTheButtonsAndTheirReadouts) {
   const float dt = std::fabs(x2 - x1);
   EXPECT_EQ(Text("LabelT2T1Diff"), QString::asprintf("%0.3fus", double(dt)));
   EXPECT_EQ(Text("LabelT2T1Freq"), QString::asprintf("%0.3fHz", 1e6 / double(dt)));
+  EXPECT_EQ(Spoken("LabelT2T1Freq"), QStringLiteral("频率 ") + Text("LabelT2T1Freq"));
   chart->replot();
   QCPGraph* m1 = Graph(QStringLiteral("MarkerT1"));
   ASSERT_TRUE(m1->visible());
@@ -329,6 +339,18 @@ TEST_F(ScopePage, ExportsTheCaptureOnScreenAndThePicture) {
   ASSERT_EQ(messages.size(), 2);
   EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(bad))) << messages[0].toStdString();
   EXPECT_GT(messages[0].size(), QDir::toNativeSeparators(bad).size() + 6);  // and why
+
+  // A failed export into /proc is not remembered: the next dialog would open
+  // there and hang listing it.
+  EXPECT_FALSE(scope.ExportCsv(QStringLiteral("/proc/cap.csv")));
+  QString offered;
+  const SaveNameHook oldSave = SetSaveNameHook([&](QWidget*, const QString&, const QString& suggested, const QString&) {
+    offered = suggested;
+    return QString();
+  });
+  scope.ExportCsvClick();
+  SetSaveNameHook(oldSave);
+  EXPECT_EQ(QFileInfo(offered).absolutePath(), QFileInfo(dir.path()).absoluteFilePath()) << offered.toStdString();
 }
 
 // Boxes and bars without a text of their own carry their caption's.
@@ -340,8 +362,7 @@ TEST_F(ScopePage, EveryControlHasAnAccessibleName) {
                {"ComboBoxSampleSize", "采样深度："},
                {"ScrollBarTrigLevel", "触发电压："},
                {"ScrollBarTrigPos", "触发位置："},
-               {"CH1_Offset", "CH1偏移"},
-               {"LabelT2T1Freq", "频率："}};
+               {"CH1_Offset", "CH1偏移"}};
   for (const auto& n : named)
     EXPECT_EQ(Find<QWidget>(n.name)->accessibleName(), QString::fromUtf8(n.caption)) << n.name;
   for (auto* w : scope.findChildren<QWidget*>()) {

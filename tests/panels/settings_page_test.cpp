@@ -339,12 +339,21 @@ TEST_F(SettingsPageTest, RunningUpgradeLocksWhatWouldDisturbIt) {
   EXPECT_EQ(Find<QLabel>("LabelUpgrade")->text(), QStringLiteral("进度：34%"));
   EXPECT_EQ(Find<QLabel>("LabelUPDTime")->text(), QStringLiteral("耗时：3秒"));
 
+  // A stop says so, and how to leave the boot loader it leaves behind.
   Click("ButtonStopUpgrade");
   EXPECT_EQ(link_.stops, 1);
-  EXPECT_EQ(Log().last(), QStringLiteral("升级已终止"));
+  const QStringList log = Log();
+  ASSERT_GE(log.size(), 2);
+  EXPECT_EQ(log[log.size() - 2], QStringLiteral("升级已终止"));
+  EXPECT_TRUE(log.last().contains(QStringLiteral("复位CPU"))) << log.last().toStdString();
   link_.Complete(*job, Outcome::Cancelled);
   for (const char* b : locked) EXPECT_TRUE(Find<QPushButton>(b)->isEnabled()) << b;
   EXPECT_TRUE(Find<QComboBox>("ComboBoxCommPort")->isEnabled());
+  // With nothing running a stop says nothing.
+  const int lines = int(Log().size());
+  Click("ButtonStopUpgrade");
+  EXPECT_EQ(int(Log().size()), lines);
+  EXPECT_EQ(link_.stops, 1);
 }
 
 TEST_F(SettingsPageTest, SerialFailureIsShownBeforeTheLineChanges) {

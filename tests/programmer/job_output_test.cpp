@@ -123,7 +123,7 @@ TEST_F(JobOutputTest, DataFileFaultsStopBeforeAnythingIsWritten) {
 TEST_F(JobOutputTest, InputErrorsAndUnwritableFolder) {
   JobInputs bad = fixtureJob();
   bad.tvcc = "abc";
-  EXPECT_EQ(generateJob(bad, dir.string(), "demo", log).error, "数值无效 TVCC_VOLT = abc");
+  EXPECT_EQ(generateJob(bad, dir.string(), "demo", log).error, "数值无效 TVCC电压(V) = abc");
   EXPECT_FALSE(fs::exists(dir));
 
   EXPECT_EQ(generateJob(fixtureJob(), dir.string(), "../demo", log).error, "保存文件失败");

@@ -93,8 +93,7 @@ TEST(JobScript, HostileTextsStayTextsInTheScript) {
   in.series = "S\" os.exit(1) --";
   in.device = "乗]]\n";  // trail byte 0x5C in code page 936
   in.note = "第一行\r\n第二行 \"引号\" \\";
-  in.obAddress = "\"); os.exit(1); (\"";
-  in.obSecureOff = "\\";
+  in.obSecureOff = "\"); os.exit(1); (\"";  // the address must be hexadecimal, the values are text
   in.obSecureOn = std::string("a\0b", 3);
   in.obSecureOn.push_back('\x01');
   auto names = fixtureNames();
@@ -116,7 +115,6 @@ TEST(JobScript, HostileTextsStayTextsInTheScript) {
   same("SERIAL", in.series);
   same("DEVICE", in.device);
   same("Note01", in.note);
-  same("OB_ADDRESS", in.obAddress);
   same("OB_SECURE_OFF", in.obSecureOff);
   same("OB_SECURE_ON", in.obSecureOn);
   EXPECT_EQ(run.value("TaskList[2]"), "x\".bin");
@@ -131,18 +129,26 @@ TEST(JobScript, RefusesWhatWouldChangeTheProgram) {
   } cases[] = {
       {[](JobInputs& in) { in.chipType = "JTAG"; }, "不支持的 CHIP_TYPE = JTAG"},
       {[](JobInputs& in) { in.chipType = ""; }, "不支持的 CHIP_TYPE = "},
-      {[](JobInputs& in) { in.tvcc = "3.3 os.exit()"; }, "数值无效 TVCC_VOLT = 3.3 os.exit()"},
-      {[](JobInputs& in) { in.tvcc = ""; }, "数值无效 TVCC_VOLT = "},
+      {[](JobInputs& in) { in.tvcc = "3.3 os.exit()"; }, "数值无效 TVCC电压(V) = 3.3 os.exit()"},
+      {[](JobInputs& in) { in.tvcc = ""; }, "数值无效 TVCC电压(V) = "},
       {[](JobInputs& in) { in.tvcc = "1.19"; }, "TVCC须在1.2V到5.0V之间 = 1.19"},
       {[](JobInputs& in) { in.tvcc = "5.01"; }, "TVCC须在1.2V到5.0V之间 = 5.01"},
       {[](JobInputs& in) { in.tvcc = "-3.3"; }, "TVCC须在1.2V到5.0V之间 = -3.3"},
       {[](JobInputs& in) { in.rows[2].inputFile = " "; }, "未选择数据文件 #3"},
-      {[](JobInputs& in) { in.powerOffTime1 = "1\n"; }, "数值无效 POWEROFF_TIME1 = 1\n"},
-      {[](JobInputs& in) { in.powerOffTime2 = "+5"; }, "数值无效 POWEROFF_TIME2 = +5"},
-      {[](JobInputs& in) { in.powerOffTime3 = "0x"; }, "数值无效 POWEROFF_TIME3 = 0x"},
-      {[](JobInputs& in) { in.delay0 = "1e"; }, "数值无效 SWD_CLOCK_DELAY(单路) = 1e"},
-      {[](JobInputs& in) { in.delay1 = "--"; }, "数值无效 SWD_CLOCK_DELAY(多路) = --"},
-      {[](JobInputs& in) { in.resetDelay = "20;x=1"; }, "数值无效 RESET_DELAY = 20;x=1"},
+      {[](JobInputs& in) { in.powerOffTime1 = "1\n"; }, "数值无效 写完OB延迟(ms) = 1\n"},
+      {[](JobInputs& in) { in.powerOffTime2 = "+5"; }, "数值无效 断电时间(ms) = +5"},
+      {[](JobInputs& in) { in.powerOffTime3 = "0x"; }, "数值无效 上电后等待(ms) = 0x"},
+      {[](JobInputs& in) { in.delay0 = "1e"; }, "数值无效 SWD时钟延迟(单路) = 1e"},
+      {[](JobInputs& in) { in.delay1 = "--"; }, "数值无效 SWD时钟延迟(1拖4) = --"},
+      {[](JobInputs& in) { in.resetDelay = "20;x=1"; }, "数值无效 复位后延迟(ms) = 20;x=1"},
+      // Times and delays: whole, not negative, within the job's limits.
+      {[](JobInputs& in) { in.powerOffTime2 = "-5"; }, "断电时间(ms) 须为 0 … 60000 的整数 = -5"},
+      {[](JobInputs& in) { in.powerOffTime2 = "2.5"; }, "断电时间(ms) 须为 0 … 60000 的整数 = 2.5"},
+      {[](JobInputs& in) { in.resetDelay = "60001"; }, "复位后延迟(ms) 须为 0 … 60000 的整数 = 60001"},
+      {[](JobInputs& in) { in.delay0 = "1e3"; }, "SWD时钟延迟(单路) 须为 0 … 1000 的整数 = 1e3"},
+      {[](JobInputs& in) { in.delay1 = "1001"; }, "SWD时钟延迟(1拖4) 须为 0 … 1000 的整数 = 1001"},
+      {[](JobInputs& in) { in.obAddress = "1FFFF800"; }, "OB地址 须为十六进制数（如 0x1FFFF800）= 1FFFF800"},
+      {[](JobInputs& in) { in.obAddress = "0x1FFFF80G"; }, "OB地址 须为十六进制数（如 0x1FFFF800）= 0x1FFFF80G"},
       {[](JobInputs& in) { in.rows[2].address = "0x1_0000"; }, "数值无效 目标地址 #3 = 0x1_0000"},
       {[](JobInputs& in) { in.rows[2].address = "0x100000000"; }, "数值无效 目标地址 #3 = 0x100000000"},
       {[](JobInputs& in) { in.rows[0].algorithm = "AlgoFile_FLASH, os.exit()"; },
@@ -159,7 +165,7 @@ TEST(JobScript, RefusesWhatWouldChangeTheProgram) {
 }
 
 TEST(JobScript, NumbersAcceptedUnquoted) {
-  for (const char* text : {"0", "-5", " 12 ", "3.30", ".5", "5.", "1e3", "2E-2", "0x1F", "-0XaB"}) {
+  for (const char* text : {"0", " 12 ", "0x1F", "0XaB", "60000"}) {
     JobInputs in = fixtureJob();
     in.powerOffTime2 = text;
     in.rows[0].address = "134217728";

@@ -25,7 +25,9 @@ TEST(ReadbackInputs, HexWith0xDecimalOtherwiseAndNothingTakenAsZero) {
       {"0x08000000", "0", "18446744073709551615", ReadbackRefusal::SizeRange, ReadbackField::None, 0, 0},
       {"0xFFFFFC00", "0x400", "1", ReadbackRefusal::PastTheEnd, ReadbackField::None, 0, 0},
       {"0x1FFFFFFFF", "0", "1", ReadbackRefusal::PastTheEnd, ReadbackField::None, 0, 0},
-      {"0xFFFFFC00", "0x3FF", "1", ReadbackRefusal::None, ReadbackField::None, 0xFFFFFFFF, 1024},
+      {"0xFFFFFC00", "0x3FF", "1", ReadbackRefusal::PastTheEnd, ReadbackField::None, 0, 0},
+      {"0xFFFFFC00", "0", "1", ReadbackRefusal::None, ReadbackField::None, 0xFFFFFC00, 1024},
+      {"0xFFFFF000", "0", "8", ReadbackRefusal::PastTheEnd, ReadbackField::None, 0, 0},
   };
   for (const auto& c : cases) {
     const ReadbackRequest r = readbackRequest(c.address, c.offset, c.size);

@@ -59,8 +59,8 @@ TEST(StarterDatabase, EveryDeviceLoadsAndMakesAJobLuacAccepts) {
     in.note = row.device;
     in.tvcc = "3.3";
     in.verifyMode = int(d->verifyMode);
-    in.obMode = 1;
     in.obAddress = d->obAddress.value_or("");
+    in.obMode = in.obAddress.empty() ? 0 : 1;  // a device without option bytes names no address
     in.obSecureOff = d->obSecureOff.value_or("");
     in.obSecureOn = d->obSecureOn.value_or("");
     in.resetMode = int(d->resetMode);

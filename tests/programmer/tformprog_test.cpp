@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -121,6 +122,13 @@ TEST_F(ProgWindowTest, ChoosingTheTargetRebuildsTheListsAndLoadsTheDefaults) {
   Find<QComboBox>("ComboBoxSerial")->setCurrentIndex(1);
   EXPECT_EQ(Items("ComboBoxDevice"), QStringList{"STM8S003F3"});
   EXPECT_EQ(Text("LabelDeviceType"), "SWIM");
+  // A screen reader hears the caption and the value shown now.
+  for (const auto& [label, caption] :
+       {std::pair{"LabelDeviceType", "接口类型"}, {"LabelDeviceLuaFileName", "Lua文件"}}) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(Find<QLabel>(label));
+    ASSERT_NE(iface, nullptr) << label;
+    EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(caption) + ' ' + Text(label));
+  }
   EXPECT_EQ(Text("EditDataAddress4"), "0x00008000");
   EXPECT_EQ(Items("ComboBoxDataAlgo1"), (QStringList{"AlgoFile_FLASH", "AlgoFile_EEPROM"}));
   EXPECT_TRUE(Find<QCheckBox>("CheckBoxEraseChip_1")->isChecked());  // the file leaves ERASE_CHIP_MODE out
@@ -189,21 +197,69 @@ TEST_F(ProgWindowTest, GeneratingWritesTheJobAndRefusedInputsWriteNothing) {
     EXPECT_EQ(Log().back(), QString::fromUtf8(c.reason));
     EXPECT_FALSE(QDir(dir_.filePath(QStringLiteral("Programmer/Refused"))).exists()) << c.reason;
   }
+  Type("EditTVCC", "3.3");
+  Type("EditDataAddress1", "0x08000000");
+  Find<QCheckBox>("CheckBoxDataEnable2")->setChecked(false);
+
+  // The folder is checked before anything is written: not the application
+  // folder itself (an empty box means it), nothing outside it.
+  for (const char* folder : {"", ".", "../outside"}) {
+    Type("MemoOutputDir", folder);
+    messages_.clear();
+    Click("ButtonGenerate");
+    ASSERT_EQ(messages_.size(), 1) << folder;
+    EXPECT_TRUE(messages_[0].contains(QStringLiteral("程序目录"))) << messages_[0].toStdString();
+    EXPECT_TRUE(Log().join('\n').endsWith(messages_[0]));
+  }
+  EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("demo_STM32F030C8.lua"))));
+  EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("../outside"))));
 }
 
 TEST_F(ProgWindowTest, TheTransferControlsPostTheOutputFolderAndFollowTheJob) {
   FirstRowWithData();
   Click("ButtonGenerate");
+  const QString out = dir_.filePath(QStringLiteral("Programmer/User"));
+  {
+    QFile stray(out + QStringLiteral("/old_job.lua"));  // another job's: not sent
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+  }
   Click("ButtonSendToKorvato");
   ASSERT_EQ(link_.requests().size(), 1u);
   const auto& request = link_.requests().front();
   EXPECT_EQ(request.kind, test::FakeLink::Kind::FileTransfer);
   EXPECT_EQ(request.name, window_.appDir());
-  const TransferList expected = buildTransferList(window_.appDir().toStdString(), "Programmer/User");
-  ASSERT_EQ(request.entries.size(), expected.entries.size());
-  EXPECT_EQ(request.entries.size(), 5u);  // Programmer, Programmer/User, three files
-  EXPECT_EQ(request.entries[1].folder, expected.entries[1].folder);
-  EXPECT_EQ(request.entries[1].type, "Dir");
+  // Folders first, the data, the status file, the script last.
+  std::vector<std::string> sent;
+  for (const FileEntry& e : request.entries)
+    sent.push_back(e.type + " " +
+                   QDir(window_.appDir()).relativeFilePath(QString::fromStdString(e.folder)).toStdString() +
+                   (e.name.empty() ? "" : "|" + e.name));
+  EXPECT_EQ(sent, (std::vector<std::string>{"Dir Programmer", "Dir Programmer/User", "File Programmer/User|fw.bin",
+                                            "File Programmer/User|demo_STM32F030C8.txt",
+                                            "File Programmer/User|demo_STM32F030C8.lua"}));
+  const QStringList log = Log();
+  EXPECT_TRUE(log.contains(QStringLiteral("不属于此任务，不传送：old_job.lua"))) << log.join('\n').toStdString();
+  EXPECT_TRUE(log.filter(QStringLiteral("任务加载 0:/KORVATO/Programmer/Device/")).size() == 1)
+      << log.join('\n').toStdString();
+  EXPECT_TRUE(messages_.isEmpty());
+
+  // A data file changed since the job was made, or no job of that name:
+  // nothing goes.
+  {
+    QFile data(out + QStringLiteral("/fw.bin"));
+    ASSERT_TRUE(data.open(QIODevice::Append));
+    data.write("x");
+  }
+  Click("ButtonSendToKorvato");
+  Type("EditOutFileName", "other");
+  Click("ButtonSendToKorvato");
+  Type("MemoOutputDir", "");
+  Click("ButtonSendToKorvato");
+  ASSERT_EQ(messages_.size(), 3);
+  EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("fw.bin 与生成时不同或已不存在"))) << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[1].startsWith(QStringLiteral("输出文件夹中没有任务 other.txt"))) << messages_[1].toStdString();
+  EXPECT_TRUE(messages_[2].startsWith(QStringLiteral("输出文件夹不能是程序目录本身"))) << messages_[2].toStdString();
+  EXPECT_EQ(link_.requests().size(), 1u);
 
   auto* label = Find<QLabel>("LabelTransFile");
   auto* bar = Find<QProgressBar>("ProgressBar1");
@@ -266,6 +322,7 @@ TEST_F(ProgWindowTest, ReadBackPostsTheRangeOrSaysWhyNot) {
       {"EditReadAddr", "", NotAnIntegerMessage(QString())},
       {"EditReadFlashSize", "0", CoreTexts::ReadbackSizeRefused()},
       {"EditReadFlashSize", "16385", CoreTexts::ReadbackSizeRefused()},
+      {"EditReadAddr", "0xFFFFFFFF", QStringLiteral("读回范围超出0xFFFFFFFF：起始地址加偏移加大小")},
   };
   for (const auto& r : refused) {
     Type("EditReadAddr", "0x08000000");
