@@ -123,7 +123,7 @@ void TForm1::BuildMenu() {
   n10->setObjectName(QStringLiteral("N10"));
   connect(n9, &QAction::triggered, this, &TForm1::N9Click);
   connect(n10, &QAction::triggered, this, &TForm1::N10Click);
-  languageMenu_ = AddLanguageMenu(help, [this](UiLanguage language) { LanguageClick(language); });
+  languageMenu_ = AddLanguageMenu(help, [this](const QString& setting) { LanguageClick(setting); });
 }
 
 void TForm1::BuildStatusBar() {
@@ -132,6 +132,11 @@ void TForm1::BuildStatusBar() {
   auto* online = new QLabel(tr("联机状态："), bar);
   online->setObjectName(QStringLiteral("StatusPanelOnline"));
   online->setFixedWidth(500);
+  online_ = online;
+  clock_.start();
+  onlineTimer_ = new QTimer(this);
+  onlineTimer_->setInterval(1000);
+  connect(onlineTimer_, &QTimer::timeout, this, &TForm1::ShowConnection);
   auto* version =
       new QLabel(tr("版本：V%1 ,  %2").arg(QStringLiteral(KORVATO_VERSION), QStringLiteral(KORVATO_RELEASE_DATE)), bar);
   version->setObjectName(QStringLiteral("StatusPanelVersion"));
@@ -170,7 +175,7 @@ QString TForm1::iniPath() const { return QDir(configDir_).filePath(QStringLitera
 
 void TForm1::FormCreate() {
   settings_ = LoadAppSettings(iniPath());
-  ShowLanguageChoice(languageMenu_, ResolveLanguage(settings_.language));
+  ShowLanguageChoice(languageMenu_, settings_.language, ActiveLanguage());
   const QDir dir(configDir_);
   QString* editors[] = {&settings_.luaUser1, &settings_.luaUser2};
   for (int i = 0; i < 2; ++i) {
@@ -193,6 +198,9 @@ void TForm1::FormCreate() {
   outputs_->FillWaveformBoxes();
   scope_->FillDemo();
   logic_->FillDemo();
+  // After the boxes got their items and the view its defaults.
+  scope_->LoadSettings(settings_);
+  outputs_->LoadSettings(settings_);
   const DesktopLuaSettings luaSettings{configDir_, settings_.desktopLuaTimeMs, settings_.desktopLuaMemoryMB};
   // The desktop state runs the programmer's device files: its lines show in
   // the Lua output box and in the programmer window's log.
@@ -218,13 +226,30 @@ void TForm1::ApplySettings() {
 void TForm1::CollectSettings(AppSettings& s) {
   settingsPage_->SaveSettings(s);
   lua_->SaveSettings(s);
+  scope_->SaveSettings(s);
+  outputs_->SaveSettings(s);
   if (calib_) calib_->SaveSettings(s);
+}
+
+void TForm1::ShowConnection() {
+  if (!tcp_) return;
+  const int comm = settingsPage_->interfaceIndex();
+  const QString where = comm == 2   ? QStringLiteral("USB %1").arg(settingsPage_->serialPortName())
+                        : comm == 1 ? QStringLiteral("WiFi %1").arg(tcp_->chosenInstrument())
+                                    : tr("以太网 %1").arg(tcp_->chosenInstrument());
+  online_->setText(connection_.Text(where, comm != 2 || tcp_->serialOpen(), clock_.elapsed()));
 }
 
 void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {
   tcp_ = &tcp;
   calib_ = &calib;
   prog_ = &prog;
+  connect(&tcp, &InstrumentLink::completed, this, [this](const Completion& c) {
+    connection_.Note(c.outcome, clock_.elapsed());
+    ShowConnection();
+  });
+  connect(&tcp, &InstrumentLink::serialStateChanged, this, &TForm1::ShowConnection);
+  onlineTimer_->start();
   settingsPage_->SetLink(&tcp);
   measurements_->SetLink(&tcp);
   scope_->SetLink(&tcp);
@@ -255,8 +280,8 @@ void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {
 void TForm1::N9Click() { OpenHelpPage(settings_.helpUrl); }
 void TForm1::N10Click() { OpenHelpPage(settings_.sourceUrl); }
 
-void TForm1::LanguageClick(UiLanguage language) {
-  settings_.language = LanguageSetting(language);
+void TForm1::LanguageClick(const QString& setting) {
+  settings_.language = setting;
   ShowMessage(this, tr("语言设置将在下次启动时生效。"));
 }
 

@@ -4,6 +4,7 @@
 // a timer of its own). It composes the panels and wires them
 // to the link; the panels own their controls and handlers.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -11,9 +12,11 @@
 #include <memory>
 
 #include "base/app_settings.h"
+#include "connection_state.h"
 #include "connection_watchdog.h"
 #include "translations/ui_language.h"
 
+class QLabel;
 class QMenu;
 class QTimer;
 class QUrl;
@@ -62,7 +65,7 @@ class TForm1 : public QMainWindow, private WatchdogLink {
  public slots:
   void N9Click();                           // "操作说明"
   void N10Click();                          // "开源网址"
-  void LanguageClick(UiLanguage language);  // "语言 / Language"
+  void LanguageClick(const QString& setting);  // "语言 / Language": auto, zh_CN or en
   void Button20Click();
   // "脱机烧录器配置" on the Lua page: the programmer window, restored.
   void Button64Click();
@@ -109,6 +112,12 @@ class TForm1 : public QMainWindow, private WatchdogLink {
   QMenu* languageMenu_ = nullptr;
   QTimer* timerPowerOn_ = nullptr;
   QTimer* timerUpgrade_ = nullptr;
+  // "联机状态：", kept current from the link's completions and once a second.
+  QLabel* online_ = nullptr;
+  QTimer* onlineTimer_ = nullptr;
+  ConnectionState connection_;
+  QElapsedTimer clock_;
+  void ShowConnection();
   ConnectionWatchdog watchdog_{*this};
   int upgradeSeconds_ = 0;
   bool closedOnce_ = false;

@@ -22,6 +22,8 @@ namespace {
 constexpr const char* kMain = "Main";
 constexpr const char* kLua = "Lua";
 constexpr const char* kCalib = "Calib";
+constexpr const char* kScope = "Scope";
+constexpr const char* kOutputs = "Outputs";
 const char* const kDefaultCommands[8] = {"test_gpio()",  "test_ledout()", "test_swd()",   "test_analog()",
                                          "test_func5()", "test_func6()",  "test_func7()", "test_func8()"};
 
@@ -158,6 +160,8 @@ AppSettings LoadAppSettings(const QString& iniPath) {
   s.printPort = GetIntIn(ini, kLua, "PrintPort", s.printPort, 1, 65535);
   s.desktopLuaTimeMs = GetIntIn(ini, kLua, "DesktopLuaTimeMs", s.desktopLuaTimeMs, 100, 600000);
   s.desktopLuaMemoryMB = GetIntIn(ini, kLua, "DesktopLuaMemoryMB", s.desktopLuaMemoryMB, 4, 4096);
+  for (auto [section, controls] : {std::pair{kScope, &s.scopeControls}, {kOutputs, &s.outputControls}})
+    for (const std::string& key : ini.Keys(section)) (*controls)[key] = ini.Text(section, key);
   s.calibInitGuard = GuardValue(ini.Value(kCalib, "InitGuard"));
   s.programmer = readProgrammerSettings(ini);
   m.loaded = 1;
@@ -191,6 +195,8 @@ void StoreAppSettings(IniFile& ini, const AppSettings& s) {
   ini.SetInteger(kLua, "DesktopLuaMemoryMB", s.desktopLuaMemoryMB);
   if (s.calibInitGuard)
     ini.SetText(kCalib, "InitGuard", QString::asprintf("0x%04X", unsigned(*s.calibInitGuard)).toStdString());
+  for (auto [section, controls] : {std::pair{kScope, &s.scopeControls}, {kOutputs, &s.outputControls}})
+    for (const auto& [key, value] : *controls) ini.SetText(section, key, value);
   writeProgrammerSettings(ini, s.programmer);
 }
 

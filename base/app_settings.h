@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <map>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,6 +57,9 @@ struct AppSettings {
   // instrument refill its calibration block; it must match the instrument's
   // firmware. Missing or not a guard (0 and 1 are commands): the default.
   std::optional<uint16_t> calibInitGuard;
+  // [Scope] and [Outputs]: the pages' controls by objectName, in the pages'
+  // own text form, so that their set-up survives a restart.
+  std::map<std::string, std::string> scopeControls, outputControls;
   ProgrammerSettings programmer;  // [Programmer], the programmer window's
 
   // What could not be taken from the files as they are, a line each (UTF-8).

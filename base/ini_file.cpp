@@ -72,4 +72,13 @@ void IniFile::SetInteger(const std::string& section, const std::string& key, int
   SetText(section, key, std::to_string(value));
 }
 
+std::vector<std::string> IniFile::Keys(const std::string& section) const {
+  CSimpleIniA::TNamesDepend keys;
+  ini_.GetAllKeys(section.c_str(), keys);
+  keys.sort(CSimpleIniA::Entry::LoadOrder());
+  std::vector<std::string> out;
+  for (const auto& k : keys) out.emplace_back(k.pItem);
+  return out;
+}
+
 }  // namespace korvato

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "base/atomic_file.h"
@@ -48,6 +49,9 @@ class IniFile {
   // Decimal or 0x hexadecimal, optionally negative; nothing when the key is
   // missing or holds something else.
   std::optional<int64_t> Integer(const std::string& section, const std::string& key) const;
+
+  // The keys of a section, in file order.
+  std::vector<std::string> Keys(const std::string& section) const;
 
   void SetText(const std::string& section, const std::string& key, const std::string& value);
   void SetInteger(const std::string& section, const std::string& key, int64_t value);

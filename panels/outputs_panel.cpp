@@ -13,9 +13,11 @@
 #include <cmath>
 #include <functional>
 
+#include "base/app_settings.h"
 #include "base/numbers.h"
 #include "caption_name.h"
 #include "comm/instrument_link.h"
+#include "control_settings.h"
 #include "link/instrument_blocks.h"
 #include "link/registers.h"
 #include "message_hook.h"
@@ -183,6 +185,21 @@ void OutputsPanel::FillWaveformBoxes() {
   count_->setCurrentIndex(0);
   if (const auto setup = ReadWaveform(false)) lastValid_ = *setup;
 }
+
+namespace {
+const QStringList kOutputControls = {
+    QStringLiteral("ComboBoxWaveType"), QStringLiteral("ComboBoxDacVpp"), QStringLiteral("ComboBoxDacOffset"),
+    QStringLiteral("ComboBoxSqrFreq"),  QStringLiteral("ComboBoxDuty"),   QStringLiteral("ComboBoxSqrCount"),
+    QStringLiteral("EditDacInput"),     QStringLiteral("EditDacCurr"),    QStringLiteral("ComboBoxTVCC")};
+}  // namespace
+
+void OutputsPanel::LoadSettings(const AppSettings& s) {
+  // Nothing is sent: a box set from here is no choice of the user's.
+  LoadControls(this, kOutputControls, s.outputControls);
+  if (const auto setup = ReadWaveform(false)) lastValid_ = *setup;
+}
+
+void OutputsPanel::SaveSettings(AppSettings& s) const { SaveControls(this, kOutputControls, s.outputControls); }
 
 void OutputsPanel::WaveBoxEntered(ValueBox* box) {
   if (box == type_)

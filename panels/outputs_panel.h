@@ -16,6 +16,8 @@ class QTabWidget;
 
 namespace korvato {
 
+struct AppSettings;
+
 class InstrumentLink;
 class ValueBox;
 
@@ -26,6 +28,9 @@ class OutputsPanel : public QWidget {
   void SetLink(InstrumentLink* tcp) { tcp_ = tcp; }
   // Start-up: the waveform boxes get their voltage-mode items.
   void FillWaveformBoxes();
+  // The boxes' texts ([Outputs]); the output itself always starts off.
+  void LoadSettings(const AppSettings& s);
+  void SaveSettings(AppSettings& s) const;
   bool outputOn() const { return dacOn_ != 0; }
 
   // The preset values of the two DC tabs.

@@ -19,9 +19,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/app_settings.h"
 #include "chart_mouse.h"
 #include "comm/instrument_link.h"
 #include "decode_panel.h"
+#include "control_settings.h"
 #include "link/instrument_blocks.h"
 #include "link/limits.h"
 #include "link/registers.h"
@@ -442,6 +444,21 @@ void ScopePanel::ResetView() {
   zoom_.Reset();
   for (int ch = 0; ch < 2; ++ch) range_[ch]->button(0)->setChecked(true);
 }
+
+namespace {
+// The set-up a user makes and expects back; the automatic capture is left
+// out, so that a start sends no capture requests of its own.
+const QStringList kScopeControls = {
+    QStringLiteral("ComboBoxFreq"),     QStringLiteral("ComboBoxSampleSize"), QStringLiteral("ComboBoxTrigChan"),
+    QStringLiteral("ComboBoxTrigMode"), QStringLiteral("ComboBoxTrigEdge"),   QStringLiteral("ScrollBarTrigLevel"),
+    QStringLiteral("ScrollBarTrigPos"), QStringLiteral("Radio_CH1Gain"),      QStringLiteral("Radio_CH2Gain"),
+    QStringLiteral("CH1_Offset"),       QStringLiteral("CH2_Offset"),         QStringLiteral("CheckBoxEnCH1"),
+    QStringLiteral("CheckBoxEnCH2")};
+}  // namespace
+
+void ScopePanel::LoadSettings(const AppSettings& s) { LoadControls(this, kScopeControls, s.scopeControls); }
+
+void ScopePanel::SaveSettings(AppSettings& s) const { SaveControls(this, kScopeControls, s.scopeControls); }
 
 void ScopePanel::FillDemo() {
   QVector<double> x(1024), y1(1024), y2(1024);

@@ -30,6 +30,8 @@ class QScrollBar;
 
 namespace korvato {
 
+struct AppSettings;
+
 class ChartMouse;
 class DecodePanel;
 class InstrumentLink;
@@ -43,6 +45,10 @@ class ScopePanel : public QWidget {
 
   // Start-up: view centre 0, half-range 10, range item 0 in both groups.
   void ResetView();
+  // Rate, depth, trigger, ranges, offsets and channels ([Scope]); a range
+  // that comes back is sent as a click on it would.
+  void LoadSettings(const AppSettings& s);
+  void SaveSettings(AppSettings& s) const;
   // Start-up demonstration traces.
   void FillDemo();
 

@@ -63,6 +63,8 @@ class SettingsPage : public QWidget {
   // The port, rate and parity chosen in the dialog, saved and applied.
   void ApplySerialChoice(const SerialChoice& choice);
   bool upgradeRunning() const { return upgradeRunning_; }
+  // How long after "修改IP参数" the search runs again (tests shorten it).
+  void SetResearchDelay(int ms) { researchDelayMs_ = ms; }
 
  signals:
   // Lines for the Lua page's output box (the clock synchronisation's).
@@ -141,6 +143,7 @@ class SettingsPage : public QWidget {
   // Serial group.
   QLabel* portLabel_ = nullptr;
   QString portName_;
+  int researchDelayMs_ = 1500;
   QString savedPortName_;  // [Main] SerialPortName (empty: SerialPortNo names it)
   int portNo_ = 1;
   SerialFormat format_;

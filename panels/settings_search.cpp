@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/numbers.h"
@@ -178,8 +179,19 @@ void SettingsPage::Button1Click() {
     ShowMessage(this, check.message);
     return;
   }
+  // The instrument takes the new parameters at once: a wrong address makes
+  // it unreachable, so the user says yes first.
+  if (!AskConfirm(this, tr("将 %1 的网络参数改为 IP %2、掩码 %3、网关 %4？\n写入后重新搜索，在新地址上显示它。")
+                            .arg(mac_->text(), localIp_->text(), netMask_->text(), gateway_->text())))
+    return;
   if (tcp_) tcp_->Submit(NetworkRequest(found_[size_t(row)].mac, *check.setup), Lane::InOrder);
   result_->setText(QStringLiteral("---"));
+  // Search again once the instrument has moved, so that it shows where it is
+  // now.
+  QTimer::singleShot(researchDelayMs_, this, [this] {
+    AddLogLine(tr("按新的网络参数重新搜索"));
+    Button2Click();
+  });
 }
 
 }  // namespace korvato

@@ -472,6 +472,29 @@
     </message>
 </context>
 <context>
+    <name>korvato::ConnectionState</name>
+    <message>
+        <source>端口已关闭</source>
+        <translation>port closed</translation>
+    </message>
+    <message>
+        <source>仪器应答正常</source>
+        <translation>the instrument answers</translation>
+    </message>
+    <message>
+        <source>仪器无应答 %1 秒</source>
+        <translation>no answer for %1 s</translation>
+    </message>
+    <message>
+        <source>等待应答</source>
+        <translation>waiting for an answer</translation>
+    </message>
+    <message>
+        <source>联机状态：%1，%2</source>
+        <translation>Connection: %1, %2</translation>
+    </message>
+</context>
+<context>
     <name>korvato::DataRows</name>
     <message>
         <source>启用</source>
@@ -1338,6 +1361,16 @@ Enter a folder inside it, such as Programmer/User</translation>
         <source>仪器仍在Boot中：再按“3.开始下载”重新升级，或按“复位CPU”（或重新上电）回到正常运行</source>
         <translation>The instrument stays in its boot loader: press “3.Download” to upgrade again, or “Reset CPU” (or power it off and on) to run normally</translation>
     </message>
+    <message>
+        <source>将 %1 的网络参数改为 IP %2、掩码 %3、网关 %4？
+写入后重新搜索，在新地址上显示它。</source>
+        <translation>Change the network parameters of %1 to IP %2, mask %3, gateway %4?
+After the write a new search shows it at its new address.</translation>
+    </message>
+    <message>
+        <source>按新的网络参数重新搜索</source>
+        <translation>Searching again with the new network parameters</translation>
+    </message>
 </context>
 <context>
     <name>korvato::TForm1</name>
@@ -1416,6 +1449,10 @@ Enter a folder inside it, such as Programmer/User</translation>
 %1</source>
         <translation>The settings were not saved:
 %1</translation>
+    </message>
+    <message>
+        <source>以太网 %1</source>
+        <translation>Ethernet %1</translation>
     </message>
 </context>
 <context>

@@ -46,7 +46,14 @@ QString LanguageSetting(UiLanguage language) {
   return QLatin1String(language == UiLanguage::Chinese ? kLanguageChinese : kLanguageEnglish);
 }
 
+namespace {
+UiLanguage activeLanguage = UiLanguage::Chinese;
+}  // namespace
+
+UiLanguage ActiveLanguage() { return activeLanguage; }
+
 Translation::Translation(UiLanguage language, QtTexts qt) : language_(language) {
+  activeLanguage = language;
   if (language == UiLanguage::English) {
     ok_ = ours_.load(QStringLiteral(":/i18n/korvato_en.qm"));
     if (ok_) oursInstalled_ = QCoreApplication::installTranslator(&ours_);

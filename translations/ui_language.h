@@ -24,6 +24,9 @@ bool IsLanguageSetting(const QString& setting);  // auto, zh_CN or en
 // Chinese for a Chinese system locale, English otherwise.
 UiLanguage ResolveLanguage(const QString& setting, const QLocale& system = QLocale::system());
 QString LanguageSetting(UiLanguage language);
+// The language the windows speak in this run: the last Translation's, else
+// the source language.
+UiLanguage ActiveLanguage();
 
 // Installs the catalogues of `language` into the running application for
 // as long as it lives. Nothing of ours is loaded for Chinese: it is the

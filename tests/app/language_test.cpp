@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <functional>
 #include <optional>
@@ -86,8 +87,13 @@ const std::vector<Sample>& Samples() {
        "生成配置文件", "Generate files"},
       {"Button12", [](AppWindows& a) { return Named<QAbstractButton>(a.calib, "Button12")->text(); }, "读校准参数",
        "Read"},
-      {"status", [](AppWindows& a) { return Named<QLabel>(a.form1, "StatusPanelOnline")->text(); }, "联机状态：",
-       "Connection:"},
+      // The caption only: the state after it changes with the link.
+      {"status",
+       [](AppWindows& a) {
+         const QString t = Named<QLabel>(a.form1, "StatusPanelOnline")->text();
+         return t.left(t.indexOf(QRegularExpression(QStringLiteral("[:：]"))) + 1);
+       },
+       "联机状态：", "Connection:"},
       // The same in both languages: the user's note and the language menu.
       {"a note of the user's", [](AppWindows& a) { return Named<QLineEdit>(a.form1, "EditLuaNote1")->text(); }, "测试",
        "测试"},
@@ -129,6 +135,10 @@ TEST_F(LanguageTest, MenuChoiceWaitsForTheNextStart) {
   EXPECT_TRUE(english->isChecked());
   EXPECT_FALSE(Named<QAction>(app_->form1, "ActionLanguageChinese")->isChecked());
   EXPECT_EQ(messages, QStringList{QStringLiteral("语言设置将在下次启动时生效。")});
+  // "auto" is there too, naming what it stands for on this system.
+  QAction* automatic = Named<QAction>(app_->form1, "ActionLanguageAuto");
+  ASSERT_NE(automatic, nullptr);
+  EXPECT_TRUE(automatic->text().startsWith(QStringLiteral("自动 / Auto ("))) << automatic->text().toStdString();
   EXPECT_EQ(app_->form1.windowTitle(), QStringLiteral("KORVATO多功能开发工具"));  // nothing changes now
   SetMessageHook(old);
   CloseApp();

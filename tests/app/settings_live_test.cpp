@@ -15,6 +15,7 @@
 #include "app_harness.h"
 #include "link/frame.h"
 #include "link/registers.h"
+#include "panels/message_hook.h"
 #include "panels/settings_page.h"
 
 namespace korvato::testing {
@@ -105,10 +106,19 @@ TEST_F(SettingsLiveTest, NetworkWriteChangesOnlyTheChosenInstrument) {
   auto* ip = Find<QLineEdit>(QStringLiteral("EditLocalIP"));
   ip->selectAll();
   QTest::keyClicks(ip, QStringLiteral("127.0.0.9"));
+  QStringList asked;
+  const ConfirmHook oldConfirm = SetConfirmHook([&](QWidget*, const QString& text) {
+    asked << text;
+    return true;
+  });
+  Page()->SetResearchDelay(200);  // the broadcast has no answer on this page
   Click("Button1");
-  EXPECT_EQ(Find<QLabel>(QStringLiteral("LabelResult"))->text(), QStringLiteral("---"));
-  QTest::qWait(200);  // the broadcast has no answer on this page
-  ASSERT_TRUE(SearchLists(3));
+  SetConfirmHook(oldConfirm);
+  EXPECT_EQ(asked.size(), 1);
+  // The page searches again by itself and lists the instrument at its new
+  // address.
+  ASSERT_TRUE(WaitUntil([&] { return ListedLine("02-4B-56-00-00-03").contains(QStringLiteral("IP = 127.0.0.9,")); }));
+  ASSERT_TRUE(WaitUntil([&] { return List()->count() == 3; }));
   EXPECT_TRUE(ListedLine("02-4B-56-00-00-03").contains(QStringLiteral("IP = 127.0.0.9,")))
       << ListedLine("02-4B-56-00-00-03").toStdString();
   // The others are as they were (apart from the time of day).

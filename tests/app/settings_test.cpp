@@ -1,8 +1,12 @@
 // app.ini and the Lua editor files: what start-up shows and what close writes.
+#include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 
 #include "app_harness.h"
 #include "base/app_settings.h"
@@ -65,6 +69,38 @@ TEST_F(SettingsTest, CloseWritesEverythingAndKeepsForeignKeys) {
   EXPECT_TRUE(ini.contains("LuaNote16"));
   EXPECT_TRUE(QFile::exists(ConfigPath("LuaUser1.lua")));
   EXPECT_TRUE(QFile::exists(ConfigPath("LuaUser2.lua")));
+}
+
+// The scope's set-up and the outputs' boxes come back; the output does not
+// start, and a value that does not fit a control leaves it as it was.
+TEST_F(SettingsTest, ScopeAndOutputBoxesComeBackWithTheOutputOff) {
+  StartApp();
+  Find<QComboBox>("ComboBoxFreq")->setCurrentIndex(13);
+  Find<QComboBox>("ComboBoxSampleSize")->setCurrentIndex(3);
+  Find<QComboBox>("ComboBoxTrigEdge")->setCurrentIndex(1);
+  Find<QAbstractSlider>("ScrollBarTrigPos")->setValue(20);
+  Find<QGroupBox>("Radio_CH2Gain")->findChildren<QRadioButton*>()[5]->click();
+  Find<QComboBox>("ComboBoxWaveType")->setCurrentIndex(2);
+  Find<QComboBox>("ComboBoxDacVpp")->setCurrentText(QStringLiteral("1234"));
+  Find<QLineEdit>("EditDacInput")->setText(QStringLiteral("-1500"));
+  Find<QComboBox>("ComboBoxTVCC")->setCurrentText(QStringLiteral("1.8"));
+  CloseApp();
+  const QByteArray ini = ReadConfigFile("app.ini");
+  EXPECT_TRUE(ini.contains("[Scope]") && ini.contains("[Outputs]")) << ini.constData();
+  WriteConfigFile("app.ini", QByteArray(ini).replace("ComboBoxTrigChan = #0", "ComboBoxTrigChan = #9"));
+
+  StartApp();
+  EXPECT_EQ(Find<QComboBox>("ComboBoxFreq")->currentIndex(), 13);
+  EXPECT_EQ(Find<QComboBox>("ComboBoxSampleSize")->currentIndex(), 3);
+  EXPECT_EQ(Find<QComboBox>("ComboBoxTrigEdge")->currentIndex(), 1);
+  EXPECT_EQ(Find<QComboBox>("ComboBoxTrigChan")->currentIndex(), 0);
+  EXPECT_EQ(Find<QAbstractSlider>("ScrollBarTrigPos")->value(), 20);
+  EXPECT_TRUE(Find<QGroupBox>("Radio_CH2Gain")->findChildren<QRadioButton*>()[5]->isChecked());
+  EXPECT_EQ(Find<QComboBox>("ComboBoxWaveType")->currentIndex(), 2);
+  EXPECT_EQ(Find<QComboBox>("ComboBoxDacVpp")->currentText(), QStringLiteral("1234"));
+  EXPECT_EQ(Find<QLineEdit>("EditDacInput")->text(), QStringLiteral("-1500"));
+  EXPECT_EQ(Find<QComboBox>("ComboBoxTVCC")->currentText(), QStringLiteral("1.8"));
+  EXPECT_EQ(Find<QLabel>("LabelDacState")->text(), QStringLiteral("输出关闭"));
 }
 
 TEST_F(SettingsTest, TheCalibrationWindowKeepsItsInitGuard) {

@@ -44,7 +44,7 @@ TEST_F(WindowTest, FrameAsDesigned) {
                               QStringLiteral("系统设置")};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(pages->tabText(i), titles[i]);
   EXPECT_EQ(pages->currentIndex(), 0);
-  EXPECT_EQ(Find<QLabel>("StatusPanelOnline")->text(), QStringLiteral("联机状态："));
+  EXPECT_TRUE(Find<QLabel>("StatusPanelOnline")->text().startsWith(QStringLiteral("联机状态：")));
   EXPECT_EQ(Find<QLabel>("StatusPanelVersion")->text(), QStringLiteral("版本：V0.9 ,  " KORVATO_RELEASE_DATE));
   QStringList menus;
   for (QAction* a : w.menuBar()->actions()) menus << a->text();

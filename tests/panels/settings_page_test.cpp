@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "base/app_settings.h"
@@ -57,9 +58,20 @@ class SettingsPageTest : public ::testing::Test {
       return was;
     });
     QObject::connect(&page_, &SettingsPage::luaOutputLine, [this](const QString& t) { luaOut_ << t; });
+    oldConfirm_ = SetConfirmHook([this](QWidget*, const QString& text) {
+      asked_ << text;
+      return yes_;
+    });
+    page_.SetResearchDelay(0);
     page_.SetLink(&link_);
   }
-  void TearDown() override { SetMessageHook(old_); }
+  void TearDown() override {
+    SetMessageHook(old_);
+    SetConfirmHook(oldConfirm_);
+  }
+  ConfirmHook oldConfirm_;
+  QStringList asked_;
+  bool yes_ = true;
 
   template <typename W>
   W* Find(const char* name) {
@@ -192,6 +204,13 @@ TEST_F(SettingsPageTest, NetworkWriteChecksThenBroadcastsToTheChosenMac) {
   Find<QLineEdit>("EditLocalIP")->setText(QStringLiteral("127.0.0.9"));
   Find<QLineEdit>("EditJkxPort")->setText(QStringLiteral("100"));
   Find<QLineEdit>("EditSysPort")->setText(QStringLiteral("65535"));
+  // Asked first: a no writes nothing.
+  yes_ = false;
+  Click("Button1");
+  ASSERT_EQ(asked_.size(), 1);
+  EXPECT_TRUE(asked_[0].contains(QStringLiteral("IP 127.0.0.9"))) << asked_[0].toStdString();
+  EXPECT_TRUE(link_.requests().empty());
+  yes_ = true;
   Click("Button1");
   ASSERT_EQ(link_.requests().size(), 1u);
   EXPECT_EQ(link_.requests()[0].kind, Kind::BroadcastWrite);
@@ -201,6 +220,9 @@ TEST_F(SettingsPageTest, NetworkWriteChecksThenBroadcastsToTheChosenMac) {
             frame::BroadcastWriteRegisters({0x02, 0x4B, 0x56, 0x00, 0x00, 0x02}, NET_LOCAL_IP, words));
   EXPECT_EQ(Find<QLabel>("LabelResult")->text(), QStringLiteral("---"));
   EXPECT_EQ(messages_.size(), qsizetype(std::size(refused)));
+  // Then it searches again, to show the instrument at its new address.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link_.requests().size() == 2; }, 1000));
+  EXPECT_EQ(link_.requests()[1].kind, Kind::Search);
 }
 
 TEST_F(SettingsPageTest, ClockSyncWritesTheInjectedTimeAndReportsTheAcknowledgement) {
