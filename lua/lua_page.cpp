@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -13,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "base/app_settings.h"
+#include "base/atomic_file.h"
 #include "base/cp936.h"
 #include "base/dialog_folder.h"
 #include "comm/core_texts.h"
@@ -144,6 +147,7 @@ LuaPage::LuaPage(QWidget* parent) : QWidget(parent) {
 
   auto* right = new QVBoxLayout;
   auto* clear = Button(this, tr("清屏"), "Button27");
+  auto* save = Button(this, tr("保存输出"), "ButtonSaveLuaOut");
   udp_ = CheckBox(this, LuaPageText::ListenerCaption(printPort_), "CheckBoxUDP777", false);
   wrap_ = CheckBox(this, tr("打印文本自动换行"), "CheckBoxLuaWordWrap", true);
   out_ = new QPlainTextEdit(this);
@@ -157,7 +161,11 @@ LuaPage::LuaPage(QWidget* parent) : QWidget(parent) {
   out_->setTabStopDistance(2 * base * base / 4);
   out_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   view_ = std::make_unique<LuaOutputView>(out_);
-  right->addWidget(clear, 0, Qt::AlignLeft);
+  auto* outputButtons = new QHBoxLayout;
+  outputButtons->addWidget(clear);
+  outputButtons->addWidget(save);
+  outputButtons->addStretch(1);
+  right->addLayout(outputButtons);
   right->addWidget(udp_);
   right->addWidget(wrap_);
   right->addWidget(out_, 1);
@@ -170,6 +178,7 @@ LuaPage::LuaPage(QWidget* parent) : QWidget(parent) {
   connect(run2, &QPushButton::clicked, this, &LuaPage::Button63Click);
   connect(programmer, &QPushButton::clicked, this, &LuaPage::Button64Click);
   connect(clear, &QPushButton::clicked, this, &LuaPage::Button27Click);
+  connect(save, &QPushButton::clicked, this, &LuaPage::ButtonSaveLuaOutClick);
   // Clicked, not toggled: the page unchecks the box itself when a port
   // cannot be opened.
   connect(udp_, &QCheckBox::clicked, this, &LuaPage::CheckBoxUDP777Click);
@@ -330,6 +339,19 @@ void LuaPage::RunCommand(int row) {
 }
 
 void LuaPage::Button27Click() { view_->Clear(); }
+
+void LuaPage::ButtonSaveLuaOutClick() {
+  const QString start =
+      QDir(DialogFolder(path_->text()))
+          .filePath(QStringLiteral("lua_output_%1.txt")
+                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+  const QString path = saveDialog_ ? saveDialog_(this)
+                                   : QFileDialog::getSaveFileName(this, tr("保存输出"), start, tr("文本文件 (*.txt)"));
+  if (path.isEmpty()) return;
+  QString error;
+  if (!WriteFileAtomic(path, (out_->toPlainText() + QLatin1Char('\n')).toUtf8(), &error))
+    ShowMessage(this, tr("无法写入文件 %1：\n%2").arg(QDir::toNativeSeparators(path), error), MessageLevel::Critical);
+}
 
 void LuaPage::CheckBoxLuaWordWrapClick() {
   out_->setLineWrapMode(wrap_->isChecked() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);

@@ -41,6 +41,8 @@ class LuaPage : public QWidget {
   // How "打开文件" asks for a file (tests answer in the user's place).
   using OpenDialog = std::function<QString(QWidget* parent)>;
   void SetOpenDialog(OpenDialog dialog) { openDialog_ = std::move(dialog); }
+  // How "保存输出" asks for the file to write (tests answer for the user).
+  void SetSaveDialog(OpenDialog dialog) { saveDialog_ = std::move(dialog); }
   quint16 printPort() const { return printPort_; }
   const PrintListener& listener() const { return listener_; }
 
@@ -72,7 +74,8 @@ class LuaPage : public QWidget {
   void Button39Click() { RunCommand(13); }
   void Button40Click() { RunCommand(14); }
   void Button41Click() { RunCommand(15); }
-  void Button27Click();  // "清屏"
+  void Button27Click();          // "清屏"
+  void ButtonSaveLuaOutClick();  // "保存输出": the output box into a UTF-8 text file
   void CheckBoxUDP777Click();
   void CheckBoxLuaWordWrapClick();
   void Button64Click() { emit programmerRequested(); }
@@ -110,6 +113,7 @@ class LuaPage : public QWidget {
   quint16 printPort_ = kPrintPort;
   bool fileLog_ = true;
   OpenDialog openDialog_;
+  OpenDialog saveDialog_;
 };
 
 }  // namespace korvato

@@ -646,6 +646,20 @@
         <source>文件过大(&gt;64K)</source>
         <translation>File too large (&gt;64K)</translation>
     </message>
+    <message>
+        <source>保存输出</source>
+        <translation>Save output</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>无法写入文件 %1：
+%2</source>
+        <translation>Cannot write the file %1:
+%2</translation>
+    </message>
 </context>
 <context>
     <name>korvato::MeasurementPanel</name>

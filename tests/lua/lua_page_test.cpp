@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QNetworkDatagram>
@@ -343,7 +344,8 @@ TEST_F(LuaPageTest, APortThatCannotBeBoundLeavesTheBoxUnchecked) {
   EXPECT_GT(out[0].size(), QStringLiteral("UDP %1监听端口打开失败：").arg(port).size());  // with the reason
 
   // A privileged port names the one command that enables the relay.
-  const QStringList hint = LuaPageText::ListenerFailed(777, QStringLiteral("denied"), true, PrintRelay::EnableCommand());
+  const QStringList hint =
+      LuaPageText::ListenerFailed(777, QStringLiteral("denied"), true, PrintRelay::EnableCommand());
   ASSERT_EQ(hint.size(), 2);
   EXPECT_EQ(hint[0], QStringLiteral("UDP 777监听端口打开失败：denied"));
   EXPECT_TRUE(hint[1].endsWith(QStringLiteral("sudo setcap cap_net_bind_service=ep ") + PrintRelay::Path()))
@@ -386,6 +388,25 @@ TEST_F(LuaPageTest, ClockAndProgrammerButtonsAskTheWindow) {
   Click("Button64");
   EXPECT_EQ(clock, 1);
   EXPECT_EQ(programmer, 1);
+}
+
+// "保存输出" writes the box as it reads, UTF-8; a file that cannot be
+// written says so and names it.
+TEST_F(LuaPageTest, SaveOutputWritesTheBoxToAFile) {
+  page.AddOutputLine(QStringLiteral("第一行"));
+  page.AddOutputLine(QStringLiteral("second"));
+  QString answer = dir.filePath(QStringLiteral("out.txt"));
+  page.SetSaveDialog([&](QWidget*) { return answer; });
+  Click("ButtonSaveLuaOut");
+  QFile f(answer);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(f.readAll()), Out().join(QLatin1Char('\n')) + QLatin1Char('\n'));
+  EXPECT_TRUE(Out().contains(QStringLiteral("第一行")));
+  EXPECT_TRUE(messages.isEmpty());
+  answer = dir.filePath(QStringLiteral("missing/out.txt"));
+  Click("ButtonSaveLuaOut");
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(answer))) << messages[0].toStdString();
 }
 
 }  // namespace
