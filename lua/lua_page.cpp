@@ -348,9 +348,9 @@ void LuaPage::ButtonSaveLuaOutClick() {
   const QString path = saveDialog_ ? saveDialog_(this)
                                    : QFileDialog::getSaveFileName(this, tr("保存输出"), start, tr("文本文件 (*.txt)"));
   if (path.isEmpty()) return;
-  QString error;
-  if (!WriteFileAtomic(path, (out_->toPlainText() + QLatin1Char('\n')).toUtf8(), &error))
-    ShowMessage(this, tr("无法写入文件 %1：\n%2").arg(QDir::toNativeSeparators(path), error), MessageLevel::Critical);
+  if (const WriteResult written = WriteFileAtomic(path, (out_->toPlainText() + QLatin1Char('\n')).toUtf8()); !written)
+    ShowMessage(this, tr("无法写入文件 %1：\n%2").arg(QDir::toNativeSeparators(path), written.reason),
+                MessageLevel::Critical);
 }
 
 void LuaPage::CheckBoxLuaWordWrapClick() {
