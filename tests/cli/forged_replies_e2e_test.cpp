@@ -12,6 +12,7 @@
 #include "cli_run.h"
 #include "link/bytes.h"
 #include "link/crc.h"
+#include "search_record.h"
 
 namespace korvato::test {
 namespace {
@@ -48,16 +49,6 @@ Bytes AnswerTo(const QByteArray& request) {
   return {};
 }
 
-Bytes SearchRecord() {
-  Bytes rec{0x02, 0x00, 0x00, 0x00, 0x00, 0x09, 0x01, 0x03, 42};
-  rec.resize(6 + 3 + 42, 0x00);
-  Bytes frame(rec.begin() + 6, rec.end());
-  AppendCrc(frame);
-  rec.resize(6);
-  rec.insert(rec.end(), frame.begin(), frame.end());
-  return rec;
-}
-
 // The instrument's address and port, where nothing answers unless asked to,
 // and two forgers that answer every request it receives: one on another
 // host at the instrument's port, one on the instrument's host at another.
@@ -80,7 +71,7 @@ struct ForgingPeer {
       auto send = [&](QUdpSocket& s, const Bytes& b) {
         s.writeDatagram(reinterpret_cast<const char*>(b.data()), qint64(b.size()), from, port);
       };
-      send(otherHost, SearchRecord());
+      send(otherHost, SearchRecord(0x09));
       send(otherHost, answer);
       send(otherPort, answer);
       if (genuine) send(instrument, answer);

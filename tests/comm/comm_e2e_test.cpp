@@ -18,6 +18,7 @@
 #include "link/crc.h"
 #include "link/frame.h"
 #include "link/registers.h"
+#include "search_record.h"
 #include "sim_process.h"
 
 using namespace korvato;
@@ -237,14 +238,7 @@ TEST_F(LinkE2E, OnlyTheInstrumentsOwnAnswerIsTaken) {
   Bytes reply{0x01, 0x03, 48};
   reply.resize(3 + 48, 0);
   AppendCrc(reply);
-  Bytes record{0x02, 0, 0, 0, 0, 0x07, 0x01, 0x03, 42};
-  record.resize(6 + 3 + 42, 0);
-  {
-    Bytes f(record.begin() + 6, record.end());
-    AppendCrc(f);
-    record.resize(6);
-    record.insert(record.end(), f.begin(), f.end());
-  }
+  const Bytes record = test::SearchRecord(0x07);
   auto send = [&](QUdpSocket& s, const Bytes& b) {
     s.writeDatagram(reinterpret_cast<const char*>(b.data()), qint64(b.size()), QHostAddress::LocalHost,
                     tcp.udpLocalPort());
