@@ -236,7 +236,8 @@ void LinkEngine::OnSerialReadable() {
         core_->receive.OnReceived(bytes, size_t(n));
         Trace(false, true, {}, 0, bytes, size_t(n), false, ParseDropped(dropped));
       } else {
-        Trace(false, true, {}, 0, bytes, size_t(n), false, "print text: UDP is the interface");
+        Trace(false, true, {}, 0, bytes, size_t(n), false,
+              "serial text while UDP is the interface: taken as print text");
         core_->receive.OnPrintText(bytes, size_t(n));
       }
       NoteReply(flag, arrived);
