@@ -126,6 +126,10 @@ void TForm1::BuildMenu() {
   languageMenu_ = AddLanguageMenu(help, [this](const QString& setting) { LanguageClick(setting); });
 }
 
+// The version panel shows the window design's own text; the release date of
+// the package is the one --version, the changelog and the metainfo carry.
+constexpr const char* kWindowDesignDate = "2020-09-22";
+
 void TForm1::BuildStatusBar() {
   auto* bar = statusBar();
   bar->setObjectName(QStringLiteral("StatusBar1"));
@@ -138,11 +142,25 @@ void TForm1::BuildStatusBar() {
   onlineTimer_->setInterval(1000);
   connect(onlineTimer_, &QTimer::timeout, this, &TForm1::ShowConnection);
   auto* version =
-      new QLabel(tr("版本：V%1 ,  %2").arg(QStringLiteral(KORVATO_VERSION), QStringLiteral(KORVATO_RELEASE_DATE)), bar);
+      new QLabel(tr("版本：V%1 ,  %2").arg(QStringLiteral(KORVATO_VERSION), QLatin1String(kWindowDesignDate)), bar);
   version->setObjectName(QStringLiteral("StatusPanelVersion"));
   version->setMinimumWidth(100);
+  // Shown while replies are being lost, so a lossy link is seen before it
+  // fails; empty on a clean one.
+  auto* loss = new QLabel(bar);
+  loss->setObjectName(QStringLiteral("StatusPanelReplyLoss"));
+  auto* lossTimer = new QTimer(loss);
+  connect(lossTimer, &QTimer::timeout, loss, [this, loss] {
+    const int lost = tcp_ ? tcp_->lostReplies() : 0;
+    const QString text = lost ? tr("最近 %2 个应答中丢失 %1 个").arg(lost).arg(tcp_->awaitedReplies()) : QString();
+    if (loss->text() == text) return;
+    loss->setText(text);
+    loss->setAccessibleName(text);
+  });
+  lossTimer->start(1000);
   bar->addWidget(online);
   bar->addWidget(version);
+  bar->addWidget(loss);
 }
 
 QWidget* TForm1::BuildScopePage() {

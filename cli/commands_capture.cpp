@@ -22,6 +22,11 @@ struct CaptureArgs {
   std::vector<std::string> decode;
 };
 
+// Tries of the set-up write that came back damaged, and capture requests left
+// unanswered in a row once the instrument has answered, before a lossy link
+// is taken for a dead one.
+constexpr int kTries = 3;
+
 void runCapture(const Connection& c, const CaptureSetup& s, const CaptureFile& file, const std::string& rate,
                 const std::vector<decode::DecodeSpec>& decoders, Report& out);
 
@@ -54,8 +59,13 @@ void runCapture(const Connection& c, const CaptureSetup& s, const CaptureFile& f
   t.start();
   // The start must be acknowledged before the cycle begins: a late echo
   // could pass for the reply to the capture request and shift every page.
-  const auto started =
-      session.submitAndWait(Request::WriteBlock(kAcquisitionBlock, s.acquisitionBlock()), Lane::InOrder);
+  // Writing the set-up again is harmless, so a damaged answer is asked
+  // again; a silent instrument still ends the command after one wait.
+  std::optional<Completion> started;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    started = session.submitAndWait(Request::WriteBlock(kAcquisitionBlock, s.acquisitionBlock()), Lane::InOrder);
+    if (!started || started->outcome != Outcome::TimedOut || !session.bytesArrived()) break;
+  }
   session.throwIfLinkLost();
   if (!started) throw Failure("interrupted");
   if (started->outcome != Outcome::Answered) throw Failure("the capture start: " + session.failure(*started));
@@ -70,12 +80,16 @@ void runCapture(const Connection& c, const CaptureSetup& s, const CaptureFile& f
   const int failuresBefore = tcp.failureCount();
   tcp.SetDepthIndex(s.depthIndex);
   tcp.SetAutoReadWave(true);
-  // A page lost on the way makes the worker start the cycle again; a capture
-  // request without a reply counts as a failure and ends the command.
+  // A lost page is asked again by the worker; a capture request without a
+  // reply ends the cycle and the worker starts another, so only a run of
+  // unanswered capture requests ends the command.
   const int pages = int(s.depth() / 256) * 2;
   const int limitMs = 10000 + pages * c.timeoutMs;
   const bool done = session.waitFor(
-      [&] { return samples || tcp.failureCount() > failuresBefore || interrupted() || session.linkLost(); }, limitMs);
+      [&] {
+        return samples || tcp.failureCount() >= failuresBefore + kTries || interrupted() || session.linkLost();
+      },
+      limitMs);
   tcp.SetAutoReadWave(false);
   tcp.CaptureTaken();
   // The cycle ends with the readings; the link then parks before the next.

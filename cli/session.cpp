@@ -76,8 +76,18 @@ bool Session::waitFor(const std::function<bool()>& done, int ms) {
   while (!done()) {
     if (t.elapsed() >= ms) return false;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (connection_.trace) TraceReplyLoss();
   }
   return true;
+}
+
+// A lossy link shows in the trace as it gets worse or better.
+void Session::TraceReplyLoss() {
+  const int lost = tcp_->lostReplies();
+  if (lost == tracedLoss_) return;
+  tracedLoss_ = lost;
+  report_.trace((connection_.tag.empty() ? "" : connection_.tag + " ") + std::to_string(lost) + " of the last " +
+                std::to_string(tcp_->awaitedReplies()) + " replies lost");
 }
 
 void Session::drain() {
@@ -134,6 +144,11 @@ std::string Session::failure(const Completion& c) const {
 
 void Session::throwIfLinkLost() const {
   if (linkLost()) throw Failure("serial port " + connection_.serialPath + " closed (instrument unplugged?)");
+}
+
+bool Session::bytesArrived() const {
+  std::lock_guard lock(wireMu_);
+  return !sinceSent_.empty();
 }
 
 std::string Session::noReply(int ms) const {

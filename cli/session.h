@@ -53,9 +53,13 @@ class Session {
   // "no reply from the instrument at … within … ms", or what came instead
   // when bytes arrived that made no reply (a damaged frame).
   std::string noReply(int ms) const;
+  // Bytes came from the instrument since the last request, only no reply.
+  bool bytesArrived() const;
 
  private:
   void OnWire(const TFormTcp::WireEvent& e);
+  void TraceReplyLoss();
+  int tracedLoss_ = 0;
 
   Connection connection_;
   Report& report_;

@@ -182,6 +182,8 @@ void TFormTcp::CaptureTaken() {
 LinkActivity TFormTcp::activity() const { return engine_->core().worker.activity(); }
 std::optional<JobKind> TFormTcp::runningJob() const { return engine_->core().worker.runningJob(); }
 int TFormTcp::failureCount() const { return engine_->core().worker.failureCount.load(); }
+int TFormTcp::lostReplies() const { return engine_->core().worker.replyLoss.lost(); }
+int TFormTcp::awaitedReplies() const { return engine_->core().worker.replyLoss.seen(); }
 quint64 TFormTcp::droppedDatagrams() const { return engine_->droppedDatagrams.load(); }
 
 quint64 TFormTcp::droppedReplies() const { return engine_->droppedReplies.load(); }

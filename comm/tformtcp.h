@@ -58,6 +58,9 @@ class TFormTcp : public InstrumentLink {
   LinkActivity activity() const override;
   std::optional<JobKind> runningJob() const override;
   int failureCount() const override;
+  // Of the replies awaited lately (the last 100 at most), how many were lost.
+  int lostReplies() const;
+  int awaitedReplies() const;
 
   // The wait for the reply of a request that names none (0: its lane's
   // own) and of each request of the Lua, file and read-back jobs (0: their

@@ -166,14 +166,28 @@ bool Worker::BreakIn() {
 }
 
 void Worker::PageReply(uint16_t firstPage, uint32_t timeoutMs, uint32_t nextState) {
+  const uint32_t again = firstPage == CH1_WAVE_PAGE ? kCh1PageSend : kCh2PageSend;
   if (Reply()) {
+    replyLoss.Note(false);
     ++page_;
+    pageRetries_ = 0;
+    pageAnswered_ = true;
     const uint32_t pages = Depth() / 256;
     sink_.CaptureProgress((firstPage == CH1_WAVE_PAGE ? 0 : pages) + (page_ - firstPage), 2 * pages);
-    const uint32_t again = firstPage == CH1_WAVE_PAGE ? kCh1PageSend : kCh2PageSend;
     SetState(page_ < firstPage + pages ? again : nextState);
+    return;
   }
-  if (SinceStamp() > timeoutMs) SetState(kIdle);
+  // The long wait is for the instrument finishing its capture; once a page
+  // has come, a page that does not come soon was lost.
+  const uint32_t limit = pageAnswered_ || pageRetries_ ? std::min(timeoutMs, kShortPageMs) : timeoutMs;
+  if (SinceStamp() <= limit) return;
+  replyLoss.Note(true);
+  if (pageRetries_ < kPageRetries) {
+    ++pageRetries_;
+    SetState(again);
+    return;
+  }
+  SetState(kIdle);
 }
 
 void Worker::StepIdle() {
@@ -220,6 +234,7 @@ void Worker::WaitPosted(uint32_t defaultTimeoutMs) {
     outcome = Outcome::TimedOut;
   else
     return;
+  replyLoss.Note(outcome == Outcome::TimedOut);
   SetState(kIdle);
   Complete(std::exchange(postedId_, 0), outcome);
 }
@@ -257,6 +272,7 @@ void Worker::QueueInOrder(Request request, RequestId id) {
 }
 
 void Worker::EndHold(Outcome outcome) {
+  if (outcome != Outcome::LinkDown) replyLoss.Note(outcome == Outcome::TimedOut);
   holdForImmediate_ = false;
   Complete(std::exchange(holdId_, 0), outcome);
 }
@@ -331,11 +347,15 @@ void Worker::StepMachine() {
       break;
     case kCaptureRequestWait:
       if (Reply()) {
+        replyLoss.Note(false);
         failureCount = 0;
         page_ = CH1_WAVE_PAGE;
+        pageRetries_ = 0;
+        pageAnswered_ = false;
         SetState(kCh1PageSend);
       }
       if (SinceStamp() >= 1001) {
+        replyLoss.Note(true);
         ++failureCount;
         SetState(kIdle);
       }

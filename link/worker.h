@@ -13,6 +13,7 @@
 #include "instrument_state.h"
 #include "mailbox.h"
 #include "outstanding.h"
+#include "reply_loss.h"
 #include "request.h"
 #include "sender.h"
 #include "sink.h"
@@ -166,6 +167,16 @@ class Worker {
   std::atomic<uint32_t> captureComplete{0};
   // Failure count of the waveform reader, read by the connection watchdog.
   std::atomic<int> failureCount{0};
+  // Replies awaited lately and how many of them were lost; the jobs note
+  // theirs here too.
+  ReplyLossWindow replyLoss;
+
+  // A capture page that is not answered in time is asked again, up to this
+  // many times, each after the short page time-out: the instrument keeps its
+  // capture until the next capture request, so a page read twice holds the
+  // same samples, and one lost page no longer costs the whole cycle.
+  static constexpr int kPageRetries = 3;
+  static constexpr uint32_t kShortPageMs = 100;
 
  private:
   void StepMachine();
@@ -202,6 +213,8 @@ class Worker {
   std::atomic<uint32_t> state_{kIdle};
   uint32_t stamp_ = 0;
   uint16_t page_ = 0;
+  int pageRetries_ = 0;
+  bool pageAnswered_ = false;  // a page of this cycle came: the capture is ready
   MailboxCommand taken_;
   std::deque<Queued> immediate_;
   bool holdForImmediate_ = false;

@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kFileChunk = 1024;
 constexpr uint32_t kFileTimeoutMs = 3001;
-constexpr int kFileSends = 4;  // time-outs of one entry before it gives up
+constexpr int kFileSends = 4;  // time-outs of one block before the job gives up
 constexpr uint32_t kFileHeader = 21;
 
 }  // namespace
@@ -134,8 +134,10 @@ void FileJob::SendChunk(Worker& w) {
   w.SetState(kFileWait);
 }
 
-// The retry count covers the whole entry, not each block.
+// The retry count is each block's own: scattered losses over a long file do
+// not add up, while a dead link still ends the job after the same sends.
 void FileJob::Timeout(Worker& w) {
+  w.replyLoss.Note(true);
   if (++retries_ < kFileSends) {
     Stage(w, JobStep::FileResend, path_);
     w.SetState(kFileSend);
@@ -199,6 +201,8 @@ void FileJob::Step(Worker& w) {
       break;
     case kFileWait:
       if (w.Reply()) {
+        w.replyLoss.Note(false);
+        retries_ = 0;
         const uint8_t result = w.instrument().blockResult;
         if (result == 0) {
           offset_ += chunk_;

@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kReadChunk = 1024;
 constexpr uint32_t kReadTimeoutMs = 1001;
-constexpr int kReadSends = 4;  // misses of the whole job before it gives up
+constexpr int kReadSends = 4;  // misses of one block before the job gives up
 
 }  // namespace
 
@@ -41,7 +41,10 @@ bool ReadbackJob::ChunkStored(Worker& w) const {
 
 // A time-out, or a reply the decoder refused (non-zero status, address out of
 // range): both count against the job's retries.
+// Each block has its own count: scattered losses over a long read do not add
+// up, while a dead link still ends the job after the same sends.
 void ReadbackJob::Miss(Worker& w) {
+  w.replyLoss.Note(true);
   if (++retries_ < kReadSends) {
     w.SetState(kReadSend);
     return;
@@ -111,6 +114,8 @@ void ReadbackJob::Step(Worker& w) {
           Miss(w);
           return;
         }
+        w.replyLoss.Note(false);
+        retries_ = 0;
         const auto& scratch = w.instrument().transfer;
         std::copy_n(scratch.begin(), kReadChunk, data_.begin() + offset_);
         offset_ += kReadChunk;

@@ -1437,6 +1437,10 @@ After the write a new search shows it at its new address.</translation>
         <translation>Connection:</translation>
     </message>
     <message>
+        <source>最近 %2 个应答中丢失 %1 个</source>
+        <translation>%1 of the last %2 replies lost</translation>
+    </message>
+    <message>
         <source>版本：V%1 ,  %2</source>
         <translation>Version: V%1 ,  %2</translation>
     </message>

@@ -45,7 +45,7 @@ TEST_F(WindowTest, FrameAsDesigned) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(pages->tabText(i), titles[i]);
   EXPECT_EQ(pages->currentIndex(), 0);
   EXPECT_TRUE(Find<QLabel>("StatusPanelOnline")->text().startsWith(QStringLiteral("联机状态：")));
-  EXPECT_EQ(Find<QLabel>("StatusPanelVersion")->text(), QStringLiteral("版本：V0.9 ,  " KORVATO_RELEASE_DATE));
+  EXPECT_EQ(Find<QLabel>("StatusPanelVersion")->text(), QStringLiteral("版本：V0.9 ,  2020-09-22"));
   QStringList menus;
   for (QAction* a : w.menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, (QStringList{QStringLiteral("文件"), QStringLiteral("帮助")}));

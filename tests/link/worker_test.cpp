@@ -90,10 +90,9 @@ TEST_F(WorkerFixture, TimeOuts) {
     uint32_t lastWaiting;  // elapsed ms at which it still waits
     uint32_t waitingState;
   };
-  // Silent single write (posted), silent CH1 page, silent CH2 page.
-  const Case cases[] = {{"single write", -1, 1000, kCmdWriteWait},
-                        {"CH1 page", 1, 2000, kCh1PageWait},
-                        {"CH2 page", 5, 100, kCh2PageWait}};
+  // Silent single write (posted), silent capture request; silent pages are
+  // asked again (below).
+  const Case cases[] = {{"single write", -1, 1000, kCmdWriteWait}, {"capture request", 0, 1000, kCaptureRequestWait}};
   for (const auto& c : cases) {
     FakeLink link;
     auto& [clk, tr, sk, mb, st, lc] = link;
@@ -121,6 +120,68 @@ TEST_F(WorkerFixture, TimeOuts) {
     step();
     EXPECT_EQ(lc.worker.state(), kIdle) << c.name;
   }
+}
+
+// A silent page is asked again, the same frame, before the cycle is given
+// up: the first CH1 page after the long wait for the capture, every later one
+// and every retry after the short page time-out.
+TEST_F(WorkerFixture, ASilentPageIsAskedAgainBeforeTheCycleEnds) {
+  struct Case {
+    const char* name;
+    int framesAnswered;  // frames of the cycle answered before the silent page
+    uint32_t firstWaitMs;
+    uint32_t waitingState;
+  };
+  const Case cases[] = {{"first CH1 page", 1, 2000, kCh1PageWait},
+                        {"later CH1 page", 2, 100, kCh1PageWait},
+                        {"CH2 page", 5, 100, kCh2PageWait}};
+  for (const auto& c : cases) {
+    Rig rig;
+    rig.settings.autoReadWave = true;
+    for (int answered = 0; answered <= c.framesAnswered;) {
+      const size_t before = rig.transport.sent.size();
+      rig.Step();
+      if (rig.transport.sent.size() > before && answered++ < c.framesAnswered) rig.AnswerLast();
+    }
+    ASSERT_EQ(rig.State(), c.waitingState) << c.name;
+    const Bytes page = rig.transport.sent.back();
+    uint32_t wait = c.firstWaitMs;
+    for (int retry = 1; retry <= Worker::kPageRetries; ++retry) {
+      rig.clock.now += wait;
+      rig.Step();
+      EXPECT_EQ(rig.State(), c.waitingState) << c.name << ": still waiting before retry " << retry;
+      rig.clock.now += 1;
+      ASSERT_TRUE(rig.StepUntilSent()) << c.name << ": retry " << retry;
+      EXPECT_EQ(rig.transport.sent.back(), page) << c.name;
+      wait = Worker::kShortPageMs;
+    }
+    rig.clock.now += wait + 1;
+    rig.Step();
+    EXPECT_EQ(rig.State(), kIdle) << c.name << ": the budget is spent";
+    EXPECT_EQ(rig.core.worker.failureCount.load(), 0) << c.name << ": the capture request was answered";
+    EXPECT_EQ(rig.core.worker.replyLoss.lost(), 1 + Worker::kPageRetries) << c.name;
+  }
+}
+
+// One lost page costs a resend, not the cycle: the capture completes with the
+// frames of a clean cycle plus the one page asked again.
+TEST_F(WorkerFixture, ALostPageAnsweredOnItsRetryCompletesTheCapture) {
+  settings.autoReadWave = true;
+  int sent = 0;
+  while (sink.captures == 0 && sent < 20) {
+    ASSERT_TRUE(StepUntilSent());
+    if (++sent == 3) {  // CH1 page 1 lost
+      clock.now += Worker::kShortPageMs + 1;
+      continue;
+    }
+    AnswerLast();
+  }
+  Step();
+  EXPECT_EQ(sink.captures, 1);
+  ASSERT_GE(transport.sent.size(), 4u);
+  EXPECT_EQ(transport.sent[2], frame::ReadRegisters(0x2001, 512));
+  EXPECT_EQ(transport.sent[3], frame::ReadRegisters(0x2001, 512));
+  EXPECT_EQ(core.worker.replyLoss.lost(), 1);
 }
 
 TEST_F(WorkerFixture, CaptureRequestTimeOutCountsFailuresAndReplyClearsThem) {
