@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -12,7 +14,10 @@
 namespace korvato {
 namespace {
 
-constexpr int kAnswerMs = 5000;  // the first process may still be building its windows
+// The first process may still be building its windows (seconds on a busy
+// machine) before its event loop answers.
+constexpr int kAnswerMs = 15000;
+constexpr int kRetryMs = 50;
 constexpr char kActivate[] = "activate\n";
 constexpr char kDone[] = "ok\n";
 
@@ -49,9 +54,17 @@ SingleInstance::Claim SingleInstance::claim() {
   QString host, app;
   lock_.getLockInfo(&ownerPid_, &host, &app);
 
+  // The owner takes the lock a moment before it listens: a start in that
+  // moment finds no server yet and tries again until the owner answers.
   QLocalSocket socket;
-  socket.connectToServer(ServerName(folder_));
-  if (!socket.waitForConnected(kAnswerMs)) return Claim::OtherBusy;
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    socket.connectToServer(ServerName(folder_));
+    if (socket.waitForConnected(kAnswerMs)) break;
+    if (waited.elapsed() >= kAnswerMs) return Claim::OtherBusy;
+    QThread::msleep(kRetryMs);
+  }
   socket.write(kActivate);
   if (!socket.waitForBytesWritten(kAnswerMs)) return Claim::OtherBusy;
   QByteArray answer;

@@ -233,8 +233,9 @@ class Package(unittest.TestCase):
             found = set(re.findall(r"(?m)^([A-Z][A-Z ]+)$", text))
             for s in sections:
                 self.assertIn(s, found, prog)
-            # A character lost to a non-UTF-8 locale shows as "?".
-            self.assertNotIn("?", text, prog)
+            # A character lost to a non-UTF-8 locale shows as "?"; the one
+            # question the pages ask is no such loss.
+            self.assertNotIn("?", text.replace("reachable?", "reachable"), prog)
             self.assertIn("sigrok-cli(1)", text, prog)
         cli = run(["man", "-l", "-P", "cat", os.path.join(self.usr, "share/man/man1/korvato-cli.1.gz")],
                   env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")).stdout

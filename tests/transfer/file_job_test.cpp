@@ -154,10 +154,22 @@ TEST_F(FileJobTest, LostRepliesAreResentUpToThreeTimesAnEntry) {
   EXPECT_TRUE(log.back().starts_with("传输成功 ("));
 }
 
-TEST_F(FileJobTest, TheFourthTimeOutWithinOneEntryEndsTheJob) {
+// Each block has its own four sends: losses on different blocks do not add
+// up, four in a row on one block end the job.
+TEST_F(FileJobTest, LossesOnDifferentBlocksDoNotAddUp) {
   AddFile("/app", "a.bin", Pattern(5000));
   AddFile("/app", "b.bin", Pattern(10));
   peer.dropNth = {1, 3, 5, 7};  // one loss on each of four different blocks
+  Transfer();
+  const auto log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "--继续重传"), 4);
+  EXPECT_TRUE(peer.files.count("0:/KORVATO/b.bin"));
+}
+
+TEST_F(FileJobTest, FourTimeOutsOfOneBlockEndTheJob) {
+  AddFile("/app", "a.bin", Pattern(5000));
+  AddFile("/app", "b.bin", Pattern(10));
+  peer.dropNth = {3, 4, 5, 6};  // the second block, four times
   const uint32_t start = clock.now;
   Transfer();
   EXPECT_GE(clock.now - start, 4 * 3001u);

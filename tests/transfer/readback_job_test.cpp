@@ -82,12 +82,12 @@ TEST_F(ReadbackJobTest, RefusedRepliesAreReadAgain) {
   }
 }
 
-TEST_F(ReadbackJobTest, FourMissesEndTheJobWithoutAFile) {
+TEST_F(ReadbackJobTest, FourMissesOfOneBlockEndTheJobWithoutAFile) {
   int bent = 0;
   peer.bend = [&](const Bytes& req, Bytes& reply) {
     if (++bent == 1 || bent == 3)
       reply.clear();                    // lost: two time-outs
-    else if (bent == 2 || bent == 5) {  // refused: two more misses
+    else if (bent == 2 || bent == 4) {  // refused: two more misses of the same block
       reply[3] = 2;
       reply.resize(reply.size() - 2);
       AppendCrc(reply);

@@ -106,8 +106,8 @@ TEST_F(SimFileTest, TwoLostRepliesAreResent) {
   EXPECT_TRUE(log.back().starts_with("传输成功 ("));
 }
 
-TEST_F(SimFileTest, TheFourthTimeOutOfOneEntryEndsTheTransfer) {
-  StartUdp({"--drop-nth", "10,200,300,400"});
+TEST_F(SimFileTest, TheFourthTimeOutOfOneBlockEndsTheTransfer) {
+  StartUdp({"--drop-nth", "200,201,202,203"});  // one block, four times
   link.fastTimeouts = true;
   File("", "big.bin", Pattern(1 << 20, 5));
   File("", "after.lua", Pattern(10, 6));
