@@ -322,7 +322,12 @@ TEST_F(SettingsPageTest, UpgradeFilesAreConvertedOrRefused) {
       EXPECT_TRUE(messages_[0].startsWith(shown)) << messages_[0].toStdString();
     } else {
       EXPECT_TRUE(messages_.isEmpty()) << c.name;
-      EXPECT_EQ(Log().mid(logBefore.size()), c.shown ? QStringList{shown} : QStringList{}) << c.name;
+      // The conversion, when there was one, then the file's name, size and CRC.
+      const QStringList added = Log().mid(logBefore.size());
+      ASSERT_EQ(added.size(), c.shown ? 2 : 1) << c.name;
+      if (c.shown) EXPECT_EQ(added.front(), shown) << c.name;
+      EXPECT_TRUE(added.back().startsWith(QStringLiteral("固件文件 ") + QString::fromLatin1(c.name)))
+          << added.back().toStdString();
     }
   }
 }
