@@ -35,6 +35,7 @@
 #include "panels/message_hook.h"
 #include "panels/mode_panel.h"
 #include "panels/outputs_panel.h"
+#include "panels/scope_keys.h"
 #include "panels/scope_panel.h"
 #include "panels/settings_page.h"
 #include "programmer/tformprog.h"
@@ -71,7 +72,7 @@ TForm1::TForm1(const QString& configDir, QWidget* parent) : QMainWindow(parent),
   setCentralWidget(pages);
   // Chart2 shares the oscilloscope's cursor and marker handlers.
   connect(logic_->chartMouse(), &ChartMouse::moved, scope_, &ScopePanel::ChartMouseMove);
-  connect(logic_->chartMouse(), &ChartMouse::pressed, scope_, &ScopePanel::ChartMouseDown);
+  connect(logic_->chartMouse(), &ChartMouse::clicked, scope_, &ScopePanel::ChartMouseDown);
   BuildMenu();
   BuildStatusBar();
 
@@ -123,6 +124,7 @@ void TForm1::BuildMenu() {
   n10->setObjectName(QStringLiteral("N10"));
   connect(n9, &QAction::triggered, this, &TForm1::N9Click);
   connect(n10, &QAction::triggered, this, &TForm1::N10Click);
+  ScopeKeys::AddHelpMenu(help);
   languageMenu_ = AddLanguageMenu(help, [this](const QString& setting) { LanguageClick(setting); });
 }
 

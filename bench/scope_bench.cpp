@@ -1,6 +1,8 @@
 // The oscilloscope page drawing captures, offscreen. Run by scenario_scope.sh.
 //   scope_bench refresh DEPTH N   median ms of both channels refreshed from a
 //                                 finished capture and replotted
+//   scope_bench analysis DEPTH N  median ms of the measurements and the
+//                                 spectrum of both channels of a capture
 //   scope_bench capture PORT N    median ms from the last page reply of a 16K
 //                                 capture arriving to the chart replotted,
 //                                 through the real link (UDP to korvato-sim on
@@ -26,6 +28,8 @@
 
 #include "comm/tformtcp.h"
 #include "link/registers.h"
+#include "panels/model/spectrum.h"
+#include "panels/model/waveform_measurements.h"
 #include "panels/scope_panel.h"
 
 using namespace korvato;
@@ -62,6 +66,23 @@ void Refresh(ScopePanel& scope, uint32_t depth, int n) {
     if (i >= 3) ms.push_back(MsSince(t));  // warm-up
     QCoreApplication::processEvents();
   }
+  std::printf("%.3f\n", Median(ms));
+}
+
+void Analysis(uint32_t depth, int n) {
+  const auto c = Signal(depth);
+  std::vector<double> ms;
+  double sink = 0;
+  for (int i = 0; i < n + 3; ++i) {
+    const auto t = Steady::now();
+    for (const auto* samples : {&c->ch1, &c->ch2}) {
+      const WaveformMeasurements m = MeasureWaveform(*samples, 1e6);
+      const Spectrum s = ComputeSpectrum(*samples, 1e6);
+      sink += m.vppV.value_or(0) + s.dbv[SpectrumPeak(s)];
+    }
+    if (i >= 3) ms.push_back(MsSince(t));  // the first builds the transform's plan
+  }
+  std::fprintf(stderr, "%g\n", sink * 0);
   std::printf("%.3f\n", Median(ms));
 }
 
@@ -164,11 +185,15 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (argc < 4) {
-    std::fprintf(stderr, "usage: scope_bench refresh DEPTH N | capture PORT N\n");
+    std::fprintf(stderr, "usage: scope_bench refresh DEPTH N | analysis DEPTH N | capture PORT N\n");
     return 2;
   }
   const QString mode = QString::fromLatin1(argv[1]);
   const int n = std::max(1, atoi(argv[3]));
+  if (mode == QLatin1String("analysis")) {
+    Analysis(uint32_t(atoi(argv[2])), n);
+    return 0;
+  }
   ScopePanel scope;
   scope.resize(900, 320);  // about the page's size in the window
   scope.show();

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "capture_decode.h"
+#include "capture_analysis.h"
 #include "capture_setup.h"
 #include "commands.h"
 #include "errors.h"
@@ -20,6 +22,7 @@ namespace {
 struct CaptureArgs {
   std::string rate = "1M", depth, samples, time, channels = "1,2", trigger, range1 = "0", range2 = "0", out, format;
   std::vector<std::string> decode;
+  AnalysisArgs analysis;
 };
 
 // Tries of the set-up write that came back damaged, and capture requests left
@@ -27,8 +30,9 @@ struct CaptureArgs {
 // is taken for a dead one.
 constexpr int kTries = 3;
 
-void runCapture(const Connection& c, const CaptureSetup& s, const CaptureFile& file, const std::string& rate,
-                const std::vector<decode::DecodeSpec>& decoders, Report& out);
+void runCapture(const Connection& c, const CaptureSetup& s, const std::optional<CaptureFile>& file,
+                const std::string& rate, const std::vector<decode::DecodeSpec>& decoders, const AnalysisArgs& analysis,
+                Report& out);
 
 Task prepareCapture(const CaptureArgs& a, Report& report) {
   CaptureSetup s;
@@ -42,16 +46,21 @@ Task prepareCapture(const CaptureArgs& a, Report& report) {
   s.gain[1] = parseRange(a.range2);
   parseChannels(a.channels, s);
   if (!a.trigger.empty()) parseTrigger(a.trigger, s);
-  const CaptureFile file = captureFile(a.out, a.format);
-  if (file.toStdout && report.json()) throw UsageError("--out - writes the samples to stdout: no room for --json");
+  if (a.out.empty() && !a.analysis.any() && a.decode.empty())
+    throw UsageError("give --out, --measure, --spectrum or --decode");
+  std::optional<CaptureFile> file;
+  if (!a.out.empty()) file = captureFile(a.out, a.format);
+  if (file && file->toStdout && report.json())
+    throw UsageError("--out - writes the samples to stdout: no room for --json");
   auto decoders = prepareDecoders(a.decode, s);
-  return [s, file, rate = a.rate, decoders](const Connection& c, Report& out) {
-    runCapture(c, s, file, rate, decoders, out);
+  return [s, file, rate = a.rate, decoders, analysis = a.analysis](const Connection& c, Report& out) {
+    runCapture(c, s, file, rate, decoders, analysis, out);
   };
 }
 
-void runCapture(const Connection& c, const CaptureSetup& s, const CaptureFile& file, const std::string& rate,
-                const std::vector<decode::DecodeSpec>& decoders, Report& out) {
+void runCapture(const Connection& c, const CaptureSetup& s, const std::optional<CaptureFile>& file,
+                const std::string& rate, const std::vector<decode::DecodeSpec>& decoders, const AnalysisArgs& analysis,
+                Report& out) {
   Session session(c, out);
   auto& tcp = session.tcp();
 
@@ -101,12 +110,15 @@ void runCapture(const Connection& c, const CaptureSetup& s, const CaptureFile& f
     throw Failure("capture request: " + session.noReply(1001));
   }
   out.progress("capture", 100);
-  writeCapture(file, captureWaveform(s, *samples));
+  // The analysis reads the very samples the file holds.
+  const Waveform kept = captureWaveform(s, *samples);
+  if (file) writeCapture(*file, kept);
   const qint64 ms = t.elapsed();
 
-  nlohmann::json j{{"ok", true}, {"out", file.path}, {"samples", s.samples()}, {"rate_hz", s.rateHz()}, {"ms", ms}};
+  nlohmann::json j{{"ok", true}, {"samples", s.samples()}, {"rate_hz", s.rateHz()}, {"ms", ms}};
+  if (file) j["out"] = file->path;
   std::string line = "captured " + std::to_string(s.samples()) + " samples at " + rate + " in " + std::to_string(ms) +
-                     " ms into " + file.shownPath();
+                     " ms" + (file ? " into " + file->shownPath() : "");
   for (int ch = 0; ch < 2; ++ch) {
     if (!(ch == 0 ? s.ch1 : s.ch2)) continue;
     const auto& channel = ch == 0 ? samples->ch1 : samples->ch2;
@@ -119,11 +131,12 @@ void runCapture(const Connection& c, const CaptureSetup& s, const CaptureFile& f
     j["ch" + std::to_string(ch + 1)] = {{"min", jsonNumber(*lo)}, {"max", jsonNumber(*hi)}};
   }
   // With the samples on stdout the summary is a remark on stderr.
-  if (file.toStdout)
+  if (file && file->toStdout)
     out.note(line);
   else
     out.line(line);
-  reportDecoded(decoders, s, *samples, j, out, file.toStdout);
+  reportDecoded(decoders, s, *samples, j, out, file && file->toStdout);
+  reportAnalysis(analysis, kept, out, j);
   out.document(j);
 }
 
@@ -141,9 +154,10 @@ void addCaptureCommand(CLI::App& app, CommandSet& set) {
                 "ch1|ch2, rising|falling, auto|normal|single, level=0…65535, pos=0…100 (comma separated)");
   c->add_option("--range1", a->range1, "CH1 range: 13.8V … 100mV or 0 … 7")->capture_default_str();
   c->add_option("--range2", a->range2, "CH2 range")->capture_default_str();
-  c->add_option("--out", a->out, "F.sr (sigrok session) or F.csv (time_s, CH1_V, CH2_V); - for stdout")->required();
+  c->add_option("--out", a->out, "F.sr (sigrok session) or F.csv (time_s, CH1_V, CH2_V); - for stdout");
   c->add_option("--format", a->format, "sr or csv: the format whatever the extension (needed with --out -)");
   addDecodeOption(*c, a->decode);
+  addAnalysisOptions(c, a->analysis);
   runs(c, set, a, prepareCapture);
 }
 

@@ -57,17 +57,21 @@ bool ChartMouse::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
       auto* e = static_cast<QMouseEvent*>(event);
       if (e->button() == zoomButton_) spanFrom_ = e->position().x();
-      emit pressed(chart_, e->button(), e->position());
+      pressAt_ = e->position();
       break;
     }
     case QEvent::MouseMove: {
       auto* e = static_cast<QMouseEvent*>(event);
       if (spanFrom_) ShowBand(e->position().x());
+      if (pressAt_ && (e->position() - *pressAt_).manhattanLength() >= kMinSpanPixels) pressAt_.reset();
       emit moved(chart_, e->position());
       break;
     }
     case QEvent::MouseButtonRelease: {
       auto* e = static_cast<QMouseEvent*>(event);
+      if (pressAt_ && (e->position() - *pressAt_).manhattanLength() < kMinSpanPixels)
+        emit clicked(chart_, e->button(), e->position());
+      pressAt_.reset();
       if (e->button() != zoomButton_ || !spanFrom_) break;
       const double from = *spanFrom_, to = e->position().x();
       spanFrom_.reset();

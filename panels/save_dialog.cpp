@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QRegularExpression>
 
 #include "base/dialog_folder.h"
@@ -15,6 +16,10 @@ SaveNameHook& Hook() {
 }
 OpenNameHook& OpenHook() {
   static OpenNameHook hook;
+  return hook;
+}
+ChoiceHook& ChoiceHookSlot() {
+  static ChoiceHook hook;
   return hook;
 }
 }  // namespace
@@ -48,6 +53,21 @@ OpenNameHook SetOpenNameHook(OpenNameHook hook) {
 QString AskOpenName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) {
   return OpenHook() ? OpenHook()(parent, caption, folder, filter)
                     : QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+ChoiceHook SetChoiceHook(ChoiceHook hook) {
+  ChoiceHook old = std::move(ChoiceHookSlot());
+  ChoiceHookSlot() = std::move(hook);
+  return old;
+}
+
+std::optional<int> AskChoice(QWidget* parent, const QString& caption, const QString& label, const QStringList& items,
+                             int current) {
+  if (ChoiceHookSlot()) return ChoiceHookSlot()(parent, caption, label, items, current);
+  bool ok = false;
+  const QString item = QInputDialog::getItem(parent, caption, label, items, current, false, &ok);
+  if (!ok) return std::nullopt;
+  return int(items.indexOf(item));
 }
 
 }  // namespace korvato

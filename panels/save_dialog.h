@@ -1,8 +1,11 @@
 #pragma once
-// "Save as" and "open" for the pages' files, through hooks that tests replace so that
-// no modal dialog blocks them.
+// "Save as" and "open" for the pages' files, and a choice from a list (the
+// size of a picture), through hooks that tests replace so that no modal
+// dialog blocks them.
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -24,5 +27,12 @@ using OpenNameHook =
     std::function<QString(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)>;
 OpenNameHook SetOpenNameHook(OpenNameHook hook);
 QString AskOpenName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
+
+// The index of the item chosen, none when the user cancelled.
+using ChoiceHook = std::function<std::optional<int>(QWidget* parent, const QString& caption, const QString& label,
+                                                    const QStringList& items, int current)>;
+ChoiceHook SetChoiceHook(ChoiceHook hook);
+std::optional<int> AskChoice(QWidget* parent, const QString& caption, const QString& label, const QStringList& items,
+                             int current);
 
 }  // namespace korvato

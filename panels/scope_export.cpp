@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QSvgGenerator>
+#include <span>
 
 #include "base/atomic_file.h"
 #include "base/dialog_folder.h"
@@ -43,13 +45,33 @@ bool ScopeExport::Save(QWidget* parent, const ShownCapture& shown, std::array<bo
   return true;
 }
 
-bool ScopeExport::Png(QWidget* parent, QCustomPlot* chart, const QString& path) {
-  // The chart as drawn, at its size on the screen (device pixels aside).
-  const QPixmap picture = chart->toPixmap(0, 0, 1.0);
+bool ScopeExport::Png(QWidget* parent, QCustomPlot* chart, const QString& path, QSize size) {
+  // The chart laid out again at the size asked (device pixels aside), so a
+  // large picture has more detail, not bigger pixels.
+  if (size.isEmpty()) size = chart->size();
+  if (size.width() > 8192 || size.height() > 8192) return Failed(parent, path, tr("图片尺寸过大"));
+  const QPixmap picture = chart->toPixmap(size.width(), size.height(), 1.0);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   if (picture.isNull() || !picture.save(&buffer, "PNG")) return Failed(parent, path, tr("无法生成图片"));
+  if (const WriteResult written = WriteFileAtomic(path, bytes); !written) return Failed(parent, path, written.reason);
+  return true;
+}
+
+bool ScopeExport::Svg(QWidget* parent, QCustomPlot* chart, const QString& path) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QSvgGenerator svg;
+  svg.setOutputDevice(&buffer);
+  svg.setSize(chart->size());
+  svg.setViewBox(QRect(QPoint(0, 0), chart->size()));
+  svg.setTitle(QStringLiteral("Chart1"));
+  QCPPainter painter;
+  if (!painter.begin(&svg)) return Failed(parent, path, tr("无法生成图片"));
+  chart->toPainter(&painter, chart->width(), chart->height());
+  painter.end();
   if (const WriteResult written = WriteFileAtomic(path, bytes); !written) return Failed(parent, path, written.reason);
   return true;
 }

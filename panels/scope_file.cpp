@@ -9,6 +9,7 @@
 #include "message_hook.h"
 #include "panels/model/waveform_file.h"
 #include "save_dialog.h"
+#include "scope_chart.h"
 #include "scope_panel.h"
 
 namespace korvato {
@@ -26,14 +27,15 @@ void ScopePanel::ShowWaveform(const Waveform& w) {
       continue;
     }
     // A channel the file does not hold shows nothing, not the last capture.
-    wave_[ch]->data()->clear();
+    chart_->wave(ch)->data()->clear();
     for (QLabel* label : stats_[ch]) label->clear();
   }
-  if (autoScale_) FitLeftAxis();
-  chart_->replot();
   const bool first = !shown_.capture;
   shown_ = std::move(shown);
+  AfterDraw();
+  chart_->replot();
   if (first) emit captureShown(true);
+  emit captureDrawn(shown_);
 }
 
 void ScopePanel::MarkSource(const QString& file) {
@@ -81,10 +83,14 @@ bool ScopePanel::SaveFile(const QString& path) {
 }
 
 bool ScopePanel::Export(const QString& path) {
-  if (QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0) return ExportPng(path);
+  const auto suffixIs = [&](const char* s) {
+    return QFileInfo(path).suffix().compare(QLatin1String(s), Qt::CaseInsensitive) == 0;
+  };
+  if (suffixIs("png")) return ExportPng(path);
+  if (suffixIs("svg")) return ExportSvg(path);
   const auto format = WaveformFormatOf(path);
   if (!format) {
-    ShowMessage(this, tr("不支持的文件类型：%1（可选 .sr、.csv、.png）").arg(QDir::toNativeSeparators(path)));
+    ShowMessage(this, tr("不支持的文件类型：%1（可选 .sr、.csv、.png、.svg）").arg(QDir::toNativeSeparators(path)));
     return false;
   }
   if (!hasCapture()) {
@@ -114,8 +120,13 @@ void ScopePanel::SaveClick() {
 void ScopePanel::ExportClick() {
   const QString path =
       AskSaveName(this, tr("导出波形"), ScopeExport::SuggestedPath(lastExport_, QStringLiteral("sr")),
-                  tr("sigrok会话 (*.sr);;CSV文件 (*.csv);;PNG图片 (*.png)"), QStringLiteral("sr"));
-  if (!path.isEmpty()) Export(path);
+                  tr("sigrok会话 (*.sr);;CSV文件 (*.csv);;PNG图片 (*.png);;SVG图片 (*.svg)"), QStringLiteral("sr"));
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0) {
+    Export(path);
+    return;
+  }
+  if (const auto size = AskPngSize()) ExportPng(path, *size);
 }
 
 }  // namespace korvato

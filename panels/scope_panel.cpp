@@ -24,6 +24,11 @@
 #include "comm/instrument_link.h"
 #include "decode_panel.h"
 #include "control_settings.h"
+#include "panels/model/trace_math.h"
+#include "scope_chart.h"
+#include "scope_keys.h"
+#include "scope_tool_bar.h"
+#include "scope_views.h"
 #include "link/instrument_blocks.h"
 #include "link/limits.h"
 #include "link/registers.h"
@@ -40,23 +45,9 @@ constexpr std::array<int, 15> kRateHz = {100,   200,    500,    1000,   2000,   
 // Draws are merged to at most one in this time.
 constexpr int kDrawIntervalMs = 10;
 
-constexpr const char* kCursorNames[kCursorCount] = {"CursorT1", "CursorT2", "CursorY1", "CursorY2"};
 constexpr const char* kCursorLabels[kCursorCount] = {"LabelT1", "LabelT2", "LabelY1", "LabelY2"};
 const QColor kCursorColours[kCursorCount] = {QColor(80, 230, 80), QColor(240, 90, 200), QColor(80, 230, 80),
                                              QColor(240, 90, 200)};
-
-// The design's colours, given as 0x00BBGGRR.
-QColor FromBgr(unsigned bgr) { return QColor(bgr & 0xFF, bgr >> 8 & 0xFF, bgr >> 16 & 0xFF); }
-
-void PaintAxis(QCPAxis* axis, const QColor& c) {
-  axis->setBasePen(QPen(c));
-  axis->setTickPen(QPen(c));
-  axis->setSubTickPen(QPen(c));
-  axis->setTickLabelColor(c);
-  axis->setLabelColor(c);
-  QPen grid(QColor(90, 90, 90), 0, Qt::DotLine);
-  axis->grid()->setPen(grid);
-}
 
 }  // namespace
 
@@ -68,54 +59,23 @@ int ScopePanel::SampleRateHz(int index) { return kRateHz[size_t(std::clamp(index
 
 ScopePanel::ScopePanel(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PanelScope"));
-  chart_ = new QCustomPlot(this);
-  chart_->setObjectName(QStringLiteral("Chart1"));
-  chart_->setMinimumSize(320, 220);
-  chart_->setBackground(FromBgr(3225410));
-  chart_->axisRect()->setBackground(FromBgr(3225410));
-  const QColor c1 = FromBgr(16312833), c2 = FromBgr(392446);
-  chart_->yAxis2->setVisible(true);
-  PaintAxis(chart_->xAxis, QColor(200, 200, 200));
-  PaintAxis(chart_->yAxis, c1);
-  PaintAxis(chart_->yAxis2, c2);
-  chart_->yAxis->setLabel(QStringLiteral("(V)"));
-  chart_->xAxis->setLabel(QStringLiteral("us"));
-  wave_[0] = chart_->addGraph(chart_->xAxis, chart_->yAxis);
-  wave_[0]->setName(QStringLiteral("WaveCH1"));
-  wave_[0]->setPen(QPen(c1));
-  wave_[1] = chart_->addGraph(chart_->xAxis, chart_->yAxis2);
-  wave_[1]->setName(QStringLiteral("WaveCH2"));
-  wave_[1]->setPen(QPen(c2));
-  // The cursor lines and the two markers span the view; they are laid out
-  // again before each replot, so zoom and pan never leave them short.
-  for (int i = 0; i < kCursorCount; ++i) {
-    cursorLine_[i] = chart_->addGraph(chart_->xAxis, chart_->yAxis);
-    cursorLine_[i]->setName(QString::fromLatin1(kCursorNames[i]));
-    cursorLine_[i]->setPen(QPen(kCursorColours[i], 1));
-    cursorLine_[i]->setVisible(false);
-  }
-  for (int m = 0; m < 2; ++m) {
-    markerLine_[m] = chart_->addGraph(chart_->xAxis, chart_->yAxis);
-    markerLine_[m]->setName(m == 0 ? QStringLiteral("MarkerT1") : QStringLiteral("MarkerT2"));
-    markerLine_[m]->setPen(QPen(kCursorColours[m], 1, Qt::DashLine));
-    markerLine_[m]->setVisible(false);
-  }
-  connect(chart_, &QCustomPlot::beforeReplot, this, &ScopePanel::DrawCursorLines);
+  chart_ = new ScopeChart(this);
+  chart_->SetCursors(&cursors_);
   // Pan with the left button and the wheel; a span dragged with the middle
-  // button zooms (the right button sets marker T2).
+  // button zooms (a right click sets marker T2).
   mouse_ = new ChartMouse(chart_, Qt::MiddleButton);
   connect(mouse_, &ChartMouse::moved, this, &ScopePanel::ChartMouseMove);
-  connect(mouse_, &ChartMouse::pressed, this, &ScopePanel::ChartMouseDown);
-  chart_->xAxis->setRange(-100, 1200);
-  chart_->yAxis->setRange(-10, 10);
-  chart_->yAxis2->setRange(-10, 10);
+  connect(mouse_, &ChartMouse::clicked, this, &ScopePanel::ChartMouseDown);
 
   drawTimer_ = new QTimer(this);
   drawTimer_->setObjectName(QStringLiteral("TimerTCP"));
   drawTimer_->setSingleShot(true);
   connect(drawTimer_, &QTimer::timeout, this, &ScopePanel::TimerTCPTimer);
 
-  auto* row = new QHBoxLayout(this);
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(2);
+  auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 0);
   for (int ch = 0; ch < 2; ++ch) {
     offset_[ch] = new QScrollBar(Qt::Vertical, this);
@@ -129,13 +89,12 @@ ScopePanel::ScopePanel(QWidget* parent) : QWidget(parent) {
     offset_[ch]->setToolTip(caption);
   }
   row->addWidget(offset_[0]);
-  auto* chartColumn = new QVBoxLayout;
-  chartColumn->addWidget(chart_, 1);
+  row->addWidget(BuildChartColumn(), 1);
   decode_ = new DecodePanel(chart_, 2, this);
-  chartColumn->addWidget(decode_);
-  row->addLayout(chartColumn, 1);
+  underChart_->addWidget(decode_);
   row->addWidget(offset_[1]);
   row->addWidget(BuildControls());
+  page->addLayout(row, 1);
   connect(offset_[0], &QScrollBar::valueChanged, this, &ScopePanel::CH1_OffsetChange);
   connect(offset_[1], &QScrollBar::valueChanged, this, &ScopePanel::CH2_OffsetChange);
 }
@@ -265,7 +224,7 @@ QWidget* ScopePanel::BuildControls() {
   enable_[0]->setEnabled(false);
   for (int ch = 0; ch < 2; ++ch)
     connect(enable_[ch], &QCheckBox::toggled, this, [this, ch](bool on) {
-      wave_[ch]->setVisible(on);
+      chart_->wave(ch)->setVisible(on);
       chart_->replot(QCustomPlot::rpQueuedReplot);
     });
   autoRead_ = new QCheckBox(tr("自动刷新波形"), side);
@@ -284,8 +243,8 @@ QWidget* ScopePanel::BuildControls() {
   buttons->addWidget(stop);
   buttons->addWidget(calib);
   v->addLayout(buttons);
+  v->addWidget(toolBar_);
   v->addWidget(BuildZoomButtons(side));
-  v->addWidget(BuildMarkerReadouts(side));
 
   // Each channel's row: the capture's statistics, then the value under the
   // mouse and the difference of the two markers.
@@ -319,9 +278,12 @@ QWidget* ScopePanel::BuildControls() {
   ch1Diff_->setObjectName(QStringLiteral("LabelCh1Diff"));
   ch2Diff_->setObjectName(QStringLiteral("LabelCh2Diff"));
   v2->addLayout(stats);
+  v2->addWidget(BuildMarkerReadouts(side));
   v2->addStretch(1);
   v->addStretch(1);
   ShowReadouts();
+  trigLevelLabel_->setMinimumWidth(trigLevelLabel_->fontMetrics().horizontalAdvance(QStringLiteral("-13.800 V")));
+  ShowTrigger();
 
   connect(start, &QPushButton::clicked, this, &ScopePanel::ButtonStartDSOClick);
   connect(stop, &QPushButton::clicked, this, &ScopePanel::ButtonStopDSOClick);
@@ -330,17 +292,20 @@ QWidget* ScopePanel::BuildControls() {
   connect(depth_, &QComboBox::currentIndexChanged, this, &ScopePanel::ComboBoxSampleSizeChange);
   for (QComboBox* box : {trigChan_, trigMode_, trigEdge_})
     connect(box, &QComboBox::currentIndexChanged, this, &ScopePanel::CaptureStart);
-  connect(trigLevel_, &QScrollBar::valueChanged, this, [this](int v) {
-    trigLevelLabel_->setText(QString::number(v));
+  for (QComboBox* box : {trigChan_, depth_}) connect(box, &QComboBox::currentIndexChanged, this, &ScopePanel::ShowTrigger);
+  connect(trigLevel_, &QScrollBar::valueChanged, this, [this] {
+    ShowTrigger();
     CaptureStart();
   });
   connect(trigPos_, &QScrollBar::valueChanged, this, [this](int v) {
     trigPosLabel_->setText(QString::number(v));
+    ShowTrigger();
     CaptureStart();
   });
   connect(autoRead_, &QCheckBox::toggled, this, [this](bool on) {
     if (tcp_) tcp_->SetAutoReadWave(on);
   });
+  connect(autoRead_, &QCheckBox::toggled, this, &ScopePanel::FollowAutoRead);
   return side;
 }
 
@@ -422,6 +387,7 @@ QWidget* ScopePanel::BuildMarkerReadouts(QWidget* parent) {
   grid->addWidget(cursorCaption_[3], 1, 4);
   cursorCaption_[2]->setVisible(false);
   cursorCaption_[3]->setVisible(false);
+  grid->addWidget(toolBar_->clearCursorsButton(), 0, 5, 2, 1);
   grid->setColumnStretch(3, 1);
   return box;
 }
@@ -432,7 +398,9 @@ void ScopePanel::Post(uint16_t reg, uint16_t value) {
   if (tcp_) tcp_->Submit(Request::Write(reg, value), Lane::InOrder);
 }
 
-QCPAxis* ScopePanel::AxisOf(int channel) const { return channel == 0 ? chart_->yAxis : chart_->yAxis2; }
+QCPAxis* ScopePanel::AxisOf(int channel) const { return chart_->axisOf(channel); }
+
+QCustomPlot* ScopePanel::chart() const { return chart_; }
 
 void ScopePanel::SetLink(InstrumentLink* link) {
   if (tcp_) disconnect(tcp_, nullptr, this, nullptr);
@@ -441,7 +409,7 @@ void ScopePanel::SetLink(InstrumentLink* link) {
 }
 
 void ScopePanel::ResetView() {
-  zoom_.Reset();
+  for (auto& z : zoom_) z.Reset();
   for (int ch = 0; ch < 2; ++ch) range_[ch]->button(0)->setChecked(true);
 }
 
@@ -467,8 +435,8 @@ void ScopePanel::FillDemo() {
     y1[i] = 5 * std::sin(2 * std::numbers::pi * i / 256);
     y2[i] = i % 100 > 49 ? 5 : -5;
   }
-  wave_[0]->setData(x, y1, true);
-  wave_[1]->setData(x, y2, true);
+  chart_->wave(0)->setData(x, y1, true);
+  chart_->wave(1)->setData(x, y2, true);
   chart_->xAxis->setRange(-100, 1200);
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -486,6 +454,8 @@ void ScopePanel::RangeSet(int channel) {
     SetLeftAxis(k * span / 100 - span / 2, k * span / 100 + span / 2);
   else
     AxisOf(channel)->setRange(k * span / 100 - span / 2, k * span / 100 + span / 2);
+  autoScale_[size_t(channel)] = false;
+  ShowTrigger();
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -527,7 +497,10 @@ bool ScopePanel::SwitchAutoReadOff() {
 void ScopePanel::ButtonStopDSOClick() {
   if (tcp_) tcp_->Submit(CaptureStopRequest(), Lane::InOrder);
   autoRead_->setChecked(false);
+  ShowStopped();
 }
+
+int ScopePanel::trigModeIndex() const { return trigMode_->currentIndex(); }
 
 void ScopePanel::ComboBoxFreqSelect() { Post(DSO_SAMPLE_RATE, uint16_t(freq_->currentIndex())); }
 
@@ -576,15 +549,16 @@ bool ScopePanel::TimerTCPTimer() {
   for (int ch = 0; ch < 2; ++ch)
     if (enable_[ch]->isChecked())
       shown.points[size_t(ch)] = Refresh(ch, ch == 0 ? capture->ch1 : capture->ch2, capture->depth, dt);
-  if (autoScale_) FitLeftAxis();
+  const bool first = !shown_.capture;
+  shown_ = std::move(shown);
+  AfterDraw();
   chart_->replot();
-  decode_->ShowCapture(capture, enable_[0]->isChecked(), enable_[1]->isChecked(), shown.rateHz, 0, dt);
+  decode_->ShowCapture(capture, enable_[0]->isChecked(), enable_[1]->isChecked(), shown_.rateHz, 0, dt);
   lastDraw_.start();
   if (tcp_) tcp_->CaptureTaken();
   MarkSource({});
-  const bool first = !shown_.capture;
-  shown_ = std::move(shown);
   if (first) emit captureShown(true);
+  emit captureDrawn(shown_);
   return true;
 }
 
@@ -593,65 +567,48 @@ bool ScopePanel::TimerTCPTimer() {
 size_t ScopePanel::Refresh(int channel, const std::vector<float>& samples, uint32_t depth, double dtUs) {
   const size_t n = std::min({size_t(depth), samples.size(), kChannelSamples});
   if (n == 0) return 0;
-  QVector<QCPGraphData> points(static_cast<qsizetype>(n));
-  float lo = samples[0], hi = samples[0];
-  for (size_t i = 0; i < n; ++i) {
-    const float s = samples[i];
-    lo = std::min(lo, s);
-    hi = std::max(hi, s);
-    points[qsizetype(i)] = QCPGraphData(double(i) * dtUs, double(s));
-  }
-  wave_[channel]->data()->set(points, true);
-  stats_[channel][0]->setText(QString::asprintf("%0.3f", double(lo)));
-  stats_[channel][1]->setText(QString::asprintf("%0.3f", double(hi)));
-  stats_[channel][2]->setText(QString::asprintf("%0.3f", double(hi - lo)));
+  chart_->SetTrace(channel, std::span<const float>(samples).first(n), dtUs);
+  const auto [lo, hi] = std::minmax_element(samples.begin(), samples.begin() + qsizetype(n));
+  stats_[channel][0]->setText(QString::asprintf("%0.3f", double(*lo)));
+  stats_[channel][1]->setText(QString::asprintf("%0.3f", double(*hi)));
+  stats_[channel][2]->setText(QString::asprintf("%0.3f", double(*hi - *lo)));
   return n;
 }
 
 // The left axis set by a control: automatic scaling ends.
 void ScopePanel::SetLeftAxis(double lower, double upper) {
-  autoScale_ = false;
+  autoScale_[0] = false;
   chart_->yAxis->setRange(lower, upper);
 }
 
+// The zoom buttons act on the channel chosen beside them (keys 1 and 2).
 void ScopePanel::ApplyZoom() {
-  SetLeftAxis(zoom_.minimum(), zoom_.maximum());
+  const int ch = toolBar_->channel();
+  AxisOf(ch)->setRange(zoom_[size_t(ch)].minimum(), zoom_[size_t(ch)].maximum());
+  autoScale_[size_t(ch)] = false;
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void ScopePanel::Button30Click() {
-  zoom_.Taller();
+  zoom_[size_t(toolBar_->channel())].Taller();
   ApplyZoom();
 }
 
 void ScopePanel::Button31Click() {
-  zoom_.Shorter();
+  zoom_[size_t(toolBar_->channel())].Shorter();
   ApplyZoom();
 }
 
 void ScopePanel::Button6Click() {
-  zoom_.Reset();
+  zoom_[size_t(toolBar_->channel())].Reset();
   ApplyZoom();
 }
 
 void ScopePanel::Button5Click() {
-  autoScale_ = true;
-  FitLeftAxis();
+  const int ch = toolBar_->channel();
+  autoScale_[size_t(ch)] = true;
+  chart_->FitChannel(ch);
   chart_->replot(QCustomPlot::rpQueuedReplot);
-}
-
-// CH1's axis from its lowest to its highest point; a flat trace keeps the
-// axis span, centred on it.
-void ScopePanel::FitLeftAxis() {
-  bool found = false;
-  const QCPRange r = wave_[0]->data()->valueRange(found);
-  if (!found) return;
-  if (r.upper > r.lower) {
-    chart_->yAxis->setRange(r);
-    return;
-  }
-  const double half = chart_->yAxis->range().size() / 2;
-  chart_->yAxis->setRange(r.lower - half, r.lower + half);
 }
 
 // The time under the mouse on the chart it is over; CH1 and CH2 on Chart1's
@@ -666,8 +623,8 @@ ScopePoint ScopePanel::PointAt(QCustomPlot* chart, QPointF pixel) const {
 void ScopePanel::ChartMouseMove(QCustomPlot* chart, QPointF pixel) {
   const ScopePoint p = PointAt(chart, pixel);
   lastPoint_ = p;
-  ch1Now_->setText(ScopeCursors::NowText(p.y1));
-  ch2Now_->setText(ScopeCursors::NowText(p.y2));
+  ch1Now_->setText(ScopeCursors::NowText(TraceAt(0, p.x)));
+  ch2Now_->setText(ScopeCursors::NowText(TraceAt(1, p.x)));
   if (cursors_.Move(p)) chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -676,14 +633,13 @@ void ScopePanel::ChartMouseDown(QCustomPlot* chart, Qt::MouseButton button, QPoi
   const MarkerButton b = button == Qt::LeftButton    ? MarkerButton::Left
                          : button == Qt::RightButton ? MarkerButton::Right
                                                      : MarkerButton::Other;
-  cursors_.Press(b, p);
-  if (b != MarkerButton::Other) markerSet_[b == MarkerButton::Left ? 0 : 1] = true;
+  cursors_.Press(b, p.x);
   ShowReadouts();
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void ScopePanel::ShowReadouts() {
-  const MarkerReadouts r = cursors_.Readouts(mode_);
+  const MarkerReadouts r = cursors_.Readouts(mode_, [this](int ch, double t) { return TraceAt(ch, t); });
   t1Now_->setText(r.t1Now);
   t2Now_->setText(r.t2Now);
   ch1Diff_->setText(r.ch1Diff);
@@ -700,24 +656,6 @@ void ScopePanel::PickCursor(Cursor c) {
       lastPoint_.value_or(ScopePoint{t.center(), chart_->yAxis->range().center(), chart_->yAxis2->range().center()});
   cursors_.Pick(c, at);
   chart_->replot(QCustomPlot::rpQueuedReplot);
-}
-
-void ScopePanel::DrawCursorLines() {
-  const QCPRange t = chart_->xAxis->range(), v = chart_->yAxis->range();
-  const auto vertical = [&](QCPGraph* g, double x) { g->setData({x, x}, {v.lower, v.upper}, true); };
-  for (int i = 0; i < kCursorCount; ++i) {
-    const auto at = cursors_.position(Cursor(i));
-    cursorLine_[i]->setVisible(at.has_value());
-    if (!at) continue;
-    if (Cursor(i) == Cursor::T1 || Cursor(i) == Cursor::T2)
-      vertical(cursorLine_[i], *at);
-    else
-      cursorLine_[i]->setData({t.lower, t.upper}, {*at, *at}, true);
-  }
-  for (int m = 0; m < 2; ++m) {
-    markerLine_[m]->setVisible(markerSet_[m]);
-    if (markerSet_[m]) vertical(markerLine_[m], double(m == 0 ? cursors_.t1().x : cursors_.t2().x));
-  }
 }
 
 bool ScopePanel::eventFilter(QObject* watched, QEvent* event) {
@@ -737,8 +675,14 @@ bool ScopePanel::ExportCsv(const QString& path) {
   return saved;
 }
 
-bool ScopePanel::ExportPng(const QString& path) {
-  const bool saved = ScopeExport::Png(this, chart_, path);
+bool ScopePanel::ExportPng(const QString& path, QSize size) {
+  const bool saved = ScopeExport::Png(this, chart_, path, size);
+  if (saved) lastExport_ = path;
+  return saved;
+}
+
+bool ScopePanel::ExportSvg(const QString& path) {
+  const bool saved = ScopeExport::Svg(this, chart_, path);
   if (saved) lastExport_ = path;
   return saved;
 }
@@ -751,11 +695,17 @@ void ScopePanel::ExportCsvClick() {
   if (!path.isEmpty()) ExportCsv(path);
 }
 
-void ScopePanel::ExportPngClick() {
-  const QString path =
-      AskSaveName(this, tr("导出波形图片PNG"), ScopeExport::SuggestedPath(lastExport_, QStringLiteral("png")),
-                  tr("PNG图片 (*.png)"), QStringLiteral("png"));
-  if (!path.isEmpty()) ExportPng(path);
+// The picture's size: the chart's on screen or a common larger one, laid out
+// again at that size.
+std::optional<QSize> ScopePanel::AskPngSize() {
+  const QString onScreen = tr("屏幕大小 (%1×%2)").arg(chart_->width()).arg(chart_->height());
+  const QStringList sizes = {onScreen, QStringLiteral("1280×720"), QStringLiteral("1920×1080"),
+                             QStringLiteral("2560×1440"), QStringLiteral("3840×2160")};
+  const auto chosen = AskChoice(this, tr("导出波形图片PNG"), tr("图片尺寸："), sizes, 2);
+  if (!chosen || *chosen < 0) return std::nullopt;
+  if (*chosen == 0) return QSize();
+  const QStringList wh = sizes[*chosen].split(QChar(0xD7));
+  return QSize(wh[0].toInt(), wh[1].toInt());
 }
 
 }  // namespace korvato

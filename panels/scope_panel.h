@@ -1,9 +1,11 @@
 #pragma once
 // The oscilloscope: chart Chart1 with the two channel traces, the capture
 // set-up (rate, depth, trigger, ranges, channel enables), capture start and
-// stop, the automatic-refresh box that lets the worker poll, the vertical
-// zoom of CH1, the cursors and markers with their readouts, and the exports
-// of what it shows. A finished capture is drawn when the link hands it over.
+// stop with run/stop/single and the keys, the automatic-refresh box that lets
+// the worker poll, the vertical zoom of the chosen channel, the cursors and
+// markers with their readouts, the measurements, spectrum and XY under the
+// chart, and the exports of what it shows. A finished capture is drawn when
+// the link hands it over.
 #include <QElapsedTimer>
 #include <QWidget>
 #include <array>
@@ -13,6 +15,8 @@
 
 #include "link/events.h"
 #include "panels/model/scope_cursors.h"
+#include "panels/model/scope_run.h"
+#include "panels/model/trace_math.h"
 #include "panels/model/vertical_zoom.h"
 #include "scope_export.h"
 
@@ -27,6 +31,7 @@ class QTimer;
 class QLabel;
 class QPushButton;
 class QScrollBar;
+class QVBoxLayout;
 
 namespace korvato {
 
@@ -35,6 +40,9 @@ struct AppSettings;
 class ChartMouse;
 class DecodePanel;
 class InstrumentLink;
+class ScopeChart;
+class ScopeToolBar;
+class ScopeViews;
 
 class ScopePanel : public QWidget {
   Q_OBJECT
@@ -74,7 +82,9 @@ class ScopePanel : public QWidget {
   // The exports; each returns false (after a message box) when the file
   // cannot be written. The CSV needs a capture on screen.
   bool ExportCsv(const QString& path);
-  bool ExportPng(const QString& path);
+  // The chart at `size` pixels (its size on screen when empty), or as SVG.
+  bool ExportPng(const QString& path, QSize size = {});
+  bool ExportSvg(const QString& path);
   bool hasCapture() const { return shown_.capture != nullptr; }
 
   // Waveform files (scope_file.cpp). A capture opened is drawn as the
@@ -90,6 +100,13 @@ class ScopePanel : public QWidget {
   ChartMouse* chartMouse() const { return mouse_; }
   DecodePanel* decodePanel() const { return decode_; }
   const ScopeCursors& cursors() const { return cursors_; }
+  QCustomPlot* chart() const;
+  // Rows shown under the chart, above the measurements: their widgets share
+  // the chart's width, so rows drawn on its time axis line up with it.
+  QVBoxLayout* rowsUnderChart() const { return underChart_; }
+  // The capture on screen: its samples as drawn (empty: a channel not shown).
+  const ShownCapture& shownCapture() const { return shown_; }
+  RunState runState() const { return run_.state(); }
 
   static double HalfSpan(int rangeIndex);
   static int SampleRateHz(int index);
@@ -97,11 +114,13 @@ class ScopePanel : public QWidget {
  signals:
   void calibrationRequested();    // "模拟量校准"
   void captureShown(bool shown);  // a capture is on screen: the CSV export can run
+  // Each capture as it was drawn, after the chart shows it.
+  void captureDrawn(const korvato::ShownCapture& shown);
 
  public slots:
   void Radio_CH1GainClick() { RangeSet(0); }
   void Radio_CH2GainClick() { RangeSet(1); }
-  void ButtonStartDSOClick() { CaptureStart(); }
+  void ButtonStartDSOClick() { Run(trigModeIndex() == 2); }
   void ButtonStopDSOClick();
   void CH1_OffsetChange() { OffsetShift(0); }
   void CH2_OffsetChange() { OffsetShift(1); }
@@ -120,10 +139,15 @@ class ScopePanel : public QWidget {
   void ChartMouseDown(QCustomPlot* chart, Qt::MouseButton button, QPointF pixel);
   // Menu "文件": ask for a file, then export.
   void ExportCsvClick();
-  void ExportPngClick();
   void OpenClick();
   void SaveClick();
   void ExportClick();
+  // Run/stop, single and the keys as a scope is driven.
+  void RunStopClick();
+  void SingleClick();
+  void StepTimeBase(int step);
+  void StepRange(int step);
+  void ChooseChannel(int channel);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -132,13 +156,15 @@ class ScopePanel : public QWidget {
   QWidget* BuildControls();
   QWidget* BuildZoomButtons(QWidget* parent);
   QWidget* BuildMarkerReadouts(QWidget* parent);
+  QWidget* BuildChartColumn();
   void PickCursor(Cursor c);
   ScopePoint PointAt(QCustomPlot* chart, QPointF pixel) const;
+  std::optional<double> TraceAt(int channel, double timeUs) const;
   void ShowReadouts();
-  void DrawCursorLines();
+  void ShowTrigger();
+  void ShowMath();
   void SetLeftAxis(double lower, double upper);
   void ApplyZoom();
-  void FitLeftAxis();
   QGroupBox* BuildRangeGroup(int channel);
   QComboBox* AddCombo(QWidget* parent, const char* name, const QStringList& items, int selected);
   void OffsetShift(int channel);
@@ -148,10 +174,18 @@ class ScopePanel : public QWidget {
   void Post(uint16_t reg, uint16_t value);
   void ShowWaveform(const Waveform& w);
   void MarkSource(const QString& file);
+  void AfterDraw();
+  std::optional<QSize> AskPngSize();
+  void Run(bool single);
+  void ShowStopped();
+  void FollowAutoRead(bool on);
+  int trigModeIndex() const;
 
   InstrumentLink* tcp_ = nullptr;
-  QCustomPlot* chart_ = nullptr;
-  std::array<QCPGraph*, 2> wave_{};
+  ScopeChart* chart_ = nullptr;
+  ScopeToolBar* toolBar_ = nullptr;
+  ScopeViews* views_ = nullptr;
+  QVBoxLayout* underChart_ = nullptr;
   std::array<QGroupBox*, 2> rangeBox_{};
   std::array<QButtonGroup*, 2> range_{};
   std::array<QScrollBar*, 2> offset_{};
@@ -171,9 +205,6 @@ class ScopePanel : public QWidget {
   QElapsedTimer lastDraw_;
   ChartMouse* mouse_ = nullptr;
   DecodePanel* decode_ = nullptr;  // annotation rows and table under the chart
-  std::array<QCPGraph*, kCursorCount> cursorLine_{};
-  std::array<QCPGraph*, 2> markerLine_{};
-  std::array<bool, 2> markerSet_{};
   std::array<QLabel*, kCursorCount> cursorCaption_{};
   QLabel* ch1Now_ = nullptr;
   QLabel* ch2Now_ = nullptr;
@@ -184,9 +215,11 @@ class ScopePanel : public QWidget {
   QLabel* t2t1Diff_ = nullptr;
   QLabel* t2t1Freq_ = nullptr;
   int mode_ = 0;
-  VerticalZoom zoom_;
-  bool autoScale_ = false;  // "高度自适应": CH1's axis follows each capture
+  std::array<VerticalZoom, 2> zoom_;
+  std::array<bool, 2> autoScale_{};  // "高度自适应": the axis follows each capture
   ScopeCursors cursors_;
+  ScopeRun run_;
+  std::pair<size_t, double> fittedTo_{};  // samples and rate the time axis last fitted
   std::optional<ScopePoint> lastPoint_;  // the mouse's last place over a chart
   std::shared_ptr<const Capture> pending_;
   ShownCapture shown_;

@@ -86,6 +86,9 @@ Outcome Instrument::Dispatch(const Bytes& req, const Origin& origin) {
       out.replies.push_back(ReadHolding(req));
       break;
     case kFnWriteRegister:
+      // A capture waiting for its trigger answers no capture request, as the
+      // instrument holds it until there is a capture to read.
+      if (!boot && req.size() >= 6 && GetU16(req.data() + 2) == DSO_CAPTURE_REQ && model_.WaitingForTrigger()) break;
       out.replies.push_back(WriteSingle(req));
       break;
     case kFnWriteRegisters:

@@ -122,6 +122,7 @@ Acquisition RegisterModel::CurrentAcquisition() const {
   a.trigPosPercent = regs_.Get(DSO_TRIG_POS);
   a.trigChannel = regs_.Get(DSO_TRIG_CHAN);
   a.risingEdge = regs_.Get(DSO_TRIG_EDGE) != 0;
+  a.trigMode = regs_.Get(DSO_TRIG_MODE);
   return a;
 }
 

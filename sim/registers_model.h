@@ -42,6 +42,9 @@ class RegisterModel {
   Signals CurrentSignals() const;
   // Sources probed in place of the built-in wiring; kept across restarts.
   void SetProbes(const Probes& probes) { probes_ = probes; }
+  // A capture in normal or single trigger mode that has seen no trigger:
+  // its capture request goes unanswered until one comes.
+  bool WaitingForTrigger() const { return WaitsForTrigger(CurrentSignals(), CurrentAcquisition()); }
 
  private:
   bool Readable(uint16_t reg) const;

@@ -75,27 +75,26 @@ double DacOutputMean(const Ch1Signal& c) {
   return (c.lowV + c.highV) / 2;
 }
 
-void FillPage(const Signals& s, const Acquisition& a, int channel, int page, float* out, int count) {
-  const double rate = SampleRateHz(a.rateIndex);
-  // Find, within one period of the trigger channel, the crossing of the
-  // trigger level with the chosen edge; without one the capture runs free.
+std::optional<double> TriggerTime(const Signals& s, const Acquisition& a) {
   const int tc = std::clamp(a.trigChannel, 0, 1);
   const double level = (double(a.trigLevel) - 32768.0) / 32768.0 * RangeHalfSpan(a.gain[tc]);
   const double period = Period(s, tc);
-  double t0 = 0;
-  if (period > 0) {
-    constexpr int kSteps = 2000;
-    double prev = Clip(ChannelAt(s, tc, 0), a.gain[tc]);
-    for (int k = 1; k <= kSteps; ++k) {
-      double t = period * k / kSteps;
-      double v = Clip(ChannelAt(s, tc, t), a.gain[tc]);
-      if (a.risingEdge ? (prev < level && v >= level) : (prev > level && v <= level)) {
-        t0 = t;
-        break;
-      }
-      prev = v;
-    }
+  if (period <= 0) return std::nullopt;
+  constexpr int kSteps = 2000;
+  double prev = Clip(ChannelAt(s, tc, 0), a.gain[tc]);
+  for (int k = 1; k <= kSteps; ++k) {
+    double t = period * k / kSteps;
+    double v = Clip(ChannelAt(s, tc, t), a.gain[tc]);
+    if (a.risingEdge ? (prev < level && v >= level) : (prev > level && v <= level)) return t;
+    prev = v;
   }
+  return std::nullopt;
+}
+
+void FillPage(const Signals& s, const Acquisition& a, int channel, int page, float* out, int count) {
+  const double rate = SampleRateHz(a.rateIndex);
+  // Without a trigger crossing the capture runs free.
+  const double t0 = TriggerTime(s, a).value_or(0);
   const int ch = std::clamp(channel, 0, 1);
   const bool enabled = (a.channelEnable >> ch) & 1;
   const double mean = a.dcCoupled[ch] ? 0 : ChannelMean(s, ch);

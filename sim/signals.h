@@ -4,6 +4,7 @@
 // a load through the high-side sensor; CH2 sees a 1 kHz logic clock at the
 // TVCC level, as a target's clock pin would show.
 #include <cstdint>
+#include <optional>
 
 #include "signal_sources.h"
 
@@ -44,6 +45,7 @@ struct Acquisition {
   int trigPosPercent = 50;
   int trigChannel = 0;
   bool risingEdge = true;
+  int trigMode = 0;  // 0 auto, 1 normal, 2 single
 };
 
 double RangeHalfSpan(int gain);
@@ -52,6 +54,15 @@ double SampleRateHz(int rateIndex);
 // Instantaneous value and mean (what a voltmeter shows) of a channel.
 double ChannelAt(const Signals& s, int channel, double t);
 double ChannelMean(const Signals& s, int channel);
+
+// The time within one period of the trigger channel where it crosses the
+// trigger level with the chosen edge; none when it never does.
+std::optional<double> TriggerTime(const Signals& s, const Acquisition& a);
+// In normal and single mode a capture waits for its trigger; in auto mode
+// it runs free without one.
+inline bool WaitsForTrigger(const Signals& s, const Acquisition& a) {
+  return a.trigMode != 0 && !TriggerTime(s, a);
+}
 
 // Fills `count` samples of the page `page` (256 samples a page) of a channel:
 // sample i lies at time (i - trigger index) / rate after a trigger crossing.

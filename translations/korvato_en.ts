@@ -408,6 +408,10 @@
         <source>无法生成图片</source>
         <translation>Cannot make the picture</translation>
     </message>
+    <message>
+        <source>图片尺寸过大</source>
+        <translation>Picture too large</translation>
+    </message>
 </context>
 <context>
     <name>SerialPortText</name>
@@ -902,6 +906,33 @@ Enter a folder inside it, such as Programmer/User</translation>
     </message>
 </context>
 <context>
+    <name>korvato::ScopeKeys</name>
+    <message>
+        <source>示波器按键</source>
+        <translation>Oscilloscope keys</translation>
+    </message>
+    <message>
+        <source>空格	运行/停止</source>
+        <translation>Space	Run/stop</translation>
+    </message>
+    <message>
+        <source>S	单次采集</source>
+        <translation>S	Single capture</translation>
+    </message>
+    <message>
+        <source>←/→	时基</source>
+        <translation>←/→	Time base</translation>
+    </message>
+    <message>
+        <source>↑/↓	所选通道的量程</source>
+        <translation>↑/↓	Range of the chosen channel</translation>
+    </message>
+    <message>
+        <source>1/2	选择通道</source>
+        <translation>1/2	Choose the channel</translation>
+    </message>
+</context>
+<context>
     <name>korvato::ScopePanel</name>
     <message>
         <source>CH1量程</source>
@@ -1044,10 +1075,6 @@ Enter a folder inside it, such as Programmer/User</translation>
         <translation>Export waveform PNG</translation>
     </message>
     <message>
-        <source>PNG图片 (*.png)</source>
-        <translation>PNG pictures (*.png)</translation>
-    </message>
-    <message>
         <source>文件：%1</source>
         <translation>File: %1</translation>
     </message>
@@ -1056,10 +1083,6 @@ Enter a folder inside it, such as Programmer/User</translation>
 %2</source>
         <translation>Cannot open the file %1:
 %2</translation>
-    </message>
-    <message>
-        <source>不支持的文件类型：%1（可选 .sr、.csv、.png）</source>
-        <translation>Not a file type this can write: %1 (.sr, .csv or .png)</translation>
     </message>
     <message>
         <source>没有可导出的波形</source>
@@ -1090,8 +1113,134 @@ Enter a folder inside it, such as Programmer/User</translation>
         <translation>Export waveform</translation>
     </message>
     <message>
-        <source>sigrok会话 (*.sr);;CSV文件 (*.csv);;PNG图片 (*.png)</source>
-        <translation>sigrok session (*.sr);;CSV files (*.csv);;PNG images (*.png)</translation>
+        <source>不支持的文件类型：%1（可选 .sr、.csv、.png、.svg）</source>
+        <translation>Not a file type this can write: %1 (.sr, .csv, .png or .svg)</translation>
+    </message>
+    <message>
+        <source>sigrok会话 (*.sr);;CSV文件 (*.csv);;PNG图片 (*.png);;SVG图片 (*.svg)</source>
+        <translation>sigrok session (*.sr);;CSV files (*.csv);;PNG images (*.png);;SVG images (*.svg)</translation>
+    </message>
+    <message>
+        <source>屏幕大小 (%1×%2)</source>
+        <translation>Size on screen (%1×%2)</translation>
+    </message>
+    <message>
+        <source>图片尺寸：</source>
+        <translation>Picture size:</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::ScopeToolBar</name>
+    <message>
+        <source>运行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>单次</source>
+        <translation>Single</translation>
+    </message>
+    <message>
+        <source>采集状态</source>
+        <translation>Capture state</translation>
+    </message>
+    <message>
+        <source>时间自适应</source>
+        <translation>Fit time</translation>
+    </message>
+    <message>
+        <source>清除光标</source>
+        <translation>Clear cursors</translation>
+    </message>
+    <message>
+        <source>高度按钮和上下键作用的通道</source>
+        <translation>The channel the height buttons and the ↑/↓ keys act on</translation>
+    </message>
+    <message>
+        <source>数学：</source>
+        <translation>Math:</translation>
+    </message>
+    <message>
+        <source>关</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>保存参考</source>
+        <translation>Save reference</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>等待触发</source>
+        <translation>Waiting for trigger</translation>
+    </message>
+    <message>
+        <source>运行中</source>
+        <translation>Running</translation>
+    </message>
+    <message>
+        <source>清除参考</source>
+        <translation>Clear reference</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::ScopeViews</name>
+    <message>
+        <source>频率</source>
+        <translation>Freq.</translation>
+    </message>
+    <message>
+        <source>周期</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>占空比</source>
+        <translation>Duty</translation>
+    </message>
+    <message>
+        <source>峰峰值</source>
+        <translation>Vpp</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>平均值</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>有效值</source>
+        <translation>RMS</translation>
+    </message>
+    <message>
+        <source>上升时间</source>
+        <translation>Rise</translation>
+    </message>
+    <message>
+        <source>下降时间</source>
+        <translation>Fall</translation>
+    </message>
+    <message>
+        <source>自动测量</source>
+        <translation>Automatic measurements</translation>
+    </message>
+    <message>
+        <source>测量</source>
+        <translation>Measurements</translation>
+    </message>
+    <message>
+        <source>频谱</source>
+        <translation>Spectrum</translation>
     </message>
 </context>
 <context>

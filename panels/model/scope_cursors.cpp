@@ -14,6 +14,9 @@ QString Fixed3(double v, const char* unit) {
   return QString::asprintf("%0.3f", v == 0 ? 0.0 : v) + QString::fromLatin1(unit);
 }
 
+// What a readout shows without a value.
+QString None() { return QString::fromUtf8("\xE2\x80\x94"); }
+
 }  // namespace
 
 void ScopeCursors::Pick(Cursor c, const ScopePoint& at) {
@@ -33,23 +36,34 @@ bool ScopeCursors::Move(const ScopePoint& p) {
   return moved;
 }
 
-void ScopeCursors::Press(MarkerButton button, const ScopePoint& p) {
-  const Marker m{float(p.x), float(p.y1), float(p.y2)};
-  if (button == MarkerButton::Left) t1_ = m;
-  if (button == MarkerButton::Right) t2_ = m;
+void ScopeCursors::Press(MarkerButton button, double x) {
+  if (button == MarkerButton::Left) markers_[0] = float(x);
+  if (button == MarkerButton::Right) markers_[1] = float(x);
 }
 
-QString ScopeCursors::NowText(double value) { return Fixed3(value, ""); }
+void ScopeCursors::Clear() {
+  follow_ = {};
+  at_ = {};
+  markers_ = {};
+}
 
-MarkerReadouts ScopeCursors::Readouts(int mode) const {
+QString ScopeCursors::NowText(std::optional<double> value) { return value ? Fixed3(*value, "") : None(); }
+
+MarkerReadouts ScopeCursors::Readouts(int mode, const TraceReader& trace) const {
   MarkerReadouts r;
-  r.t1Now = NowText(double(t1_.x));
-  r.t2Now = NowText(double(t2_.x));
-  if (mode != int(DsoMode::LowSpeedMultichannel)) {
-    r.ch1Diff = Fixed3(double(t1_.y1 - t2_.y1), ChannelUnit(mode, 0));
-    r.ch2Diff = Fixed3(double(t1_.y2 - t2_.y2), ChannelUnit(mode, 1));
+  const auto& [t1, t2] = markers_;
+  r.t1Now = t1 ? NowText(double(*t1)) : None();
+  r.t2Now = t2 ? NowText(double(*t2)) : None();
+  if (mode != int(DsoMode::LowSpeedMultichannel))
+    for (int ch = 0; ch < 2; ++ch) {
+      const auto v1 = t1 ? trace(ch, double(*t1)) : std::nullopt, v2 = t2 ? trace(ch, double(*t2)) : std::nullopt;
+      (ch == 0 ? r.ch1Diff : r.ch2Diff) = v1 && v2 ? Fixed3(*v1 - *v2, ChannelUnit(mode, ch)) : None();
+    }
+  if (!t1 || !t2) {
+    r.t2t1Diff = r.t2t1Freq = None();
+    return r;
   }
-  const float dt = std::fabs(t2_.x - t1_.x);
+  const float dt = std::fabs(*t2 - *t1);
   r.t2t1Diff = Fixed3(double(dt), "us");
   r.t2t1Freq = Fixed3(dt == 0 ? 0.0 : 1e6 / double(dt), "Hz");
   return r;

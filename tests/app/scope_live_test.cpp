@@ -32,10 +32,15 @@ class ScopeLive : public AppHarness {
   void SetUp() override {
     oldHook_ = SetSaveNameHook([this](QWidget*, const QString&, const QString&, const QString&) { return saveAs_; });
     oldOpen_ = SetOpenNameHook([this](QWidget*, const QString&, const QString&, const QString&) { return saveAs_; });
+    oldChoice_ = SetChoiceHook([this](QWidget*, const QString&, const QString&, const QStringList& items, int) {
+      sizes_ = items;
+      return std::optional<int>(choice_);
+    });
   }
   void TearDown() override {
     SetSaveNameHook(oldHook_);
     SetOpenNameHook(oldOpen_);
+    SetChoiceHook(oldChoice_);
   }
   QAction* Action(const char* name) {
     auto* a = app_->form1.findChild<QAction*>(QString::fromLatin1(name));
@@ -59,8 +64,11 @@ class ScopeLive : public AppHarness {
   }
 
   QString saveAs_;
+  int choice_ = 0;  // the picture's size on screen
+  QStringList sizes_;
   SaveNameHook oldHook_;
   OpenNameHook oldOpen_;
+  ChoiceHook oldChoice_;
 };
 
 TEST_F(ScopeLive, FileMenuExportItems) {
@@ -81,6 +89,16 @@ TEST_F(ScopeLive, FileMenuExportItems) {
   Action("ActionExport")->trigger();
   const QImage picture(ConfigPath(QStringLiteral("chart.png")));
   EXPECT_EQ(picture.size(), Find<QCustomPlot>(QStringLiteral("Chart1"))->size());
+  // A size chosen from the list: the chart laid out at it.
+  choice_ = int(sizes_.indexOf(QStringLiteral("1920×1080")));
+  ASSERT_GT(choice_, 0) << sizes_.join(' ').toStdString();
+  Action("ActionExport")->trigger();
+  EXPECT_EQ(QImage(ConfigPath(QStringLiteral("chart.png"))).size(), QSize(1920, 1080));
+  saveAs_ = ConfigPath(QStringLiteral("chart.svg"));
+  Action("ActionExport")->trigger();
+  QFile svg(ConfigPath(QStringLiteral("chart.svg")));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(svg.readAll().contains("<svg"));
 }
 
 TEST_F(ScopeLive, Full16KCaptureOnTheChartAndItsCsvAsTheInstrumentHoldsIt) {

@@ -11,6 +11,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -23,6 +28,7 @@
 #include "panels/message_hook.h"
 #include "panels/model/capture_csv.h"
 #include "panels/save_dialog.h"
+#include "panels/model/scope_run.h"
 #include "panels/scope_panel.h"
 #include "tests/support/fake_link.h"
 
@@ -84,6 +90,12 @@ class ScopePage : public ::testing::Test {
       c->ch2.push_back(i % 2 ? 3.3f : 0.0f);
     }
     return c;
+  }
+  // The ramp's samples between two, at a time in µs of a 1 MHz capture.
+  static double RampAt(const Capture& c, int ch, double us) {
+    const std::vector<float>& s = ch == 0 ? c.ch1 : c.ch2;
+    const auto i = size_t(std::floor(us));
+    return s[i] + (us - double(i)) * (s[i + 1] - s[i]);
   }
   // Hands a capture over as the link does and waits for it to be drawn.
   void Deliver(std::shared_ptr<const Capture> c) {
@@ -181,6 +193,9 @@ TEST_F(ScopePage, VerticalZoomOfTheLeftAxis) {
 }
 
 TEST_F(ScopePage, PickedCursorIsDrawnAndFollowsTheMouse) {
+  const auto capture = Ramp(1024);
+  Deliver(capture);
+  chart->xAxis->setRange(100, 900);
   QCPGraph* t1 = Graph(QStringLiteral("CursorT1"));
   QCPGraph* y2 = Graph(QStringLiteral("CursorY2"));
   EXPECT_FALSE(t1->visible());
@@ -204,8 +219,9 @@ TEST_F(ScopePage, PickedCursorIsDrawnAndFollowsTheMouse) {
     EXPECT_DOUBLE_EQ(t1->data()->begin()->value, chart->yAxis->range().lower);
     EXPECT_DOUBLE_EQ((t1->data()->end() - 1)->value, chart->yAxis->range().upper);
     EXPECT_NEAR(y2->data()->begin()->value, y1, 1e-9);
-    EXPECT_EQ(Text("LabelCH1Now"), QString::asprintf("%0.3f", y1));
-    EXPECT_EQ(Text("LabelCH2Now"), QString::asprintf("%0.3f", chart->yAxis2->pixelToCoord(p.y())));
+    // The values under the mouse are the traces' at its time.
+    EXPECT_EQ(Text("LabelCH1Now"), QString::asprintf("%0.3f", RampAt(*capture, 0, x)));
+    EXPECT_EQ(Text("LabelCH2Now"), QString::asprintf("%0.3f", RampAt(*capture, 1, x)));
   }
   // The pixel the line is drawn at is the mouse's.
   EXPECT_NEAR(chart->xAxis->coordToPixel(t1->data()->begin()->key), At(0.75, 0).x(), 0.5);
@@ -213,16 +229,21 @@ TEST_F(ScopePage, PickedCursorIsDrawnAndFollowsTheMouse) {
 }
 
 TEST_F(ScopePage, MarkersFromTheButtonsAndTheirReadouts) {
+  const auto capture = Ramp(1024);
+  Deliver(capture);
   const QPointF a = At(0.2, 0.3), b = At(0.6, 0.7);
   Mouse(chart, QEvent::MouseButtonPress, Qt::LeftButton, a);
   Mouse(chart, QEvent::MouseButtonRelease, Qt::LeftButton, a);
   Mouse(chart, QEvent::MouseButtonPress, Qt::RightButton, b);
   Mouse(chart, QEvent::MouseButtonRelease, Qt::RightButton, b);
   const float x1 = float(chart->xAxis->pixelToCoord(a.x())), x2 = float(chart->xAxis->pixelToCoord(b.x()));
-  const float v1 = float(chart->yAxis->pixelToCoord(a.y())), v2 = float(chart->yAxis->pixelToCoord(b.y()));
   EXPECT_EQ(Text("LabelT1Now"), QString::asprintf("%0.3f", double(x1)));
   EXPECT_EQ(Text("LabelT2Now"), QString::asprintf("%0.3f", double(x2)));
-  EXPECT_EQ(Text("LabelCh1Diff"), QString::asprintf("%0.3fV", double(v1 - v2)));
+  // The traces' values at the two times, whatever the mouse's height.
+  EXPECT_EQ(Text("LabelCh1Diff"),
+            QString::asprintf("%0.3fV", RampAt(*capture, 0, x1) - RampAt(*capture, 0, x2)));
+  EXPECT_EQ(Text("LabelCh2Diff"),
+            QString::asprintf("%0.3fV", RampAt(*capture, 1, x1) - RampAt(*capture, 1, x2)));
   const float dt = std::fabs(x2 - x1);
   EXPECT_EQ(Text("LabelT2T1Diff"), QString::asprintf("%0.3fus", double(dt)));
   EXPECT_EQ(Text("LabelT2T1Freq"), QString::asprintf("%0.3fHz", 1e6 / double(dt)));
@@ -239,6 +260,14 @@ TEST_F(ScopePage, MarkersFromTheButtonsAndTheirReadouts) {
   EXPECT_EQ(Text("LabelCh1Diff"), QStringLiteral("0.000mA"));
   EXPECT_EQ(Text("LabelT2T1Diff"), QStringLiteral("0.000us"));
   EXPECT_EQ(Text("LabelT2T1Freq"), QStringLiteral("0.000Hz"));
+  // A left drag pans and leaves T1 where it was; the cursors can be cleared.
+  const QString t1 = Text("LabelT1Now");
+  Drag(chart, Qt::LeftButton, At(0.3, 0.5), At(0.5, 0.5));
+  EXPECT_EQ(Text("LabelT1Now"), t1);
+  Find<QPushButton>("ButtonClearCursors")->click();
+  chart->replot();
+  EXPECT_FALSE(m1->visible());
+  EXPECT_EQ(Text("LabelT1Now"), QStringLiteral("\u2014"));
 }
 
 TEST_F(ScopePage, SpanZoomWithTheMiddleButtonAndBackspaceStepsBack) {
@@ -283,7 +312,9 @@ TEST_F(ScopePage, LogicChartZoomsWithTheRightButtonAndSharesTheHandlers) {
   auto* chart2 = logic.findChild<QCustomPlot*>(QStringLiteral("Chart2"));
   chart2->replot();
   QObject::connect(logic.chartMouse(), &ChartMouse::moved, &scope, &ScopePanel::ChartMouseMove);
-  QObject::connect(logic.chartMouse(), &ChartMouse::pressed, &scope, &ScopePanel::ChartMouseDown);
+  QObject::connect(logic.chartMouse(), &ChartMouse::clicked, &scope, &ScopePanel::ChartMouseDown);
+  const auto capture = Ramp(1024);
+  Deliver(capture);
   const QCPRange levels = chart2->yAxis->range();
   const QRect r = chart2->axisRect()->rect();
   const QPointF a(r.left() + 0.25 * r.width(), r.center().y()), b(r.left() + 0.5 * r.width(), r.center().y());
@@ -292,15 +323,19 @@ TEST_F(ScopePage, LogicChartZoomsWithTheRightButtonAndSharesTheHandlers) {
   EXPECT_NEAR(chart2->xAxis->range().lower, span.lower, 1e-9);
   EXPECT_NEAR(chart2->xAxis->range().upper, span.upper, 1e-9);
   EXPECT_EQ(chart2->yAxis->range(), levels);
-  // The right button down set marker T2 at the time read on Chart2.
-  EXPECT_EQ(Text("LabelT2Now"), QString::asprintf("%0.3f", double(float(span.lower))));
+  // A right click sets marker T2 at the time read on Chart2; the drag did not.
+  EXPECT_EQ(Text("LabelT2Now"), QStringLiteral("\u2014"));
+  Mouse(chart2, QEvent::MouseButtonPress, Qt::RightButton, a);
+  Mouse(chart2, QEvent::MouseButtonRelease, Qt::RightButton, a);
+  EXPECT_EQ(Text("LabelT2Now"), QString::asprintf("%0.3f", double(float(chart2->xAxis->pixelToCoord(a.x())))));
   Drag(chart2, Qt::LeftButton, b, a);  // pan to later times
   EXPECT_GT(chart2->xAxis->range().lower, span.lower);
   EXPECT_EQ(chart2->yAxis->range(), levels);
-  Mouse(chart2, QEvent::MouseMove, Qt::NoButton, QPointF(r.left(), r.top()));
-  // The top of Chart2's plot reads as the top of Chart1's.
+  // The mouse over Chart2 reads Chart1's traces at Chart2's time.
+  chart2->xAxis->setRange(0, 1000);
+  Mouse(chart2, QEvent::MouseMove, Qt::NoButton, QPointF(r.center()));
   EXPECT_EQ(Text("LabelCH1Now"),
-            QString::asprintf("%0.3f", chart->yAxis->pixelToCoord(chart->axisRect()->rect().top())));
+            QString::asprintf("%0.3f", RampAt(*capture, 0, chart2->xAxis->pixelToCoord(r.center().x()))));
 }
 
 TEST_F(ScopePage, ExportsTheCaptureOnScreenAndThePicture) {
@@ -325,6 +360,14 @@ TEST_F(ScopePage, ExportsTheCaptureOnScreenAndThePicture) {
   ASSERT_TRUE(scope.ExportPng(dir.filePath("chart.png")));
   QImage picture(dir.filePath("chart.png"));
   EXPECT_EQ(picture.size(), chart->size());
+  ASSERT_TRUE(scope.ExportPng(dir.filePath("big.png"), QSize(1920, 1080)));
+  EXPECT_EQ(QImage(dir.filePath("big.png")).size(), QSize(1920, 1080));
+  ASSERT_TRUE(scope.ExportSvg(dir.filePath("chart.svg")));
+  QFile svg(dir.filePath("chart.svg"));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  const QByteArray svgText = svg.readAll();
+  EXPECT_TRUE(svgText.contains("<svg")) << svgText.left(200).toStdString();
+  EXPECT_TRUE(svgText.contains("<path") || svgText.contains("<polyline"));
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 
   // The next export is offered in the folder of the last.
@@ -353,6 +396,130 @@ TEST_F(ScopePage, ExportsTheCaptureOnScreenAndThePicture) {
   EXPECT_EQ(QFileInfo(offered).absolutePath(), QFileInfo(dir.path()).absoluteFilePath()) << offered.toStdString();
 }
 
+// Each capture fits the time axis when its length or rate is new, fills the
+// measurement table, and the trigger shows in volts with its marks.
+TEST_F(ScopePage, CaptureFitsTheTimeAxisAndIsMeasured) {
+  Deliver(Ramp(1024));  // 1 MHz
+  EXPECT_DOUBLE_EQ(chart->xAxis->range().lower, 0);
+  EXPECT_DOUBLE_EQ(chart->xAxis->range().upper, 1023);
+  chart->xAxis->setRange(10, 20);
+  Deliver(Ramp(1024));  // the same again: the user's zoom stays
+  EXPECT_DOUBLE_EQ(chart->xAxis->range().upper, 20);
+  Find<QComboBox>("ComboBoxFreq")->setCurrentIndex(0);  // 100 Hz: 10.23 s
+  Deliver(Ramp(1024));
+  EXPECT_DOUBLE_EQ(chart->xAxis->range().upper, 1023e4);
+  chart->replot();
+  EXPECT_EQ(chart->xAxis->label(), QStringLiteral("s"));
+
+  auto* table = Find<QTableWidget>("TableMeasurements");
+  // The ramp repeats every 100 samples (1 s at 100 Hz); CH2 toggles each sample.
+  // Five rows: frequency … Vmin beside Vmax … fall, CH1 and CH2 each.
+  const auto cell = [&](const char* name, int ch) {
+    for (int r = 0; r < table->rowCount(); ++r)
+      for (int c = 0; c < table->columnCount(); c += 3)
+        if (table->item(r, c)->text() == QString::fromUtf8(name)) return table->item(r, c + 1 + ch)->text();
+    return QStringLiteral("?");
+  };
+  EXPECT_EQ(cell("频率", 0), QStringLiteral("1.000 Hz"));
+  EXPECT_EQ(cell("峰峰值", 0), QStringLiteral("9.900 V"));
+  EXPECT_EQ(cell("频率", 1), QStringLiteral("50.00 Hz"));
+  EXPECT_EQ(cell("上升时间", 1), QStringLiteral("8.000 ms"));  // CH2 rises within a sample
+  EXPECT_FALSE(table->isColumnHidden(2));
+  Find<QAbstractButton>("CheckBoxEnCH2")->click();
+  Deliver(Ramp(1024));
+  EXPECT_TRUE(table->isColumnHidden(2));
+
+  // Level 49152 of ±3.2 V on CH1 is 1.6 V; the position 50 % of a 1K capture.
+  Find<QWidget>("Radio_CH1Gain")->findChildren<QRadioButton*>()[2]->click();
+  Find<QAbstractSlider>("ScrollBarTrigLevel")->setValue(49152);
+  EXPECT_EQ(Text("LabelTrigLevel"), QStringLiteral("1.600 V"));
+  chart->replot();
+  QCPGraph* level = Graph(QStringLiteral("TriggerLevelCH1"));
+  ASSERT_TRUE(level->visible());
+  EXPECT_DOUBLE_EQ(level->data()->begin()->value, 1.6);
+  EXPECT_DOUBLE_EQ(Graph(QStringLiteral("TriggerPosition"))->data()->begin()->key, 512 * 1e4);
+  Find<QComboBox>("ComboBoxTrigChan")->setCurrentIndex(1);  // on CH2's axis now
+  chart->replot();
+  EXPECT_FALSE(level->visible());
+  EXPECT_TRUE(Graph(QStringLiteral("TriggerLevelCH2"))->visible());
+}
+
+TEST_F(ScopePage, MathAndReferenceTraces) {
+  const auto capture = Ramp(1024);
+  Deliver(capture);
+  Find<QComboBox>("ComboBoxMath")->setCurrentIndex(2);  // CH1−CH2
+  chart->replot();
+  QCPGraph* math = Graph(QStringLiteral("WaveMath"));
+  ASSERT_TRUE(math->visible());
+  EXPECT_FLOAT_EQ(float((math->data()->begin() + 1)->value), capture->ch1[1] - capture->ch2[1]);
+  auto* reference = Find<QPushButton>("ButtonReference");
+  reference->click();
+  auto later = Ramp(1024);
+  for (float& v : later->ch1) v += 1;
+  Deliver(later);
+  QCPGraph* ref = Graph(QStringLiteral("ReferenceCH1"));
+  ASSERT_TRUE(ref->visible());
+  EXPECT_FLOAT_EQ(float(ref->data()->begin()->value), capture->ch1[0]);  // the frozen trace
+  EXPECT_FLOAT_EQ(float(Graph(QStringLiteral("WaveCH1"))->data()->begin()->value), later->ch1[0]);
+  reference->click();
+  EXPECT_FALSE(ref->visible());
+}
+
+// Run/stop and single as buttons and keys; a single capture waits for its
+// trigger and stops after one.
+TEST_F(ScopePage, RunStopSingleAndTheKeys) {
+  EXPECT_EQ(Text("LabelRunState"), QStringLiteral("已停止"));
+  scope.setFocus();
+  QTest::keyClick(&scope, Qt::Key_S);
+  EXPECT_EQ(Find<QComboBox>("ComboBoxTrigMode")->currentIndex(), 2);
+  EXPECT_EQ(Text("LabelRunState"), QStringLiteral("等待触发"));
+  EXPECT_TRUE(Find<QCheckBox>("CheckBoxAutoReadWave")->isChecked());
+  Deliver(Ramp(1024));
+  EXPECT_EQ(Text("LabelRunState"), QStringLiteral("已停止"));
+  EXPECT_FALSE(Find<QCheckBox>("CheckBoxAutoReadWave")->isChecked());
+  EXPECT_EQ(scope.runState(), RunState::Stopped);
+
+  QTest::keyClick(&scope, Qt::Key_Space);  // run: no longer single
+  EXPECT_EQ(Find<QComboBox>("ComboBoxTrigMode")->currentIndex(), 0);
+  Deliver(Ramp(1024));
+  Deliver(Ramp(1024));
+  EXPECT_EQ(Text("LabelRunState"), QStringLiteral("运行中"));
+  QTest::keyClick(&scope, Qt::Key_Space);
+  EXPECT_EQ(scope.runState(), RunState::Stopped);
+  EXPECT_FALSE(Find<QCheckBox>("CheckBoxAutoReadWave")->isChecked());
+
+  // ←/→ the sample rate, ↑/↓ the chosen channel's range.
+  auto* rate = Find<QComboBox>("ComboBoxFreq");
+  const int r0 = rate->currentIndex();
+  QTest::keyClick(&scope, Qt::Key_Left);
+  EXPECT_EQ(rate->currentIndex(), r0 - 1);
+  QTest::keyClick(&scope, Qt::Key_Right);
+  QTest::keyClick(&scope, Qt::Key_Right);
+  EXPECT_EQ(rate->currentIndex(), r0 + 1);
+  QTest::keyClick(&scope, Qt::Key_2);
+  QTest::keyClick(&scope, Qt::Key_Up);
+  QTest::keyClick(&scope, Qt::Key_Up);
+  auto checked = [&](const char* group) {
+    const auto buttons = Find<QWidget>(group)->findChildren<QRadioButton*>();
+    for (int i = 0; i < buttons.size(); ++i)
+      if (buttons[i]->isChecked()) return i;
+    return -1;
+  };
+  EXPECT_EQ(checked("Radio_CH2Gain"), 2);
+  EXPECT_EQ(checked("Radio_CH1Gain"), 0);
+  EXPECT_EQ(chart->yAxis2->range(), QCPRange(-3.2, 3.2));
+  QTest::keyClick(&scope, Qt::Key_1);
+  QTest::keyClick(&scope, Qt::Key_Down);  // already the widest
+  EXPECT_EQ(checked("Radio_CH1Gain"), 0);
+  // Keys typed into a field are the field's.
+  QLineEdit edit(&scope);
+  edit.show();
+  edit.setFocus();
+  QTest::keyClick(&edit, Qt::Key_S);
+  EXPECT_EQ(edit.text(), QStringLiteral("s"));
+  EXPECT_EQ(scope.runState(), RunState::Stopped);
+}
+
 // Boxes and bars without a text of their own carry their caption's.
 TEST_F(ScopePage, EveryControlHasAnAccessibleName) {
   const struct {
@@ -365,12 +532,19 @@ TEST_F(ScopePage, EveryControlHasAnAccessibleName) {
                {"CH1_Offset", "CH1偏移"}};
   for (const auto& n : named)
     EXPECT_EQ(Find<QWidget>(n.name)->accessibleName(), QString::fromUtf8(n.caption)) << n.name;
+  // Parts Qt builds inside another control (a table's bars, a tab bar's
+  // arrows) are named through their owner.
+  const auto part = [](const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+      if (qobject_cast<const QAbstractScrollArea*>(p) || qobject_cast<const QTabBar*>(p)) return true;
+    return false;
+  };
   for (auto* w : scope.findChildren<QWidget*>()) {
-    if (!qobject_cast<QComboBox*>(w) && !qobject_cast<QAbstractSlider*>(w)) continue;
+    if (part(w) || (!qobject_cast<QComboBox*>(w) && !qobject_cast<QAbstractSlider*>(w))) continue;
     EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
   }
   for (auto* b : scope.findChildren<QAbstractButton*>())
-    EXPECT_FALSE(b->text().isEmpty()) << b->objectName().toStdString();
+    if (!part(b)) EXPECT_FALSE(b->text().isEmpty()) << b->objectName().toStdString();
 }
 
 }  // namespace

@@ -147,7 +147,8 @@ TEST_F(ScopeTest, CouplingButtonsAndStatisticsRowsNameTheirChannel) {
       EXPECT_EQ(w->accessibleName(), QString::fromLatin1(c.accessible)) << c.name;
     }
   }
-  EXPECT_EQ(chart()->xAxis->label(), QStringLiteral("us"));
+  chart()->replot();
+  EXPECT_EQ(chart()->xAxis->label(), QStringLiteral("ms"));  // the unit of the span in view, 1.3 ms
 }
 
 // Logic-analyser levels are labelled with whole numbers, one a level.

@@ -144,6 +144,23 @@ class RegisterMap(unittest.TestCase):
         self.assertEqual(self.sim.udp(read_req(0x2200, 512)), with_crc(b"\x01\x83\x02"))
         self.sim.udp(write_req(0x0109, 0))
 
+    def test_normal_and_single_trigger_wait_for_a_crossing(self):
+        # DC 1 V on CH1, trigger on CH1 at 0 V: it never crosses.
+        self.sim.udp(write_req(0x0109, 0))
+        self.sim.udp(write_req(0x0081, 1000))
+        capture_req = write_req(0x021C, 1)
+        for mode, level, answered in ((0, 32768, True), (1, 32768, False), (2, 32768, False),
+                                      (1, 0, False), (2, 32768 + 1170, True)):
+            with self.subTest(mode=mode, level=level):
+                # level 32768 + 1170 of the ±14 V range is 0.5 V: the trigger is
+                # on CH2's 3.3 V clock then.
+                chan = 1 if answered and mode else 0
+                self.sim.udp(write_multi_req(0x01FF, [0, 1, 1, 0, 0, 0, 0, 12, 0, level, 50, mode, chan, 1, 3, 1]))
+                reply = self.sim.udp(capture_req, timeout=0.3)
+                self.assertEqual(reply, capture_req if answered else None)
+        self.sim.udp(write_multi_req(0x01FF, [0, 1, 1, 0, 0, 0, 0, 12, 0, 32768, 50, 0, 0, 1, 3, 1]))
+        self.sim.udp(write_req(0x0081, 0))
+
     def test_calibration_guard_restores_defaults(self):
         before = self.sim.udp(read_req(0xC000, 232))
         self.assertEqual(self.sim.udp(write_req(0xBFFF, 1)), write_req(0xBFFF, 1))

@@ -5,39 +5,56 @@
 namespace korvato {
 namespace {
 
-TEST(ScopeCursors, ReadoutsInEachMeasurementMode) {
+// A trace that reads 1 V a microsecond on CH1 and the opposite on CH2, from
+// 0 to 1000 µs.
+std::optional<double> Ramp(int ch, double t) {
+  if (t < 0 || t > 1000) return std::nullopt;
+  return ch == 0 ? t / 100 : -t / 100;
+}
+
+TEST(ScopeCursors, ReadoutsReadTheTracesAtTheMarkers) {
   ScopeCursors c;
-  c.Press(MarkerButton::Left, {100.25, 3.5, -1.0});
-  c.Press(MarkerButton::Right, {350.25, 1.25, 2.0});
-  c.Press(MarkerButton::Other, {999, 9, 9});  // the middle button sets no marker
+  c.Press(MarkerButton::Left, 350.25);
+  c.Press(MarkerButton::Right, 100.25);
+  c.Press(MarkerButton::Other, 999);  // the middle button sets no marker
   const struct {
     int mode;
     const char *ch1, *ch2;
-  } cases[] = {{0, "2.250V", "-3.000V"}, {1, "2.250mA", "-3.000V"}, {2, "", ""}};
+  } cases[] = {{0, "2.500V", "-2.500V"}, {1, "2.500mA", "-2.500V"}, {2, "", ""}};
   for (const auto& k : cases) {
-    const MarkerReadouts r = c.Readouts(k.mode);
+    const MarkerReadouts r = c.Readouts(k.mode, Ramp);
     EXPECT_EQ(r.ch1Diff, QString::fromLatin1(k.ch1)) << k.mode;
     EXPECT_EQ(r.ch2Diff, QString::fromLatin1(k.ch2)) << k.mode;
-    EXPECT_EQ(r.t1Now, QStringLiteral("100.250"));
-    EXPECT_EQ(r.t2Now, QStringLiteral("350.250"));
+    EXPECT_EQ(r.t1Now, QStringLiteral("350.250"));
+    EXPECT_EQ(r.t2Now, QStringLiteral("100.250"));
     EXPECT_EQ(r.t2t1Diff, QStringLiteral("250.000us"));
     EXPECT_EQ(r.t2t1Freq, QStringLiteral("4000.000Hz"));
   }
-  // T2 before T1 gives the same span.
-  c.Press(MarkerButton::Left, {600.25, 0, 0});
-  EXPECT_EQ(c.Readouts(0).t2t1Diff, QStringLiteral("250.000us"));
+  // A marker past the trace has no value there; the times still read.
+  c.Press(MarkerButton::Right, 1200);
+  MarkerReadouts r = c.Readouts(0, Ramp);
+  EXPECT_EQ(r.ch1Diff, QStringLiteral("\u2014"));
+  EXPECT_EQ(r.t2t1Diff, QStringLiteral("849.750us"));
+  // Two markers at one time: no frequency.
+  c.Press(MarkerButton::Left, 1200);
+  EXPECT_EQ(c.Readouts(0, Ramp).t2t1Freq, QStringLiteral("0.000Hz"));
 }
 
-TEST(ScopeCursors, TwoMarkersAtOneTimeGiveNoFrequency) {
+TEST(ScopeCursors, ClearedOrUnsetMarkersShowNothing) {
   ScopeCursors c;
-  EXPECT_EQ(c.Readouts(0).t2t1Freq, QStringLiteral("0.000Hz"));  // both still at 0
-  c.Press(MarkerButton::Left, {42.5, 1, 1});
-  c.Press(MarkerButton::Right, {42.5, -1, 1});
-  const MarkerReadouts r = c.Readouts(0);
-  EXPECT_EQ(r.t2t1Diff, QStringLiteral("0.000us"));
-  EXPECT_EQ(r.t2t1Freq, QStringLiteral("0.000Hz"));
-  EXPECT_EQ(r.ch1Diff, QStringLiteral("2.000V"));
-  EXPECT_EQ(r.ch2Diff, QStringLiteral("0.000V"));
+  const auto none = QStringLiteral("\u2014");
+  EXPECT_EQ(c.Readouts(0, Ramp).t2t1Freq, none);
+  c.Press(MarkerButton::Left, 10);
+  c.Pick(Cursor::T2, {10, 0.5, 0});
+  MarkerReadouts r = c.Readouts(0, Ramp);
+  EXPECT_EQ(r.t1Now, QStringLiteral("10.000"));
+  EXPECT_EQ(r.t2Now, none);
+  EXPECT_EQ(r.ch1Diff, none);
+  c.Clear();
+  EXPECT_FALSE(c.marker(0));
+  EXPECT_FALSE(c.position(Cursor::T2));
+  EXPECT_FALSE(c.Move({20, 0, 0}));  // no longer following
+  EXPECT_EQ(c.Readouts(0, Ramp).t1Now, none);
 }
 
 TEST(ScopeCursors, PickedCursorsFollowTheMouse) {
@@ -57,6 +74,7 @@ TEST(ScopeCursors, PickedCursorsFollowTheMouse) {
   EXPECT_FALSE(c.position(Cursor::Y2));
   EXPECT_EQ(ScopeCursors::NowText(-0.0), QStringLiteral("0.000"));
   EXPECT_EQ(ScopeCursors::NowText(-12.3456), QStringLiteral("-12.346"));
+  EXPECT_EQ(ScopeCursors::NowText(std::nullopt), QStringLiteral("\u2014"));
 }
 
 }  // namespace
