@@ -24,6 +24,13 @@
 namespace korvato::test {
 namespace {
 
+// A UDP port nobody holds at the moment, for a print listener.
+quint16 FreePort() {
+  QUdpSocket s;
+  s.bind(QHostAddress::LocalHost, 0);
+  return s.localPort();
+}
+
 struct CliResults : ::testing::Test {
   void SetUp() override {
     SKIP_WITHOUT_SIM();
@@ -60,7 +67,9 @@ TEST_F(CliResults, NoSuccessWithoutAnAnswer) {
        "the upload did not complete: no reply", 3000},
       {quick + Udp(silent) + QStringList{"readback", "0x08000000", "1K", "--out", Path("m.bin")}, 1,
        "the read-back did not complete: no reply", 3000},
-      {quick + Udp(silent) + QStringList{"lua", "--file", Path("sc.lua")}, 1, "Lua transfer: no reply", 2000},
+      // A port of its own for the prints: 777 may be another test's.
+      {quick + Udp(silent) + QStringList{"lua", "--file", Path("sc.lua"), "--listen", QString::number(FreePort())}, 1,
+       "Lua transfer: no reply", 2000},
       // Something arrived, only no reply.
       {quick + Udp(corrupt) + QStringList{"read", "CH1_VOLT"}, 1, "a damaged reply came from the instrument at", 2000},
       {quick + Pty(corrupt) + QStringList{"write", "DAC_VOLT_MV", "5"}, 1, "(its CRC does not match)", 2000},
@@ -144,11 +153,7 @@ TEST_F(CliResults, ATreeUploadsItsGoodEntriesAndReportsEachBadOne) {
 }
 
 TEST_F(CliResults, LuaWaitsForTheEndOfTheRunAndFailsOnItsError) {
-  const quint16 printPort = [] {
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
-  }();
+  const quint16 printPort = FreePort();
   SimProcess sim({"--print-port", QString::number(printPort)});
   ASSERT_TRUE(sim.ok());
   const QStringList listen{"--listen", QString::number(printPort)};
