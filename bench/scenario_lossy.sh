@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# korvato-cli over a lossy link: 16K two-channel captures over UDP with 5 %
+# and 1 % of the replies dropped (median of 10 each, whole process), and a
+# 300 kB upload with one reply in five lost.
+set -euo pipefail
+source "$(dirname "$0")/sim_env.sh"
+cli="$BUILD/cli/korvato-cli"
+[ -x "$sim" ] && [ -x "$cli" ] || { echo "scenario_lossy: not built" >&2; exit 0; }
+
+median() { sort -n "$1" | awk '{ a[NR] = $1 } END { printf "%.2f", a[int((NR + 1) / 2)] }'; }
+seconds() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1 || echo "failed: $*" >&2; t1=$(date +%s%N);
+  awk -v d="$((t1 - t0))" 'BEGIN { printf "%.3f\n", d / 1e9 }'; }
+
+for pct in 5 1; do
+  start_sim --drop-rate "0.0$pct" --seed 7
+  : >"$tmp/s"
+  for _ in $(seq 10); do seconds "$cli" --udp "127.0.0.1:$port" capture --samples 16K --out "$tmp/c.csv" >>"$tmp/s"; done
+  stop_sim
+  echo "figure lossy.capture_16k_${pct}pct_s = $(median "$tmp/s") s"
+done
+
+# Each block has four sends, so at one loss in five a block fails now and
+# then (0.2^4): the figure counts the uploads that arrived whole.
+mkdir -p "$tmp/root/up"
+head -c 307200 /dev/urandom >"$tmp/root/up/fw.bin"
+: >"$tmp/s"
+ok=0
+for seed in 1 2 3 4 5; do
+  start_sim --drop-rate 0.2 --seed "$seed"
+  seconds "$cli" --udp "127.0.0.1:$port" --timeout 100 upload "$tmp/root/up" --root "$tmp/root" >>"$tmp/s"
+  cmp -s "$tmp/root/up/fw.bin" "$tmp/fs/KORVATO/up/fw.bin" && ok=$((ok + 1))
+  rm -rf "$tmp/fs/KORVATO/up"
+  stop_sim
+done
+echo "figure lossy.upload_300k_20pct_s = $(median "$tmp/s") s"
+echo "figure lossy.upload_300k_20pct_whole = $ok of 5"
