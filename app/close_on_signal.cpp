@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <pthread.h>
+
 #include <csignal>
 
 namespace korvato {
@@ -18,7 +20,20 @@ void OnSignal(int) {
   [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &b, 1);
 }
 
+sigset_t TerminationSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
+
 }  // namespace
+
+void HoldTerminationSignals() {
+  const sigset_t set = TerminationSignals();
+  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 bool CloseOnTerminationSignals(QWidget* window) {
   if (g_pipe[0] >= 0) return true;
@@ -34,7 +49,11 @@ bool CloseOnTerminationSignals(QWidget* window) {
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  return ::sigaction(SIGINT, &sa, nullptr) == 0 && ::sigaction(SIGTERM, &sa, nullptr) == 0;
+  const bool ok = ::sigaction(SIGINT, &sa, nullptr) == 0 && ::sigaction(SIGTERM, &sa, nullptr) == 0;
+  // Only this thread takes them: the others were started with them held.
+  const sigset_t set = TerminationSignals();
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  return ok;
 }
 
 }  // namespace korvato

@@ -116,6 +116,7 @@ bool QtOwnOption(const QString& name) {
 }
 
 int main(int argc, char** argv) {
+  korvato::HoldTerminationSignals();
   if (OnlyPrints(argc, argv)) {
     QCoreApplication core(argc, argv);
     SetNames();

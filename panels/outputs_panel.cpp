@@ -80,6 +80,13 @@ OutputsPanel::OutputsPanel(QWidget* parent) : QWidget(parent) {
   connect(tvcc_, &ValueBox::entered, this, &OutputsPanel::ComboBoxTVCCSelect);
 }
 
+// Closing the window takes the focus from a box, which then reports its
+// text as entered; by then this panel is half destroyed, so nothing of the
+// boxes may reach it any more.
+OutputsPanel::~OutputsPanel() {
+  for (ValueBox* box : findChildren<ValueBox*>()) box->disconnect(this);
+}
+
 QWidget* OutputsPanel::BuildWaveTab() {
   auto* page = new QWidget;
   auto* form = new QFormLayout(page);

@@ -25,6 +25,7 @@ class OutputsPanel : public QWidget {
   Q_OBJECT
  public:
   explicit OutputsPanel(QWidget* parent = nullptr);
+  ~OutputsPanel() override;
   void SetLink(InstrumentLink* tcp) { tcp_ = tcp; }
   // Start-up: the waveform boxes get their voltage-mode items.
   void FillWaveformBoxes();
