@@ -463,7 +463,18 @@ TEST_F(CliJobs, AVanishingSerialPortEndsAJob) {
   cli.setWorkingDirectory(tmp.path());
   cli.start(QStringLiteral(KORVATO_CLI_BINARY), Pty(*sim) + QStringList{"readback", "0x08000000", "1M"});
   ASSERT_TRUE(cli.waitForStarted());
-  QThread::msleep(500);  // about a tenth of the read-back at wire pacing
+  // The port goes away once the command holds it open (a slow start, say
+  // under a sanitizer, would otherwise find no port at all), a little into
+  // the read-back.
+  const QString tty = QFileInfo(sim->ptyPath()).canonicalFilePath();
+  const QString fds = QStringLiteral("/proc/%1/fd").arg(cli.processId());
+  auto holdsPort = [&] {
+    for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::Files | QDir::System))
+      if (fd.symLinkTarget() == tty) return true;
+    return false;
+  };
+  for (int i = 0; i < 1000 && !holdsPort(); ++i) QThread::msleep(10);
+  QThread::msleep(200);
   sim->Stop();
   ASSERT_TRUE(cli.waitForFinished(10000));
   EXPECT_EQ(cli.exitCode(), 1);
