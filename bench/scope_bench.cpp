@@ -28,7 +28,7 @@
 
 #include "comm/tformtcp.h"
 #include "link/registers.h"
-#include "panels/model/spectrum.h"
+#include "panels/model/frequency_content.h"
 #include "panels/model/waveform_measurements.h"
 #include "panels/scope_panel.h"
 

@@ -5,7 +5,7 @@
 
 #include "base/atomic_file.h"
 #include "errors.h"
-#include "panels/model/spectrum.h"
+#include "panels/model/frequency_content.h"
 #include "panels/model/waveform_measurements.h"
 
 namespace korvato::cli {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "capture_setup.h"
-#include "decode/decode_spec.h"
+#include "decode/decoder_choice.h"
 #include "link/events.h"
 #include "output.h"
 

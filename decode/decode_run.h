@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/decode_spec.h"
+#include "decode/decoder_choice.h"
 #include "decode/logic_samples.h"
 
 namespace korvato::decode {

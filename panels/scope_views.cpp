@@ -5,7 +5,7 @@
 #include <QTableWidget>
 
 #include "panels/model/scope_mode.h"
-#include "panels/model/spectrum.h"
+#include "panels/model/frequency_content.h"
 #include "panels/model/waveform_measurements.h"
 
 namespace korvato {

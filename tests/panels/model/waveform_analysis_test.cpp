@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "panels/model/spectrum.h"
+#include "panels/model/frequency_content.h"
 #include "panels/model/trace_math.h"
 #include "panels/model/waveform_measurements.h"
 

@@ -1,4 +1,4 @@
-#include "panels/model/spectrum.h"
+#include "panels/model/frequency_content.h"
 
 #include <fftw3.h>
 

@@ -1,4 +1,4 @@
-#include "decode/decode_spec.h"
+#include "decode/decoder_choice.h"
 
 #include <algorithm>
 #include <cerrno>
