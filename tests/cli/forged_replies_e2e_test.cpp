@@ -54,9 +54,15 @@ Bytes AnswerTo(const QByteArray& request) {
 // host at the instrument's port, one on the instrument's host at another.
 struct ForgingPeer {
   ForgingPeer() {
-    ok = instrument.bind(QHostAddress::LocalHost, 0) &&
-         otherHost.bind(QHostAddress(QStringLiteral("127.0.0.2")), instrument.localPort()) &&
-         otherPort.bind(QHostAddress::LocalHost, 0);
+    // The port picked for the instrument may be held on 127.0.0.2 (or on all
+    // addresses) by a test running beside this one: pick again.
+    for (int attempt = 0; attempt < 50 && !ok; ++attempt) {
+      instrument.close();
+      otherHost.close();
+      ok = instrument.bind(QHostAddress::LocalHost, 0) &&
+           otherHost.bind(QHostAddress(QStringLiteral("127.0.0.2")), instrument.localPort());
+    }
+    ok = ok && otherPort.bind(QHostAddress::LocalHost, 0);
   }
   QStringList Via() const { return {"--udp", QString("127.0.0.1:%1").arg(instrument.localPort()), "--timeout", "300"}; }
 
