@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # korvato-cli over a lossy link: 16K two-channel captures over UDP with 5 %
-# and 1 % of the replies dropped (median of 10 each, whole process), and a
-# 300 kB upload with one reply in five lost.
+# and 1 % of the replies dropped (median of 10 each, whole process), a 300 kB
+# upload with one reply in five lost, and a 140 kB upgrade over the pty with
+# one in ten lost.
 set -euo pipefail
 source "$(dirname "$0")/sim_env.sh"
 cli="$BUILD/cli/korvato-cli"
@@ -19,8 +20,9 @@ for pct in 5 1; do
   echo "figure lossy.capture_16k_${pct}pct_s = $(median "$tmp/s") s"
 done
 
-# Each block has four sends, so at one loss in five a block fails now and
-# then (0.2^4): the figure counts the uploads that arrived whole.
+# A block gets thirteen sends in the time of four full waits, so at one loss
+# in five a 300-block upload fails about once in 4000 runs (0.2^13 a block):
+# the figure counts the uploads that arrived whole.
 mkdir -p "$tmp/root/up"
 head -c 307200 /dev/urandom >"$tmp/root/up/fw.bin"
 : >"$tmp/s"
@@ -34,3 +36,10 @@ for seed in 1 2 3 4 5; do
 done
 echo "figure lossy.upload_300k_20pct_s = $(median "$tmp/s") s"
 echo "figure lossy.upload_300k_20pct_whole = $ok of 5"
+
+head -c 140000 /dev/urandom >"$tmp/fw.bin"
+start_sim --drop-rate 0.1 --seed 5 --firmware-out "$tmp/fw.out"
+t=$(seconds "$cli" --serial "$tmp/tty" upgrade "$tmp/fw.bin")
+stop_sim
+echo "figure lossy.upgrade_140k_10pct_s = $t s"
+echo "figure lossy.upgrade_140k_10pct_whole = $(cmp -s "$tmp/fw.bin" "$tmp/fw.out" && echo 1 || echo 0) of 1"

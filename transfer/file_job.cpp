@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kFileChunk = 1024;
 constexpr uint32_t kFileTimeoutMs = 3001;
-constexpr int kFileSends = 4;  // time-outs of one block before the job gives up
+constexpr int kFileSends = 4;  // full waits of one block before the job gives up
 constexpr uint32_t kFileHeader = 21;
 
 }  // namespace
@@ -135,10 +135,10 @@ void FileJob::SendChunk(Worker& w) {
 }
 
 // The retry count is each block's own: scattered losses over a long file do
-// not add up, while a dead link still ends the job after the same sends.
+// not add up, while a dead link still ends the job after the same time.
 void FileJob::Timeout(Worker& w) {
   w.replyLoss.Note(true);
-  if (++retries_ < kFileSends) {
+  if (++retries_ <= Policy().MaxResends()) {
     Stage(w, JobStep::FileResend, path_);
     w.SetState(kFileSend);
     return;
@@ -146,6 +146,8 @@ void FileJob::Timeout(Worker& w) {
   Stage(w, JobStep::FileTimeout, path_);
   End(w, JobResult::TimedOut);
 }
+
+ResendPolicy FileJob::Policy() const { return {timeoutMs_, kFileSends}; }
 
 void FileJob::End(Worker& w, JobResult result) {
   JobFinished f;
@@ -222,7 +224,7 @@ void FileJob::Step(Worker& w) {
           return;
         }
         Progress(w);
-      } else if (w.SinceStamp() >= timeoutMs_) {
+      } else if (w.SinceStamp() >= Policy().WaitMs(retries_)) {
         Timeout(w);
       }
       break;

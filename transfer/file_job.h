@@ -11,6 +11,7 @@
 
 #include "instrument_path.h"
 #include "link/worker.h"
+#include "resend_policy.h"
 #include "payloads.h"
 #include "platform.h"
 
@@ -51,6 +52,7 @@ class FileJob : public JobMachine {
   void SendChunk(Worker& w);
   void Timeout(Worker& w);
   void Finish(Worker& w);
+  ResendPolicy Policy() const;
 
   FileAccess& files_;
   TextCodec& codec_;

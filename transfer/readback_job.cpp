@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kReadChunk = 1024;
 constexpr uint32_t kReadTimeoutMs = 1001;
-constexpr int kReadSends = 4;  // misses of one block before the job gives up
+constexpr int kReadSends = 4;  // full waits of one block before the job gives up
 
 }  // namespace
 
@@ -42,14 +42,18 @@ bool ReadbackJob::ChunkStored(Worker& w) const {
 // A time-out, or a reply the decoder refused (non-zero status, address out of
 // range): both count against the job's retries.
 // Each block has its own count: scattered losses over a long read do not add
-// up, while a dead link still ends the job after the same sends.
+// up, while a dead link still ends the job after the same time.
 void ReadbackJob::Miss(Worker& w) {
   w.replyLoss.Note(true);
-  if (++retries_ < kReadSends) {
+  if (++retries_ <= Policy().MaxResends()) {
     w.SetState(kReadSend);
     return;
   }
   End(w, JobResult::TimedOut);
+}
+
+ResendPolicy ReadbackJob::Policy() const {
+  return {job_->replyTimeoutMs ? job_->replyTimeoutMs : kReadTimeoutMs, kReadSends};
 }
 
 // The data is the job's result: a file that cannot be written fails it.
@@ -121,7 +125,7 @@ void ReadbackJob::Step(Worker& w) {
         offset_ += kReadChunk;
         w.sink().Progress({JobKind::Readback, std::min(offset_, job_->total), job_->total, w.Now() - startMs_});
         w.SetState(offset_ < job_->total ? kReadSend : kReadDone);
-      } else if (w.SinceStamp() >= (job_->replyTimeoutMs ? job_->replyTimeoutMs : kReadTimeoutMs)) {
+      } else if (w.SinceStamp() >= Policy().WaitMs(retries_)) {
         Miss(w);
       }
       break;

@@ -6,6 +6,7 @@
 
 #include "link/worker.h"
 #include "payloads.h"
+#include "resend_policy.h"
 #include "platform.h"
 
 namespace korvato {
@@ -32,6 +33,7 @@ class ReadbackJob : public JobMachine {
   void SendChunk(Worker& w);
   bool ChunkStored(Worker& w) const;
   void Miss(Worker& w);
+  ResendPolicy Policy() const;
   void Save(Worker& w);
   void End(Worker& w, JobResult result, const std::string& path = {}, const std::string& reason = {});
   void Finish(Worker& w);

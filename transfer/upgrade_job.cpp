@@ -13,8 +13,12 @@ constexpr uint32_t kRecordTimeoutMs = 1000;
 constexpr uint32_t kCommitTimeoutMs = 500;
 constexpr uint32_t kResetTimeoutMs = 200;
 constexpr uint32_t kProbeTimeoutMs = 100;
-constexpr int kMaxRetries = 2;       // three sends of one kind
-constexpr int kMaxProbeRetries = 9;  // ten probes while waiting for the cable
+constexpr int kSends = 3;        // full waits of one request before the upgrade gives up
+constexpr int kProbeSends = 10;  // probes while waiting for the cable
+
+// Only the records, hundreds of them, resend soon: one lost reply in ten
+// would otherwise end nearly every upgrade. The others wait their full time.
+constexpr ResendPolicy FullWaits(uint32_t timeoutMs, int sends) { return {timeoutMs, sends, 1}; }
 
 }  // namespace
 
@@ -79,14 +83,14 @@ void UpgradeJob::WriteAndWait(Worker& w, uint16_t reg, uint16_t value) {
   w.SetState(w.state() + 1);
 }
 
-// A wait with resends. The time-out comes first: after `timeoutMs` the
-// request goes again from `resend` until `maxRetries` resends are used up,
-// then `giveUp` runs. True when the reply came in time.
-bool UpgradeJob::Awaited(Worker& w, uint32_t timeoutMs, int maxRetries, uint32_t resend,
-                         const std::function<void()>& giveUp, const std::function<void()>& onTimeout) {
-  if (w.SinceStamp() > timeoutMs) {
+// A wait with resends. The time-out comes first: after the policy's wait the
+// request goes again from `resend` until its resends are used up, then
+// `giveUp` runs. True when the reply came in time.
+bool UpgradeJob::Awaited(Worker& w, ResendPolicy policy, uint32_t resend, const std::function<void()>& giveUp,
+                         const std::function<void()>& onTimeout) {
+  if (w.SinceStamp() > policy.WaitMs(retries_)) {
     if (onTimeout) onTimeout();
-    if (++retries_ > maxRetries)
+    if (++retries_ > policy.MaxResends())
       giveUp();
     else
       w.SetState(resend);
@@ -158,7 +162,7 @@ void UpgradeJob::Step(Worker& w) {
       break;
     case kUpgEraseWait:
       if (Awaited(
-              w, kEraseTimeoutMs, kMaxRetries, kUpgErase, [&] { w.SetState(kUpgFailed); },
+              w, FullWaits(kEraseTimeoutMs, kSends), kUpgErase, [&] { w.SetState(kUpgFailed); },
               [&] { Stage(w, JobStep::UpgradeEraseRetry, sector_); })) {
         Stage(w, JobStep::UpgradeSectorErased, sector_);
         ++sector_;
@@ -176,7 +180,7 @@ void UpgradeJob::Step(Worker& w) {
       break;
     case kUpgRecordWait:
       if (Awaited(
-              w, kRecordTimeoutMs, kMaxRetries, kUpgRecord, [&] { Fail(w, JobStep::UpgradeRecordFailed); },
+              w, {kRecordTimeoutMs, kSends}, kUpgRecord, [&] { Fail(w, JobStep::UpgradeRecordFailed); },
               [&] { Stage(w, JobStep::UpgradeRecordTimeout); }))
         RecordReply(w);
       break;
@@ -184,7 +188,7 @@ void UpgradeJob::Step(Worker& w) {
       WriteAndWait(w, UPG_COMMIT, 1);
       break;
     case kUpgCommitWait:
-      if (Awaited(w, kCommitTimeoutMs, kMaxRetries, kUpgCommit, [&] { Fail(w, JobStep::UpgradeCommitFailed); })) {
+      if (Awaited(w, FullWaits(kCommitTimeoutMs, kSends), kUpgCommit, [&] { Fail(w, JobStep::UpgradeCommitFailed); })) {
         Stage(w, JobStep::UpgradeImageSent);
         retries_ = 0;
         w.SetState(w.settings().autoUpgrade.load() ? kUpgAwaitRemoval : kUpgReset);
@@ -194,7 +198,7 @@ void UpgradeJob::Step(Worker& w) {
       WriteAndWait(w, SYS_CMD, kSysCmdReset);
       break;
     case kUpgResetWait:
-      if (Awaited(w, kResetTimeoutMs, kMaxRetries, kUpgReset, [&] { Fail(w, JobStep::UpgradeResetFailed); })) {
+      if (Awaited(w, FullWaits(kResetTimeoutMs, kSends), kUpgReset, [&] { Fail(w, JobStep::UpgradeResetFailed); })) {
         Stage(w, JobStep::UpgradeDone);
         w.SetState(kUpgDone);
       }
@@ -211,7 +215,7 @@ void UpgradeJob::Step(Worker& w) {
       w.SetState(s + 1);
       break;
     case kUpgRemovalWait:
-      if (Awaited(w, kProbeTimeoutMs, kMaxRetries, kUpgRemovalProbe, [&] {
+      if (Awaited(w, FullWaits(kProbeTimeoutMs, kSends), kUpgRemovalProbe, [&] {
             Stage(w, JobStep::UpgradeCableRemoved);
             w.SetState(kUpgAwaitInsertion);
           }))
@@ -228,7 +232,7 @@ void UpgradeJob::Step(Worker& w) {
       w.SetState(kUpgInsertionProbe);
       break;
     case kUpgInsertionWait:
-      if (Awaited(w, kProbeTimeoutMs, kMaxProbeRetries, kUpgInsertionProbe, [&] {
+      if (Awaited(w, FullWaits(kProbeTimeoutMs, kProbeSends), kUpgInsertionProbe, [&] {
             if (w.settings().autoUpgrade.load()) {
               w.SetState(kUpgReopen);
             } else {

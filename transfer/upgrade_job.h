@@ -8,6 +8,7 @@
 
 #include "link/limits.h"
 #include "link/worker.h"
+#include "resend_policy.h"
 #include "platform.h"
 
 namespace korvato {
@@ -52,7 +53,7 @@ class UpgradeJob : public JobMachine {
   void RecordReply(Worker& w);
   void EndOrLoop(Worker& w);
   void WriteAndWait(Worker& w, uint16_t reg, uint16_t value);
-  bool Awaited(Worker& w, uint32_t timeoutMs, int maxRetries, uint32_t resend, const std::function<void()>& giveUp,
+  bool Awaited(Worker& w, ResendPolicy policy, uint32_t resend, const std::function<void()>& giveUp,
                const std::function<void()>& onTimeout = {});
   void Fail(Worker& w, JobStep step);
   uint32_t TimerMs(Worker& w) const;

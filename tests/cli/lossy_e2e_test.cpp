@@ -75,5 +75,21 @@ TEST_F(CliLossy, AnUploadAtOneReplyInFiveLostArrivesWhole) {
   EXPECT_EQ(ReadFile(sim.fsRoot() + "/KORVATO/Programmer/User/fw.bin"), data);
 }
 
+// Hundreds of records, each with its own sends: one lost reply in ten no
+// longer ends the upgrade, and the boot loader holds the image whole.
+TEST_F(CliLossy, AnUpgradeAtOneReplyInTenLostArrivesWhole) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.Start({"--drop-rate", "0.1", "--seed", "5", "--firmware-out", Path("fw.out")}, true));
+  QByteArray image(140000, Qt::Uninitialized);  // two sectors, 274 records
+  for (int i = 0; i < image.size(); ++i) image[i] = char((i * 29 + i / 509) & 0xFF);
+  QFile f(Path("fw.bin"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(image);
+  f.close();
+  const CliResult r = RunCli(Pty(sim) + QStringList{"upgrade", Path("fw.bin")}, {}, 120000);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadFile(Path("fw.out")), image);
+}
+
 }  // namespace
 }  // namespace korvato::test

@@ -336,6 +336,7 @@ TEST_F(DesktopLuaLimitsTest, OutputOfAChunkIsCappedWithOneLineSayingSo) {
 }
 
 TEST_F(DesktopLuaLimitsTest, MessageBoxesNameTheirFileAndAFloodOfThemStopsTheChunk) {
+  limit(60000);  // only the count of boxes may stop these, however busy the machine
   EXPECT_EQ(lua.runChunk("for i = 1, 100000 do ShowMessage('box ' .. i) end", "dev/boxes.lua"), LuaRunResult::Stopped);
   EXPECT_EQ(ui.messages, (std::vector<std::string>{"来自 dev/boxes.lua：\nbox 1", "来自 dev/boxes.lua：\nbox 2",
                                                    "来自 dev/boxes.lua：\nbox 3"}));

@@ -138,7 +138,7 @@ TEST_F(FileJobTest, EntriesThatCannotBeReadAreReportedAndSkipped) {
   EXPECT_EQ(sink.percent.back(), 100);
 }
 
-TEST_F(FileJobTest, LostRepliesAreResentUpToThreeTimesAnEntry) {
+TEST_F(FileJobTest, LostRepliesAreResentWithTheSameBlock) {
   AddFile("/app", "a.bin", Pattern(5000));
   AddFile("/app", "b.bin", Pattern(10));
   peer.dropNth = {2, 3, 4};  // the second block of a.bin, three times
@@ -147,7 +147,7 @@ TEST_F(FileJobTest, LostRepliesAreResentUpToThreeTimesAnEntry) {
   EXPECT_EQ(peer.files["0:/KORVATO/b.bin"], Pattern(10));
   const auto log = Log();
   EXPECT_EQ(std::count(log.begin(), log.end(), "--继续重传"), 3);
-  // Each resend repeats the block after 3001 ms.
+  // Each resend repeats the block.
   const auto blocks = Sent(kFnBlockWrite);
   EXPECT_EQ(blocks[1], blocks[2]);
   EXPECT_EQ(blocks[2], blocks[3]);
@@ -166,15 +166,19 @@ TEST_F(FileJobTest, LossesOnDifferentBlocksDoNotAddUp) {
   EXPECT_TRUE(peer.files.count("0:/KORVATO/b.bin"));
 }
 
-TEST_F(FileJobTest, FourTimeOutsOfOneBlockEndTheJob) {
+// The first wait is the whole 3001 ms, each resend waits a quarter of it:
+// a silent block ends the job after four full waits, as ever, with twelve
+// resends in between.
+TEST_F(FileJobTest, ABlockUnansweredForFourFullWaitsEndsTheJob) {
   AddFile("/app", "a.bin", Pattern(5000));
   AddFile("/app", "b.bin", Pattern(10));
-  peer.dropNth = {3, 4, 5, 6};  // the second block, four times
+  for (int n = 3; n <= 15; ++n) peer.dropNth.insert(n);  // the second block, thirteen times
   const uint32_t start = clock.now;
   Transfer();
-  EXPECT_GE(clock.now - start, 4 * 3001u);
+  EXPECT_GE(clock.now - start, 3001u + 12 * 750u);
+  EXPECT_LT(clock.now - start, 4 * 3001u + 1000);
   const auto log = Log();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "--继续重传"), 3);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "--继续重传"), 12);
   EXPECT_EQ(log.back(), "--通信超时，终止");
   EXPECT_EQ(sink.labels["LabelTransFile"], "通信超时 0:/KORVATO/a.bin");
   EXPECT_FALSE(peer.files.count("0:/KORVATO/b.bin"));
@@ -238,8 +242,8 @@ TEST_F(FileJobTest, EachReplyIsWaitedForAsLongAsAsked) {
   const uint32_t start = clock.now;
   Transfer();
   EXPECT_EQ(peer.files["0:/KORVATO/a.bin"], Pattern(5000));
-  EXPECT_GE(clock.now - start, 80u);
-  EXPECT_LT(clock.now - start, 200u);  // not the job's own 3001 ms a resend
+  EXPECT_GE(clock.now - start, 40u + 10u);  // the first wait whole, the resend's a quarter
+  EXPECT_LT(clock.now - start, 200u);       // not the job's own 3001 ms
 }
 
 TEST_F(FileJobTest, StopTransferEndsTheJobAtOnce) {

@@ -82,12 +82,14 @@ TEST_F(ReadbackJobTest, RefusedRepliesAreReadAgain) {
   }
 }
 
-TEST_F(ReadbackJobTest, FourMissesOfOneBlockEndTheJobWithoutAFile) {
+// Lost and refused answers alike are misses of the block: after the first
+// full wait and twelve quarter waits the job ends, with no file.
+TEST_F(ReadbackJobTest, ABlockMissedThirteenTimesEndsTheJobWithoutAFile) {
   int bent = 0;
   peer.bend = [&](const Bytes& req, Bytes& reply) {
-    if (++bent == 1 || bent == 3)
-      reply.clear();                    // lost: two time-outs
-    else if (bent == 2 || bent == 4) {  // refused: two more misses of the same block
+    if (++bent % 2 == 1) {
+      reply.clear();  // lost
+    } else {          // refused
       reply[3] = 2;
       reply.resize(reply.size() - 2);
       AppendCrc(reply);
@@ -95,7 +97,8 @@ TEST_F(ReadbackJobTest, FourMissesOfOneBlockEndTheJobWithoutAFile) {
   };
   const uint32_t start = clock.now;
   Read(0x08000000, 8 * 1024);
-  EXPECT_GE(clock.now - start, 2 * 1001u);
+  EXPECT_EQ(bent, 13);
+  EXPECT_GE(clock.now - start, 1001u + 6 * 250u);
   EXPECT_TRUE(files.written.empty());
   EXPECT_EQ(Log(), std::vector<std::string>{"通信超时 "});
   EXPECT_EQ(sink.labels["LabelTransFile"], "通信超时 ");

@@ -106,14 +106,14 @@ TEST_F(SimFileTest, TwoLostRepliesAreResent) {
   EXPECT_TRUE(log.back().starts_with("传输成功 ("));
 }
 
-TEST_F(SimFileTest, TheFourthTimeOutOfOneBlockEndsTheTransfer) {
-  StartUdp({"--drop-nth", "200,201,202,203"});  // one block, four times
+TEST_F(SimFileTest, ABlockThatIsNeverAnsweredEndsTheTransfer) {
+  StartUdp({"--drop-nth", "200,201,202,203,204,205,206,207,208,209,210,211,212"});  // one block, every send
   link.fastTimeouts = true;
   File("", "big.bin", Pattern(1 << 20, 5));
   File("", "after.lua", Pattern(10, 6));
   Transfer();
   const auto log = Log();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "--继续重传"), 3);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "--继续重传"), 12);
   EXPECT_EQ(log.back(), "--通信超时，终止");
   EXPECT_EQ(link.sink.labels["LabelTransFile"], "通信超时 0:/KORVATO/big.bin");
   EXPECT_FALSE(fs::exists(OnInstrument("after.lua")));

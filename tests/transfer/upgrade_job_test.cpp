@@ -81,13 +81,14 @@ TEST_F(UpgradeJobTest, AnExceptionToTheFileInfoSaysSoAtOnce) {
   EXPECT_EQ(sink.finished.back().result, JobResult::Failed);
 }
 
-TEST_F(UpgradeJobTest, LostRecordsAreResentTwiceThenTheUpgradeFails) {
+TEST_F(UpgradeJobTest, LostRecordsAreResentThenAnUnansweredOneFailsTheUpgrade) {
   // Requests: 1 info, 2 erase, 3… records. Record 1 is lost twice and then
-  // arrives; record 3 is lost three times.
-  peer.dropNth = {4, 5, 8, 9, 10};
+  // arrives; record 3 is lost at each of its nine sends (a full wait and
+  // eight quarter waits: the three full waits of old).
+  peer.dropNth = {4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   Upgrade(Pattern(4000));
   const auto log = Log();
-  EXPECT_EQ(std::count(log.begin(), log.end(), " --应答超时"), 5);
+  EXPECT_EQ(std::count(log.begin(), log.end(), " --应答超时"), 11);
   EXPECT_EQ(log.back(), " --程序写入异常");
   EXPECT_FALSE(peer.committed);
 }
