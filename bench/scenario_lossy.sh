@@ -21,7 +21,7 @@ for pct in 5 1; do
 done
 
 # A block gets thirteen sends in the time of four full waits, so at one loss
-# in five a 300-block upload fails about once in 4000 runs (0.2^13 a block):
+# in five a 300-block upload practically never fails (0.2^13 a block):
 # the figure counts the uploads that arrived whole.
 mkdir -p "$tmp/root/up"
 head -c 307200 /dev/urandom >"$tmp/root/up/fw.bin"

@@ -154,8 +154,8 @@ TEST_F(FileJobTest, LostRepliesAreResentWithTheSameBlock) {
   EXPECT_TRUE(log.back().starts_with("传输成功 ("));
 }
 
-// Each block has its own four sends: losses on different blocks do not add
-// up, four in a row on one block end the job.
+// Each block has its own sends: losses on different blocks do not add
+// up.
 TEST_F(FileJobTest, LossesOnDifferentBlocksDoNotAddUp) {
   AddFile("/app", "a.bin", Pattern(5000));
   AddFile("/app", "b.bin", Pattern(10));
