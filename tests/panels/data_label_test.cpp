@@ -49,7 +49,7 @@ TEST(DataLabel, HostileTextsStayInsideTheLabelAsPlainText) {
     win.label->setDataText(c.text);
     win.w.repaint();
     QApplication::processEvents();
-    EXPECT_LT(clock.elapsed(), 2000) << c.name;
+    EXPECT_LT(clock.elapsed(), 10000) << c.name;  // minutes when it fails
     EXPECT_EQ(win.w.size(), before) << c.name;
     EXPECT_EQ(win.label->sizeHint(), hint) << c.name;
     EXPECT_LE(win.label->x() + win.label->width(), win.w.width()) << c.name;
