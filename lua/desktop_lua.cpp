@@ -424,7 +424,7 @@ std::string DesktopLua::limitLine() const {
   return LuaTexts::OutOfMemory(name, limits_.memoryLimitBytes >> 20);
 }
 
-LuaRunResult DesktopLua::runChunk(std::string_view text, std::string_view file) {
+LuaRunResult DesktopLua::runChunk(std::string_view text, std::string_view file, std::string_view luaName) {
   if (guard_) return LuaRunResult::Refused;
   if (!L_) return LuaRunResult::NoState;
   guard_ = 1;
@@ -445,7 +445,7 @@ LuaRunResult DesktopLua::runChunk(std::string_view text, std::string_view file) 
   // Named by its own text, as a chunk loaded from a string is (Lua keeps
   // its first line); source only: precompiled chunks are not checked by Lua
   // and could crash the program.
-  std::string name(text.substr(0, 256));
+  std::string name = luaName.empty() ? std::string(text.substr(0, 256)) : Utf8ToCp936(luaName);
   int rc = luaL_loadbufferx(L, text.data(), text.size(), name.c_str(), "t");
   if (rc == LUA_OK) rc = lua_pcall(L, 0, LUA_MULTRET, 0);
   if (refused_ && stop_ == Stop::None) stop_ = Stop::Memory;

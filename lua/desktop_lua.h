@@ -88,9 +88,10 @@ class DesktopLua {
 
   // `text` is code page 936 source. `file` (UTF-8) is the device file the
   // chunk comes from: a limit line names it and relative `dofile` paths start
-  // from its folder. Never throws; a nested call while a chunk runs is
-  // refused without effect.
-  LuaRunResult runChunk(std::string_view text, std::string_view file = {});
+  // from its folder. `luaName` (UTF-8) is how Lua's error messages name the
+  // chunk ("@file" or "=name"); empty: by its own first line. Never throws;
+  // a nested call while a chunk runs is refused without effect.
+  LuaRunResult runChunk(std::string_view text, std::string_view file = {}, std::string_view luaName = {});
   bool running() const { return guard_ != 0; }
 
   LineSink& output() { return output_; }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <lua.hpp>
 
 #include "base/cp936.h"
@@ -79,7 +80,7 @@ std::vector<std::string> algorithmList(lua_State* L) {
 
 }  // namespace
 
-DeviceDefaults readDeviceDefaults(DesktopLua& lua) {
+DeviceDefaults readDeviceDefaults(DesktopLua& lua, const std::string& file) {
   DeviceDefaults d;
   lua_State* L = lua.state();
   if (!L) return d;
@@ -92,7 +93,7 @@ DeviceDefaults readDeviceDefaults(DesktopLua& lua) {
   } obTexts[] = {{"OB_ADDRESS", &d.obAddress}, {"OB_SECURE_OFF", &d.obSecureOff}, {"OB_SECURE_ON", &d.obSecureOn}};
   for (const auto& t : obTexts) {
     *t.box = stringGlobal(L, t.name);
-    if (!*t.box) log.addLine(ProgrammerTexts::ScriptError(t.name));
+    if (!*t.box) log.addLine(ProgrammerTexts::ScriptError(t.name, file, false));
   }
 
   if (const auto address = numberGlobal(L, "FLASH_ADDRESS")) {
@@ -100,7 +101,7 @@ DeviceDefaults readDeviceDefaults(DesktopLua& lua) {
     std::snprintf(text, sizeof text, "0x%08X", unsigned(uint32_t(toInteger(*address))));
     d.flashAddress = text;
   } else {
-    log.addLine(ProgrammerTexts::ScriptError("FLASH_ADDRESS"));
+    log.addLine(ProgrammerTexts::ScriptError("FLASH_ADDRESS", file, true));
   }
 
   const struct {
@@ -109,7 +110,7 @@ DeviceDefaults readDeviceDefaults(DesktopLua& lua) {
   } labels[] = {{"CHIP_TYPE", &d.chipType}, {"NOTE_PC", &d.notePc}};
   for (const auto& t : labels) {
     const auto value = stringGlobal(L, t.name);
-    if (!value) log.addLine(ProgrammerTexts::ScriptError(t.name));
+    if (!value) log.addLine(ProgrammerTexts::ScriptError(t.name, file, false));
     *t.label = value.value_or("");
   }
 
@@ -133,6 +134,8 @@ DeviceDefaults readDeviceDefaults(DesktopLua& lua) {
     if (const auto v = numberGlobal(L, f.name)) *f.checked = *v != 0;
 
   d.algorithms = algorithmList(L);
+  for (const std::string& name : d.algorithms)
+    if (const auto path = stringGlobal(L, name.c_str())) d.algorithmFiles[name] = *path;
   lua_settop(L, top);
   return d;
 }
@@ -140,6 +143,7 @@ DeviceDefaults readDeviceDefaults(DesktopLua& lua) {
 std::optional<DeviceDefaults> loadDeviceDefaults(DesktopLua& lua, const std::string& deviceFile) {
   if (!lua.create()) return std::nullopt;
   const LuaFile file = readLuaFile(deviceFile, kDeviceFileLimit);
+  const std::string shown = std::filesystem::path(deviceFile).filename().string();
   bool stopped = false;
   if (file.status == LuaFileStatus::OpenFailed)
     lua.output().addLine(LuaTexts::FileOpenFailed(deviceFile));
@@ -148,14 +152,18 @@ std::optional<DeviceDefaults> loadDeviceDefaults(DesktopLua& lua, const std::str
   else {
     // A file stopped at a limit is not asked for more: each chunk would take
     // its whole time again.
-    for (const std::string_view chunk :
-         {std::string_view(file.bytes), std::string_view("config_cpu()"), std::string_view("pc_default()")})
-      if (lua.runChunk(chunk, deviceFile) == LuaRunResult::Stopped) {
+    // Errors name the file (a path, so that its own dofile calls start from
+    // its folder), and the function the window calls in it.
+    const std::pair<std::string_view, std::string> chunks[] = {{file.bytes, "@" + deviceFile},
+                                                               {"config_cpu()", "=" + shown + " config_cpu()"},
+                                                               {"pc_default()", "=" + shown + " pc_default()"}};
+    for (const auto& [chunk, luaName] : chunks)
+      if (lua.runChunk(chunk, deviceFile, luaName) == LuaRunResult::Stopped) {
         stopped = true;
         break;
       }
   }
-  DeviceDefaults d = readDeviceDefaults(lua);
+  DeviceDefaults d = readDeviceDefaults(lua, shown);
   d.stopped = stopped;
   return d;
 }

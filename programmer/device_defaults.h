@@ -3,6 +3,7 @@
 // then "config_cpu()" and "pc_default()"; the globals it leaves behind fill
 // the programmer window. The record says what each control gets.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ struct DeviceDefaults {
 
   // The algorithm boxes' items, all ten the same; the first is selected.
   std::vector<std::string> algorithms;
+  // Each of those with the instrument path the device file gives it.
+  std::map<std::string, std::string> algorithmFiles;
   // A chunk of the file ended at a limit of the state.
   bool stopped = false;
 };
@@ -47,8 +50,9 @@ struct DeviceDefaults {
 // state is busy running a chunk and cannot be re-created.
 std::optional<DeviceDefaults> loadDeviceDefaults(DesktopLua& lua, const std::string& deviceFile);
 
-// Reads the defaults from the globals of a state the device file has run in.
-DeviceDefaults readDeviceDefaults(DesktopLua& lua);
+// Reads the defaults from the globals of a state the device file has run in;
+// a missing global's line names `file`, the device file's name.
+DeviceDefaults readDeviceDefaults(DesktopLua& lua, const std::string& file);
 
 // EditOutFileName after a device was chosen.
 std::string defaultOutputFileName(const std::string& device);

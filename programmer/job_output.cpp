@@ -12,6 +12,7 @@
 #include "base/cp936.h"
 #include "base/numbers.h"
 #include "programmer/data_file.h"
+#include "programmer/flash_fit.h"
 #include "programmer/programmer_texts.h"
 
 namespace korvato {
@@ -29,6 +30,30 @@ bool isPlainFileName(const std::string& name) {
 
 std::string fileLine(const std::string& label, const std::string& name, const std::string& bytes) {
   return label + name + "  大小: " + std::to_string(bytes.size()) + "  MD5: " + md5Hex(bytes);
+}
+
+// A refusal when the row's data leave its algorithm's memory; a note in the
+// log when that could not be checked.
+std::string CheckRowFits(const JobInputs& in, int i, uint64_t size, LineSink& log) {
+  const JobDataRow& row = in.rows[std::size_t(i)];
+  const FlashFit fit = CheckFlashFit(in, row, size);
+  switch (fit.kind) {
+    case FlashFitKind::Fits:
+      break;
+    case FlashFitKind::OutOfRange:
+      return ProgrammerTexts::DataOutsideFlash(i + 1, row.inputFile, size, ParseAddress(row.address).value_or(0),
+                                               fit.image, fit.record.address, fit.record.size);
+    case FlashFitKind::NoImage:
+      log.addLine(ProgrammerTexts::FlashNotChecked(i + 1, fit.image));
+      break;
+    case FlashFitKind::NoRecord:
+      log.addLine(ProgrammerTexts::FlashRecordMissing(i + 1, fit.image));
+      break;
+    case FlashFitKind::Unnamed:
+      log.addLine(ProgrammerTexts::AlgorithmUnnamed(i + 1, fit.image));
+      break;
+  }
+  return {};
 }
 
 JobOutcome fail(JobOutcome outcome, LineSink& log, std::string message) {
@@ -56,14 +81,16 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
     image = loadDataFile(row.inputFile);
     switch (image.status) {
       case DataFileStatus::ReadFailed:
-        return fail(std::move(outcome), log, ProgrammerTexts::DataFileReadFailed(i + 1));
+        return fail(std::move(outcome), log, ProgrammerTexts::DataFileReadFailed(i + 1, row.inputFile));
       case DataFileStatus::TooLarge:
-        return fail(std::move(outcome), log, ProgrammerTexts::DataFileTooLarge(i + 1));
+        return fail(std::move(outcome), log, ProgrammerTexts::DataFileTooLarge(i + 1, row.inputFile, kDataFileLimit));
       case DataFileStatus::UnknownFormat:
-        return fail(std::move(outcome), log, ProgrammerTexts::DataFileUnknownFormat(i + 1));
+        return fail(std::move(outcome), log, ProgrammerTexts::DataFileUnknownFormat(i + 1, row.inputFile));
       case DataFileStatus::Ok:
         break;
     }
+    if (std::string refusal = CheckRowFits(in, i, image.bytes.size(), log); !refusal.empty())
+      return fail(std::move(outcome), log, std::move(refusal));
     // Two different files of the same name would overwrite each other.
     auto [it, inserted] = rowOfName.emplace(image.outputName, i);
     if (!inserted && images[std::size_t(it->second)].bytes != image.bytes) {
@@ -116,6 +143,12 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
     if (!in.rows[std::size_t(i)].enabled) continue;
     const DataImage& image = images[std::size_t(i)];
     line(fileLine("数据文件 #" + std::to_string(i + 1) + ": ", image.outputName, image.bytes));
+  }
+  // The images the job loads on the instrument, which the transfer does not send.
+  for (int i = 0; i < kDataRows; ++i) {
+    const JobDataRow& row = in.rows[std::size_t(i)];
+    if (!row.enabled) continue;
+    if (const auto path = AlgorithmImagePath(in, row)) line("算法文件 #" + std::to_string(i + 1) + ": " + *path);
   }
   outcome.statusPath = dir + outputName + ".txt";
   if (const WriteResult r = stage(outcome.statusPath, status); !r) return writeFailed(outcome.statusPath, r);

@@ -3,6 +3,7 @@
 // targets. It loads the device's own Lua file, the common libraries, defines
 // config_chip1() with the task list and calls it.
 #include <array>
+#include <map>
 #include <string>
 
 #include "base/programmer_settings.h"
@@ -37,6 +38,12 @@ struct JobInputs {
   std::string resetDelay;      // EditSwdResetDelay
   bool rdpPowerOff = false;    // CheckBoxRdpPowerOff
   std::string powerOffTime1, powerOffTime2, powerOffTime3;
+  // Not from the controls: the device file's algorithm variables with the
+  // instrument paths they hold, and the application folder's Programmer/
+  // tree, where copies of those images lie (empty: the data rows are not
+  // checked against the images' memories).
+  std::map<std::string, std::string> algorithmFiles;
+  std::string programmerDir;
 };
 
 inline constexpr double kTvccMin = 1.2;  // volts

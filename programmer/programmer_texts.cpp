@@ -23,8 +23,9 @@ std::string ProgrammerTexts::DeviceNotAutoLoaded(const std::string& file) {
   return UiText("ProgrammerTexts", "%1  上次加载未正常结束，本次启动未自动加载").Arg(file);
 }
 
-std::string ProgrammerTexts::ScriptError(const std::string& name) {
-  return UiText("ProgrammerTexts", "脚本错误 %1").Arg(name);
+std::string ProgrammerTexts::ScriptError(const std::string& name, const std::string& file, bool number) {
+  if (number) return UiText("ProgrammerTexts", "脚本错误 %1：%2 没有把它设为数值").Arg(name).Arg(file);
+  return UiText("ProgrammerTexts", "脚本错误 %1：%2 没有把它设为文本").Arg(name).Arg(file);
 }
 
 std::string ProgrammerTexts::UnsupportedChipType(const std::string& type) {
@@ -92,14 +93,47 @@ std::string ProgrammerTexts::BadAlgorithm(int row, const std::string& text) {
   return UiText("ProgrammerTexts", "算法文件无效 #%1 = %2").Arg(row).Arg(text);
 }
 
-std::string ProgrammerTexts::DataFileReadFailed(int row) {
-  return UiText("ProgrammerTexts", "读取数据文件失败 #%1").Arg(row);
+std::string ProgrammerTexts::DataFileReadFailed(int row, const std::string& file) {
+  return UiText("ProgrammerTexts", "读取数据文件失败 #%1: %2").Arg(row).Arg(file);
 }
 
-std::string ProgrammerTexts::DataFileTooLarge(int row) { return UiText("ProgrammerTexts", "文件过大 #%1").Arg(row); }
+std::string ProgrammerTexts::DataFileTooLarge(int row, const std::string& file, uint64_t limit) {
+  return UiText("ProgrammerTexts", "文件过大 #%1: %2（最大 %3 字节）").Arg(row).Arg(file).Arg(int64_t(limit));
+}
 
-std::string ProgrammerTexts::DataFileUnknownFormat(int row) {
-  return UiText("ProgrammerTexts", "未知文件格式 #%1").Arg(row);
+std::string ProgrammerTexts::DataFileUnknownFormat(int row, const std::string& file) {
+  return UiText("ProgrammerTexts", "未知文件格式 #%1: %2（须为 .bin 或 .hex）").Arg(row).Arg(file);
+}
+
+std::string ProgrammerTexts::DataOutsideFlash(int row, const std::string& file, uint64_t size, uint32_t start,
+                                              const std::string& image, uint32_t flashStart, uint64_t flashSize) {
+  return UiText("ProgrammerTexts",
+                "数据文件 #%1 超出算法的Flash范围: %2（%3 字节，目标地址 %4）, 算法文件 %5 的Flash为 %6 起 %7 字节")
+      .Arg(row)
+      .Arg(file)
+      .Arg(int64_t(size))
+      .Arg(Hex(start))
+      .Arg(image)
+      .Arg(Hex(flashStart))
+      .Arg(int64_t(flashSize));
+}
+
+std::string ProgrammerTexts::FlashNotChecked(int row, const std::string& image) {
+  return UiText("ProgrammerTexts", "注意 #%1: 程序目录中没有算法文件 %2，未核对数据的大小和地址；KORVATO上须已有此文件")
+      .Arg(row)
+      .Arg(image);
+}
+
+std::string ProgrammerTexts::FlashRecordMissing(int row, const std::string& image) {
+  return UiText("ProgrammerTexts", "注意 #%1: 算法文件 %2 中没有可读的Flash描述，未核对数据的大小和地址")
+      .Arg(row)
+      .Arg(image);
+}
+
+std::string ProgrammerTexts::AlgorithmUnnamed(int row, const std::string& variable) {
+  return UiText("ProgrammerTexts", "注意 #%1: 器件文件没有给出 %2 的算法文件路径，未核对数据的大小和地址")
+      .Arg(row)
+      .Arg(variable);
 }
 
 std::string ProgrammerTexts::AddressNote(int row, uint32_t fileBase, uint32_t target) {

@@ -10,7 +10,9 @@
 namespace korvato {
 
 struct ProgrammerTexts {
-  static std::string ScriptError(const std::string& name);
+  // The device file `file` left the global `name` unset or of another type
+  // than the window needs (a number or a text).
+  static std::string ScriptError(const std::string& name, const std::string& file, bool number);
   // A device.csv row whose device file may not be read: its device and why.
   static std::string DeviceRowRefused(const std::string& device, const std::string& why);
   // The saved device was not loaded at start: its last load did not end.
@@ -37,9 +39,18 @@ struct ProgrammerTexts {
   static std::string NoDataFile(int row);
   static std::string BadAddress(int row, const std::string& text);
   static std::string BadAlgorithm(int row, const std::string& text);
-  static std::string DataFileReadFailed(int row);
-  static std::string DataFileTooLarge(int row);
-  static std::string DataFileUnknownFormat(int row);
+  static std::string DataFileReadFailed(int row, const std::string& file);
+  static std::string DataFileTooLarge(int row, const std::string& file, uint64_t limit);
+  static std::string DataFileUnknownFormat(int row, const std::string& file);
+  // The data leave the memory the row's algorithm image programs.
+  static std::string DataOutsideFlash(int row, const std::string& file, uint64_t size, uint32_t start,
+                                      const std::string& image, uint32_t flashStart, uint64_t flashSize);
+  // The row's data could not be checked against its algorithm's memory:
+  // the image is not in the application folder, holds no readable record,
+  // or the device file gives the variable no path.
+  static std::string FlashNotChecked(int row, const std::string& image);
+  static std::string FlashRecordMissing(int row, const std::string& image);
+  static std::string AlgorithmUnnamed(int row, const std::string& variable);
   static std::string AddressNote(int row, uint32_t fileBase, uint32_t target);
   static std::string SaveFailed();
   // A file of the job that could not be written, and why.

@@ -368,6 +368,8 @@ JobInputs TFormProg::CollectInputs() const {
   in.powerOffTime1 = text(powerOffTime_[0]);
   in.powerOffTime2 = text(powerOffTime_[1]);
   in.powerOffTime3 = text(powerOffTime_[2]);
+  in.algorithmFiles = algorithmFiles_;
+  in.programmerDir = QDir(configDir_).filePath(QStringLiteral("Programmer")).toStdString();
   return in;
 }
 

@@ -92,6 +92,8 @@ class TFormProg : public QWidget {
   // Until LoadSavedDevice: choosing a device in the lists loads it at once.
   bool deferLoad_ = false;
   std::array<std::string, kDataRows> outputDataFiles_;
+  // The loaded device file's algorithm variables and their instrument paths.
+  std::map<std::string, std::string> algorithmFiles_;
 
   QComboBox* manufacturer_ = nullptr;
   QComboBox* serial_ = nullptr;

@@ -128,6 +128,7 @@ void TFormProg::ApplyDefaults(const DeviceDefaults& d) {
   Select(resetMode_, d.resetMode, 0);
   rows_->SetEraseChip(0, d.eraseChipMode);
   rows_->SetAlgorithms(d.algorithms);
+  algorithmFiles_ = d.algorithmFiles;
 }
 
 }  // namespace korvato

@@ -78,6 +78,18 @@ std::vector<JobFile> StatusFiles(const QByteArray& status) {
   return files;
 }
 
+// "算法文件 #1: 0:/KORVATO/Programmer/Algo/…" of the status file: the images
+// the job's rows load on the instrument.
+std::vector<std::string> StatusImages(const QByteArray& status) {
+  static const QRegularExpression line(QStringLiteral("^算法文件 #\\d+: (0:/.+)$"));
+  std::vector<std::string> images;
+  for (const QByteArray& raw : status.split('\n')) {
+    const auto m = line.match(FromCp936(raw).trimmed());
+    if (m.hasMatch()) images.push_back(m.captured(1).toStdString());
+  }
+  return images;
+}
+
 bool Unchanged(const QString& path, const JobFile& f) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() != f.size) return false;
@@ -118,7 +130,8 @@ TransferList buildJobTransferList(const std::string& appDir, const std::string& 
     list.file = statusName.toStdString();
     return list;
   }
-  std::vector<JobFile> files = StatusFiles(statusFile.read(1 << 20));
+  const QByteArray status = statusFile.read(1 << 20);
+  std::vector<JobFile> files = StatusFiles(status);
   if (files.empty() || files.front().name != scriptName) {
     list.error = TransferListError::NoJob;
     list.file = statusName.toStdString();
@@ -152,6 +165,8 @@ TransferList buildJobTransferList(const std::string& appDir, const std::string& 
     for (auto m = load.globalMatch(FromCp936(script.read(1 << 20))); m.hasNext();)
       list.loads.push_back(m.next().captured(1).toStdString());
   }
+  for (std::string& image : StatusImages(status))
+    if (std::find(list.loads.begin(), list.loads.end(), image) == list.loads.end()) list.loads.push_back(std::move(image));
   return list;
 }
 

@@ -28,8 +28,9 @@ struct TransferList {
   std::string file;    // the job's file that is missing or changed
   // Files of the folder the job does not name, relative to it: not sent.
   std::vector<std::string> notSent;
-  // Instrument paths the job script loads (device file, libraries): they are
-  // not part of the transfer, so the instrument must hold them.
+  // Instrument paths the job loads (device file, libraries, the rows'
+  // algorithm images): they are not part of the transfer, so the instrument
+  // must hold them.
   std::vector<std::string> loads;
 };
 

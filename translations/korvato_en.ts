@@ -250,6 +250,14 @@
         <source>1024以下的端口需要权限，执行一次此命令后再打开：%1</source>
         <translation>Ports below 1024 need a privilege; run this command once, then open it again: %1</translation>
     </message>
+    <message>
+        <source>… 丢失%1字节（一次打印超过接收缓冲区的%2字节）</source>
+        <translation>… %1 bytes lost (a print longer than the receive buffer of %2 bytes)</translation>
+    </message>
+    <message>
+        <source>… 较早的%1行已删除（输出框最多保留%2行）</source>
+        <translation>… %1 earlier lines removed (the output box keeps at most %2 lines)</translation>
+    </message>
 </context>
 <context>
     <name>LuaTexts</name>
@@ -320,8 +328,8 @@
         <translation>%1  did not finish loading last time; not loaded automatically at this start</translation>
     </message>
     <message>
-        <source>脚本错误 %1</source>
-        <translation>Script error %1</translation>
+        <source>脚本错误 %1：%2 没有把它设为数值</source>
+        <translation>Script error %1: %2 does not set it to a number</translation>
     </message>
     <message>
         <source>不支持的 CHIP_TYPE = %1</source>
@@ -348,16 +356,16 @@
         <translation>Invalid algorithm file #%1 = %2</translation>
     </message>
     <message>
-        <source>读取数据文件失败 #%1</source>
-        <translation>Cannot read the data file #%1</translation>
+        <source>读取数据文件失败 #%1: %2</source>
+        <translation>Cannot read the data file #%1: %2</translation>
     </message>
     <message>
-        <source>文件过大 #%1</source>
-        <translation>File too large #%1</translation>
+        <source>文件过大 #%1: %2（最大 %3 字节）</source>
+        <translation>File too large #%1: %2 (at most %3 bytes)</translation>
     </message>
     <message>
-        <source>未知文件格式 #%1</source>
-        <translation>Unknown file format #%1</translation>
+        <source>未知文件格式 #%1: %2（须为 .bin 或 .hex）</source>
+        <translation>Unknown file format #%1: %2 (must be .bin or .hex)</translation>
     </message>
     <message>
         <source>注意 #%1: 数据文件起始地址 %2, 目标地址 %3</source>
@@ -394,6 +402,26 @@
     <message>
         <source>%1 须为十六进制数（如 0x1FFFF800）= %2</source>
         <translation>%1 must be a hexadecimal number (such as 0x1FFFF800) = %2</translation>
+    </message>
+    <message>
+        <source>脚本错误 %1：%2 没有把它设为文本</source>
+        <translation>Script error %1: %2 does not set it to a text</translation>
+    </message>
+    <message>
+        <source>数据文件 #%1 超出算法的Flash范围: %2（%3 字节，目标地址 %4）, 算法文件 %5 的Flash为 %6 起 %7 字节</source>
+        <translation>Data file #%1 does not fit the algorithm&apos;s flash: %2 (%3 bytes at %4); the flash of algorithm file %5 is %7 bytes from %6</translation>
+    </message>
+    <message>
+        <source>注意 #%1: 程序目录中没有算法文件 %2，未核对数据的大小和地址；KORVATO上须已有此文件</source>
+        <translation>Note #%1: the algorithm file %2 is not in the program folder, so the data&apos;s size and address were not checked; the KORVATO must already hold this file</translation>
+    </message>
+    <message>
+        <source>注意 #%1: 算法文件 %2 中没有可读的Flash描述，未核对数据的大小和地址</source>
+        <translation>Note #%1: the algorithm file %2 holds no readable flash description, so the data&apos;s size and address were not checked</translation>
+    </message>
+    <message>
+        <source>注意 #%1: 器件文件没有给出 %2 的算法文件路径，未核对数据的大小和地址</source>
+        <translation>Note #%1: the device file gives no algorithm file path for %2, so the data&apos;s size and address were not checked</translation>
     </message>
 </context>
 <context>
@@ -663,6 +691,14 @@
 %2</source>
         <translation>Cannot write the file %1:
 %2</translation>
+    </message>
+    <message>
+        <source>显示时间</source>
+        <translation>Time stamps</translation>
+    </message>
+    <message>
+        <source>每行前加上收到的时间（时:分:秒.毫秒）</source>
+        <translation>Put the time each line arrived (hours:minutes:seconds.milliseconds) before it</translation>
     </message>
 </context>
 <context>
@@ -1533,6 +1569,18 @@ After the write a new search shows it at its new address.</translation>
     <message>
         <source>按新的网络参数重新搜索</source>
         <translation>Searching again with the new network parameters</translation>
+    </message>
+    <message>
+        <source>仪器已复位，恢复读取仪器</source>
+        <translation>The instrument was reset; reading it again</translation>
+    </message>
+    <message>
+        <source>仪器在Boot中：已关闭自动刷新波形，按“复位CPU”前不再读取仪器</source>
+        <translation>The instrument is in its boot loader: automatic waveform reading is off, and the instrument is not read until “Reset CPU”</translation>
+    </message>
+    <message>
+        <source>仪器在Boot中：按“复位CPU”前不再读取仪器</source>
+        <translation>The instrument is in its boot loader: it is not read until “Reset CPU”</translation>
     </message>
 </context>
 <context>

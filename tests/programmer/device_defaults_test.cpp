@@ -73,11 +73,13 @@ TEST_F(DeviceDefaultsTest, WrongOrMissingGlobalsLogAndFallBack) {
   load(device("ST/STM32F0/STM32F0XX.lua"));
   const DeviceDefaults d = load(device("Nordic/nRF51/NRF51.lua"));
   ASSERT_EQ(out.lines.size(), 8u);
-  EXPECT_NE(out.lines[0].find("global 'config_cpu'"), std::string::npos) << out.lines[0];
-  EXPECT_NE(out.lines[1].find("global 'pc_default'"), std::string::npos) << out.lines[1];
+  // Named by the file and the function, not by the chunk's text.
+  EXPECT_EQ(out.lines[0], "NRF51.lua config_cpu():1: attempt to call a nil value (global 'config_cpu')");
+  EXPECT_EQ(out.lines[1], "NRF51.lua pc_default():1: attempt to call a nil value (global 'pc_default')");
   EXPECT_EQ(Strings(out.lines.begin() + 2, out.lines.end()),
-            (Strings{"脚本错误 OB_ADDRESS", "脚本错误 OB_SECURE_OFF", "脚本错误 OB_SECURE_ON", "脚本错误 FLASH_ADDRESS",
-                     "脚本错误 CHIP_TYPE", "脚本错误 NOTE_PC"}));
+            (Strings{"脚本错误 OB_ADDRESS：NRF51.lua 没有把它设为文本", "脚本错误 OB_SECURE_OFF：NRF51.lua 没有把它设为文本",
+                     "脚本错误 OB_SECURE_ON：NRF51.lua 没有把它设为文本", "脚本错误 FLASH_ADDRESS：NRF51.lua 没有把它设为数值",
+                     "脚本错误 CHIP_TYPE：NRF51.lua 没有把它设为文本", "脚本错误 NOTE_PC：NRF51.lua 没有把它设为文本"}));
   EXPECT_FALSE(d.obAddress);
   EXPECT_FALSE(d.flashAddress);
   EXPECT_EQ(d.chipType, "");

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "base/cp936.h"
+#include "algo_image.h"
 #include "job_fixture.h"
 #include "programmer/data_file.h"
 #include "recording.h"
@@ -19,8 +21,15 @@ namespace fs = std::filesystem;
 using test::fixtureJob;
 using test::kFixtures;
 using test::readFile;
+using test::WriteAlgoImage;
 
 const std::string kBootImage("\x01\x02\x03\x04\xFF\xFF\xFF\xFF\x05\x06\xFF\xFF\xA5", 13);
+
+std::string HexText(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", unsigned(v));
+  return text;
+}
 
 std::string md5(const std::string& bytes) {
   return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5).toHex().toStdString();
@@ -56,7 +65,9 @@ TEST_F(JobOutputTest, WritesDataFilesScriptAndStatusFile) {
       md5(readFile(kFixtures + "/fw.bin")) +
       "\r\n"
       "数据文件 #3: boot.bin  大小: 13  MD5: " +
-      md5(kBootImage) + "\r\n";
+      md5(kBootImage) +
+      "\r\n"
+      "算法文件 #3: 0:/KORVATO/Programmer/Algo/X.FLM\r\n";
   EXPECT_EQ(status, expected);
 
   ASSERT_GE(log.lines.size(), 5u);
@@ -91,16 +102,17 @@ TEST_F(JobOutputTest, DataFileFaultsStopBeforeAnythingIsWritten) {
   { std::ofstream(justFits, std::ios::binary) << "x"; }
   fs::resize_file(justFits, kDataFileLimit);
 
+  const std::string tooLarge = "（最大 16776960 字节）";
   const struct {
     std::string file;
-    const char* error;
+    std::string error;
   } cases[] = {
-      {kFixtures + "/missing.bin", "读取数据文件失败 #3"},
+      {kFixtures + "/missing.bin", "读取数据文件失败 #3: " + kFixtures + "/missing.bin"},
       {"", "未选择数据文件 #3"},
-      {kFixtures + "/broken.hex", "读取数据文件失败 #3"},
-      {kFixtures + "/notes.txt", "未知文件格式 #3"},
-      {kFixtures + "/sparse.hex", "文件过大 #3"},  // 32 MB between its two bytes
-      {huge, "文件过大 #3"},
+      {kFixtures + "/broken.hex", "读取数据文件失败 #3: " + kFixtures + "/broken.hex"},
+      {kFixtures + "/notes.txt", "未知文件格式 #3: " + kFixtures + "/notes.txt（须为 .bin 或 .hex）"},
+      {kFixtures + "/sparse.hex", "文件过大 #3: " + kFixtures + "/sparse.hex" + tooLarge},  // 32 MB between its bytes
+      {huge, "文件过大 #3: " + huge + tooLarge},
   };
   for (const auto& c : cases) {
     JobInputs in = fixtureJob();
@@ -118,6 +130,67 @@ TEST_F(JobOutputTest, DataFileFaultsStopBeforeAnythingIsWritten) {
   const JobOutcome out = generateJob(in, dir.string(), "demo", log);
   EXPECT_TRUE(out.ok) << out.error;
   EXPECT_EQ(fs::file_size(dir / "fits.BIN"), kDataFileLimit);
+}
+
+// Row 1 (1024 bytes) against the image its algorithm names; row 3's image
+// always covers its data. A refusal writes nothing; an image that cannot be
+// read for its memory is a note in the log, and the job is written.
+TEST_F(JobOutputTest, DataRowsAreCheckedAgainstTheirAlgorithmsMemory) {
+  const fs::path algo = scratch.path() / "Programmer" / "Algo";
+  const std::string flashImage = "0:/KORVATO/Programmer/Algo/F.FLM";
+  const auto outside = [&](const std::string& address, uint32_t start, uint32_t size) {
+    return "数据文件 #1 超出算法的Flash范围: " + kFixtures + "/fw.bin（1024 字节，目标地址 " + address +
+           "）, 算法文件 " + flashImage + " 的Flash为 " + HexText(start) + " 起 " + std::to_string(size) + " 字节";
+  };
+  const struct {
+    const char* what;
+    const char* address;
+    uint32_t start, size;  // of F.FLM's memory; size 0: no F.FLM
+    const char* section;
+    bool named;  // the device file gives AlgoFile_FLASH its path
+    std::string error, note;
+  } cases[] = {
+      {"fits at the start", "0x08000000", 0x08000000, 0x10000, "DevDscr", true, "", ""},
+      {"ends at the end", "0x0800FC00", 0x08000000, 0x10000, "DevDscr", true, "", ""},
+      {"an external loader's record", "0x90000000", 0x90000000, 0x4000000, "DevInfo", true, "", ""},
+      {"one byte too many", "0x0800FC01", 0x08000000, 0x10000, "DevDscr", true,
+       outside("0x0800FC01", 0x08000000, 0x10000), ""},
+      {"larger than the flash", "0x08000000", 0x08000000, 1000, "DevDscr", true,
+       outside("0x08000000", 0x08000000, 1000), ""},
+      {"before the flash", "0x07FFFFFF", 0x08000000, 0x10000, "DevDscr", true,
+       outside("0x07FFFFFF", 0x08000000, 0x10000), ""},
+      {"past 4 GB", "0xFFFFFF00", 0xFFFF0000, 0x10000, "DevDscr", true,
+       outside("0xFFFFFF00", 0xFFFF0000, 0x10000), ""},
+      {"no copy of the image", "0x08000000", 0, 0, "DevDscr", true, "",
+       "注意 #1: 程序目录中没有算法文件 " + flashImage + "，未核对数据的大小和地址；KORVATO上须已有此文件"},
+      {"no record in the image", "0x08000000", 0x08000000, 0x10000, ".text", true, "",
+       "注意 #1: 算法文件 " + flashImage + " 中没有可读的Flash描述，未核对数据的大小和地址"},
+      {"variable without a path", "0x08000000", 0x08000000, 0x10000, "DevDscr", false, "",
+       "注意 #1: 器件文件没有给出 AlgoFile_FLASH 的算法文件路径，未核对数据的大小和地址"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(scratch.path() / "Programmer");
+    fs::remove_all(dir);
+    fs::create_directories(algo);
+    WriteAlgoImage((algo / "X.FLM").string(), 0x08010000, 0x10000);
+    if (c.size) WriteAlgoImage((algo / "F.FLM").string(), c.start, c.size, c.section);
+    JobInputs in = fixtureJob();
+    in.programmerDir = (scratch.path() / "Programmer").string();
+    if (c.named) in.algorithmFiles["AlgoFile_FLASH"] = flashImage;
+    in.rows[0].address = c.address;
+    log.lines.clear();
+    const JobOutcome out = generateJob(in, dir.string(), "demo", log);
+    EXPECT_EQ(out.error, c.error);
+    EXPECT_EQ(out.ok, c.error.empty());
+    EXPECT_EQ(fs::exists(dir), c.error.empty());
+    const auto notes = std::count_if(log.lines.begin(), log.lines.end(),
+                                     [](const std::string& l) { return l.rfind("注意 #1:", 0) == 0; });
+    EXPECT_EQ(notes, c.note.empty() ? 0 : 1);
+    if (!c.note.empty()) EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), c.note), log.lines.end());
+    if (c.error.empty() && c.named)
+      EXPECT_NE(Cp936ToUtf8(readFile(out.statusPath)).find("算法文件 #1: " + flashImage + "\r\n"), std::string::npos);
+  }
 }
 
 TEST_F(JobOutputTest, InputErrorsAndUnwritableFolder) {

@@ -22,6 +22,7 @@
 
 #include "base/app_settings.h"
 #include "comm/core_texts.h"
+#include "algo_image.h"
 #include "fake_link.h"
 #include "lua/desktop_lua.h"
 #include "panels/data_label.h"
@@ -143,7 +144,8 @@ TEST_F(ProgWindowTest, ChoosingTheTargetRebuildsTheListsAndLoadsTheDefaults) {
   EXPECT_EQ(Text("LabelDeviceLuaFileName"), "NRF51.lua");
   EXPECT_EQ(Text("LabelDeviceType"), "");
   EXPECT_EQ(Text("EditDataAddress1"), "0x00008000");
-  for (const char* line : {"脚本错误 OB_ADDRESS", "脚本错误 FLASH_ADDRESS", "脚本错误 CHIP_TYPE", "脚本错误 NOTE_PC"})
+  for (const char* line : {"脚本错误 OB_ADDRESS：NRF51.lua 没有把它设为文本", "脚本错误 FLASH_ADDRESS：NRF51.lua 没有把它设为数值",
+                           "脚本错误 CHIP_TYPE：NRF51.lua 没有把它设为文本", "脚本错误 NOTE_PC：NRF51.lua 没有把它设为文本"})
     EXPECT_TRUE(std::count(luaOut_.lines.begin(), luaOut_.lines.end(), line)) << line;
 }
 
@@ -215,6 +217,27 @@ TEST_F(ProgWindowTest, GeneratingWritesTheJobAndRefusedInputsWriteNothing) {
   EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("../outside"))));
 }
 
+// The device's algorithm image in the application folder tells its memory:
+// a data file larger than it is refused before anything is written.
+TEST_F(ProgWindowTest, DataLargerThanTheAlgorithmsFlashIsRefused) {
+  FirstRowWithData();
+  ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("Programmer/Algo"))));
+  test::WriteAlgoImage(dir_.filePath(QStringLiteral("Programmer/Algo/STM32F0.FLM")).toStdString(), 0x08000000, 512);
+  Type("MemoOutputDir", "Programmer/Small");
+  Click("ButtonGenerate");
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("数据文件 #1 超出算法的Flash范围: "))) << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[0].endsWith(QStringLiteral("算法文件 0:/KORVATO/Programmer/Algo/STM32F0.FLM 的Flash为 0x08000000 起 512 字节")))
+      << messages_[0].toStdString();
+  EXPECT_FALSE(QDir(dir_.filePath(QStringLiteral("Programmer/Small"))).exists());
+
+  test::WriteAlgoImage(dir_.filePath(QStringLiteral("Programmer/Algo/STM32F0.FLM")).toStdString(), 0x08000000, 65536);
+  messages_.clear();
+  Click("ButtonGenerate");
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
+  EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("Programmer/Small/fw.bin"))));
+}
+
 TEST_F(ProgWindowTest, TheTransferControlsPostTheOutputFolderAndFollowTheJob) {
   FirstRowWithData();
   Click("ButtonGenerate");
@@ -240,6 +263,8 @@ TEST_F(ProgWindowTest, TheTransferControlsPostTheOutputFolderAndFollowTheJob) {
   const QStringList log = Log();
   EXPECT_TRUE(log.contains(QStringLiteral("不属于此任务，不传送：old_job.lua"))) << log.join('\n').toStdString();
   EXPECT_TRUE(log.filter(QStringLiteral("任务加载 0:/KORVATO/Programmer/Device/")).size() == 1)
+      << log.join('\n').toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("任务加载 0:/KORVATO/Programmer/Algo/STM32F0.FLM：不在传送之列，KORVATO上须已有此文件")))
       << log.join('\n').toStdString();
   EXPECT_TRUE(messages_.isEmpty());
 

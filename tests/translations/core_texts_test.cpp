@@ -106,8 +106,8 @@ const std::vector<Case>& Cases() {
       // The desktop Lua state and the programmer core, through the same catalogue.
       {[] { return QString::fromStdString(LuaTexts::TimedOut("@dev/a.lua", 2000)); },
        "@dev/a.lua  运行超时(>2000ms)，已停止", "@dev/a.lua  ran too long (>2000ms); stopped"},
-      {[] { return QString::fromStdString(ProgrammerTexts::DataFileReadFailed(3)); }, "读取数据文件失败 #3",
-       "Cannot read the data file #3"},
+      {[] { return QString::fromStdString(ProgrammerTexts::DataFileReadFailed(3, "fw.bin")); },
+       "读取数据文件失败 #3: fw.bin", "Cannot read the data file #3: fw.bin"},
       {[] { return QString::fromStdString(ProgrammerTexts::AddressNote(2, 0x08000000, 0x08004000)); },
        "注意 #2: 数据文件起始地址 0x08000000, 目标地址 0x08004000",
        "Note #2: the data file starts at 0x08000000, the target address is 0x08004000"},
