@@ -3,8 +3,9 @@
 namespace korvato {
 
 void ConnectionWatchdog::Tick() {
-  // An upgrade owns the port: touching it would break the download.
-  if (link_.UpgradeRunning()) return;
+  // An upgrade owns the port: touching it would break the download. A boot
+  // loader answers no capture: asking again and again only fills the log.
+  if (link_.UpgradeRunning() || link_.InBootLoader()) return;
   switch (step_) {
     case 0:
       if (link_.UsbSelected() && link_.ReopenSerial()) step_ = 1;

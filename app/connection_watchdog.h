@@ -10,6 +10,8 @@ class WatchdogLink {
   virtual ~WatchdogLink() = default;
   virtual bool UsbSelected() const = 0;
   virtual bool UpgradeRunning() const = 0;
+  // The instrument sits in its boot loader: it answers no capture.
+  virtual bool InBootLoader() const = 0;
   // Closes and opens the serial port again; false when that failed at once.
   // The open may also complete later: SerialOpen() tells at the next tick.
   virtual bool ReopenSerial() = 0;

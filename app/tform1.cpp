@@ -341,6 +341,7 @@ void TForm1::TimerPowerOnTimer() {
 bool TForm1::UsbSelected() const { return settingsPage_->interfaceIndex() == int(Interface::Usb); }
 
 bool TForm1::UpgradeRunning() const { return tcp_->runningJob() == JobKind::Upgrade; }
+bool TForm1::InBootLoader() const { return settingsPage_->instrumentInBoot(); }
 
 bool TForm1::ReopenSerial() {
   tcp_->CloseSerial();

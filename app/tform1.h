@@ -90,6 +90,7 @@ class TForm1 : public QMainWindow, private WatchdogLink {
   // WatchdogLink
   bool UsbSelected() const override;
   bool UpgradeRunning() const override;
+  bool InBootLoader() const override;
   bool ReopenSerial() override;
   bool SerialOpen() const override;
   int FailureCount() const override;

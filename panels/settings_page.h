@@ -63,6 +63,10 @@ class SettingsPage : public QWidget {
   // The port, rate and parity chosen in the dialog, saved and applied.
   void ApplySerialChoice(const SerialChoice& choice);
   bool upgradeRunning() const { return upgradeRunning_; }
+  // The instrument was sent into its boot loader ("2.进入Boot") or left
+  // there by a stopped upgrade: it answers nothing but an upgrade, so it is
+  // not polled until "复位CPU" or an upgrade that ends well.
+  bool instrumentInBoot() const { return inBoot_; }
   // How long after "修改IP参数" the search runs again (tests shorten it).
   void SetResearchDelay(int ms) { researchDelayMs_ = ms; }
 
@@ -110,6 +114,8 @@ class SettingsPage : public QWidget {
   void ClearFound();
   void ShowEntry(const FoundDevice& device);
   void SetUpgradeRunning(bool running);
+  // The scope's automatic reading goes off with it, said in the log.
+  void SetInBoot(bool inBoot);
   // A port this user may not open gets the permission hint in Memo1, once a
   // port rather than at every retry of the watchdog.
   void NoteSerialState(bool open);
@@ -157,6 +163,7 @@ class SettingsPage : public QWidget {
   QByteArray image_;
   QString imagePath_;
   bool upgradeRunning_ = false;
+  bool inBoot_ = false;
   // What would disturb a running upgrade.
   std::vector<QWidget*> upgradeLocks_;
 

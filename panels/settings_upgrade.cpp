@@ -124,11 +124,27 @@ void SettingsPage::Button104Click() {
     AddLogLine(tr("升级固件，需要选择USB通信接口"));
     return;
   }
-  if (tcp_) tcp_->Submit(Request::Write(SYS_CMD, kSysCmdEnterBoot), Lane::Mailbox);
+  if (!tcp_) return;
+  tcp_->Submit(Request::Write(SYS_CMD, kSysCmdEnterBoot), Lane::Mailbox);
+  SetInBoot(true);
 }
 
 void SettingsPage::Button106Click() {
-  if (tcp_) tcp_->Submit(Request::Write(SYS_CMD, kSysCmdReset), Lane::Mailbox);
+  if (!tcp_) return;
+  tcp_->Submit(Request::Write(SYS_CMD, kSysCmdReset), Lane::Mailbox);
+  SetInBoot(false);
+}
+
+void SettingsPage::SetInBoot(bool inBoot) {
+  if (inBoot == inBoot_) return;
+  inBoot_ = inBoot;
+  if (!inBoot) {
+    AddLogLine(tr("仪器已复位，恢复读取仪器"));
+    return;
+  }
+  const bool wasReading = autoReadOff_ && autoReadOff_();
+  AddLogLine(wasReading ? tr("仪器在Boot中：已关闭自动刷新波形，按“复位CPU”前不再读取仪器")
+                        : tr("仪器在Boot中：按“复位CPU”前不再读取仪器"));
 }
 
 void SettingsPage::Button103Click() {
@@ -148,8 +164,11 @@ void SettingsPage::Button103Click() {
     return;
   }
   SetUpgradeRunning(true);
-  tcp_->StartUpgrade(image_, imagePath_,
-                     InstrumentLink::Guarded(this, [this](const Completion&) { SetUpgradeRunning(false); }));
+  tcp_->StartUpgrade(image_, imagePath_, InstrumentLink::Guarded(this, [this](const Completion& c) {
+                       SetUpgradeRunning(false);
+                       // A committed upgrade restarts the instrument into its firmware.
+                       if (c.ok()) SetInBoot(false);
+                     }));
 }
 
 void SettingsPage::ButtonStopUpgradeClick() {
@@ -158,6 +177,8 @@ void SettingsPage::ButtonStopUpgradeClick() {
   if (tcp_) tcp_->StopUpgrade();
   AddLogLine(CoreTexts::UpgradeStopped());
   AddLogLine(tr("仪器仍在Boot中：再按“3.开始下载”重新升级，或按“复位CPU”（或重新上电）回到正常运行"));
+  inBoot_ = false;  // said once more, with the reading stopped
+  SetInBoot(true);
 }
 
 void SettingsPage::SetUpgradeRunning(bool running) {

@@ -10,11 +10,12 @@ namespace korvato {
 namespace {
 
 struct FakeLink : WatchdogLink {
-  bool usb = true, upgrade = false, open = true, reopenWorks = true;
+  bool usb = true, upgrade = false, inBoot = false, open = true, reopenWorks = true;
   int failures = 0;
   std::vector<std::string> calls;
   bool UsbSelected() const override { return usb; }
   bool UpgradeRunning() const override { return upgrade; }
+  bool InBootLoader() const override { return inBoot; }
   bool ReopenSerial() override {
     calls.push_back("reopen");
     return reopenWorks;
@@ -101,14 +102,17 @@ TEST(Watchdog, FailedReopenIsRetriedAndSendsNothing) {
   }
 }
 
-TEST(Watchdog, UpgradeFreezesEveryStep) {
+// A running upgrade, or an instrument left in its boot loader.
+TEST(Watchdog, UpgradeAndBootLoaderFreezeEveryStep) {
+  for (const bool upgrade : {true, false})
   for (int ticksBefore : {0, 1, 2, 3, 4}) {
     FakeLink link;
     ConnectionWatchdog w(link);
     Ticks(w, ticksBefore);
     const int step = w.step();
     link.calls.clear();
-    link.upgrade = true;
+    link.upgrade = upgrade;
+    link.inBoot = !upgrade;
     link.open = false;
     link.failures = 9;
     Ticks(w, 5);

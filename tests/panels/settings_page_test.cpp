@@ -262,8 +262,17 @@ TEST_F(SettingsPageTest, UpgradeNeedsUsbAnOpenPortAndAnImage) {
   // No image: the worker is never started, so it stays free.
   EXPECT_EQ(Find<QLabel>("LabelUpgrade")->text(), QStringLiteral("请打开文件！"));
   EXPECT_TRUE(link_.requests().empty());
+  // In the boot loader the instrument is not read (the scope's reading goes
+  // off, the window's watchdog asks the page) until "复位CPU".
+  autoRead_ = true;
+  const int before = int(Log().size());
   Click("Button104");
+  EXPECT_TRUE(page_.instrumentInBoot());
+  EXPECT_FALSE(autoRead_);
   Click("Button106");
+  EXPECT_FALSE(page_.instrumentInBoot());
+  EXPECT_EQ(Log().mid(before), (QStringList{QStringLiteral("仪器在Boot中：已关闭自动刷新波形，按“复位CPU”前不再读取仪器"),
+                                            QStringLiteral("仪器已复位，恢复读取仪器")}));
   EXPECT_EQ(link_.frames(), (std::vector<Bytes>{frame::WriteRegister(SYS_CMD, 2), frame::WriteRegister(SYS_CMD, 1)}));
 }
 
@@ -370,10 +379,13 @@ TEST_F(SettingsPageTest, RunningUpgradeLocksWhatWouldDisturbIt) {
   Click("ButtonStopUpgrade");
   EXPECT_EQ(link_.stops, 1);
   const QStringList log = Log();
-  ASSERT_GE(log.size(), 2);
-  EXPECT_EQ(log[log.size() - 2], QStringLiteral("升级已终止"));
-  EXPECT_TRUE(log.last().contains(QStringLiteral("复位CPU"))) << log.last().toStdString();
+  ASSERT_GE(log.size(), 3);
+  EXPECT_EQ(log[log.size() - 3], QStringLiteral("升级已终止"));
+  EXPECT_TRUE(log[log.size() - 2].contains(QStringLiteral("复位CPU"))) << log[log.size() - 2].toStdString();
+  EXPECT_EQ(log.last(), QStringLiteral("仪器在Boot中：按“复位CPU”前不再读取仪器"));
+  EXPECT_TRUE(page_.instrumentInBoot());
   link_.Complete(*job, Outcome::Cancelled);
+  EXPECT_TRUE(page_.instrumentInBoot());
   for (const char* b : locked) EXPECT_TRUE(Find<QPushButton>(b)->isEnabled()) << b;
   EXPECT_TRUE(Find<QComboBox>("ComboBoxCommPort")->isEnabled());
   // With nothing running a stop says nothing.
@@ -381,6 +393,10 @@ TEST_F(SettingsPageTest, RunningUpgradeLocksWhatWouldDisturbIt) {
   Click("ButtonStopUpgrade");
   EXPECT_EQ(int(Log().size()), lines);
   EXPECT_EQ(link_.stops, 1);
+  // An upgrade that ends well restarts the instrument into its firmware.
+  Click("Button103");
+  link_.Complete(*job, Outcome::Answered);
+  EXPECT_FALSE(page_.instrumentInBoot());
 }
 
 TEST_F(SettingsPageTest, SerialFailureIsShownBeforeTheLineChanges) {
