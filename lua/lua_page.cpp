@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTime>
 #include <QVBoxLayout>
 
 #include "base/app_settings.h"
@@ -150,6 +151,8 @@ LuaPage::LuaPage(QWidget* parent) : QWidget(parent) {
   auto* save = Button(this, tr("保存输出"), "ButtonSaveLuaOut");
   udp_ = CheckBox(this, LuaPageText::ListenerCaption(printPort_), "CheckBoxUDP777", false);
   wrap_ = CheckBox(this, tr("打印文本自动换行"), "CheckBoxLuaWordWrap", true);
+  auto* stamps = CheckBox(this, tr("显示时间"), "CheckBoxLuaTimeStamp", false);
+  stamps->setToolTip(tr("每行前加上收到的时间（时:分:秒.毫秒）"));
   out_ = new QPlainTextEdit(this);
   out_->setObjectName(QStringLiteral("MemoLuaOut"));
   out_->setAccessibleName(tr("输出"));
@@ -167,7 +170,11 @@ LuaPage::LuaPage(QWidget* parent) : QWidget(parent) {
   outputButtons->addStretch(1);
   right->addLayout(outputButtons);
   right->addWidget(udp_);
-  right->addWidget(wrap_);
+  auto* outputOptions = new QHBoxLayout;
+  outputOptions->addWidget(wrap_);
+  outputOptions->addWidget(stamps);
+  outputOptions->addStretch(1);
+  right->addLayout(outputOptions);
   right->addWidget(out_, 1);
   columns->addLayout(right, 4);
 
@@ -183,6 +190,10 @@ LuaPage::LuaPage(QWidget* parent) : QWidget(parent) {
   // cannot be opened.
   connect(udp_, &QCheckBox::clicked, this, &LuaPage::CheckBoxUDP777Click);
   connect(wrap_, &QCheckBox::toggled, this, &LuaPage::CheckBoxLuaWordWrapClick);
+  connect(stamps, &QCheckBox::toggled, this, [this](bool on) {
+    view_->SetStamp(on ? [] { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz ")); }
+                       : std::function<QString()>());
+  });
   connect(&listener_, &PrintListener::printed, this, [this](const QByteArray& d) { view_->Receive(d); });
   connect(&listener_, &PrintListener::strangerDropped, this, &LuaPage::ShowStrangers);
   connect(&listener_, &PrintListener::lost, this,

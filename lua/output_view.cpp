@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "lua/page_texts.h"
 #include "panels/data_label.h"
 
 namespace korvato {
@@ -16,15 +17,27 @@ LuaOutputView::LuaOutputView(QPlainTextEdit* box) : box_(box) {
 }
 
 void LuaOutputView::Receive(QByteArrayView cp936) {
-  Show(receiveDatagram(model_, buffer_, reinterpret_cast<const uint8_t*>(cp936.data()), std::size_t(cp936.size())));
+  const std::size_t size = std::size_t(cp936.size());
+  const std::size_t kept = buffer_.append(reinterpret_cast<const uint8_t*>(cp936.data()), size);
+  Show(appendReceived(model_, buffer_));
+  if (kept < size) AddLine(LuaPageText::BytesLost(qsizetype(size - kept), qsizetype(kLuaReceiveBufferSize)));
 }
 
-void LuaOutputView::AddLine(const QString& text) { Show(addLine(model_, text.toStdString())); }
+void LuaOutputView::AddLine(const QString& text) {
+  // A line of the application's own goes before a printed line still open,
+  // and so does its stamp.
+  const bool beforeOpen = model_.lineState == kInsideLine && !model_.lines.empty();
+  const std::size_t from = addLine(model_, text.toStdString());
+  if (beforeOpen && stamps_.size() + 1 == model_.lines.size()) stamps_.insert(stamps_.end() - 1, Stamp());
+  Show(from);
+}
 
 void LuaOutputView::Clear() {
   clearConsole(model_, buffer_);
+  stamps_.clear();
   box_->clear();
-  base_ = shown_ = 0;
+  base_ = shown_ = trimmed_ = 0;
+  marked_ = false;
 }
 
 void LuaOutputView::Show(std::size_t from) {
@@ -43,29 +56,38 @@ void LuaOutputView::Show(std::size_t from) {
     c.removeSelectedText();
     shown_ = first;
   }
+  while (stamps_.size() < model_.lines.size()) stamps_.push_back(Stamp());
   QStringList lines;
   for (std::size_t i = from; i < model_.lines.size(); ++i)
-    lines << ShownOutputLine(QString::fromStdString(model_.lines[i]));
+    lines << ShownOutputLine(stamps_[i] + QString::fromStdString(model_.lines[i]));
   c.movePosition(QTextCursor::End);
   c.insertText((shown_ > 0 ? QStringLiteral("\n") : QString()) + lines.join(QLatin1Char('\n')));
   c.endEditBlock();
   shown_ += int(lines.size());
-  if (shown_ > kOutputBoxLines) {
-    // A tenth more than the cap goes at once, so that trimming stays rare.
-    const int drop = shown_ - kOutputBoxLines + kOutputBoxLines / 10;
-    QTextCursor top(box_->document());
-    top.setPosition(0);
-    top.setPosition(box_->document()->findBlockByNumber(drop).position(), QTextCursor::KeepAnchor);
-    top.removeSelectedText();
-    shown_ -= drop;
-    base_ -= drop;
-  }
+  Trim();
 
   // Only the last line can change again.
   const std::size_t done = model_.lines.size() - 1;
   model_.lines.erase(model_.lines.begin(), model_.lines.begin() + std::ptrdiff_t(done));
+  stamps_.erase(stamps_.begin(), stamps_.begin() + std::ptrdiff_t(done));
   base_ += int(done);
   if (follow) bar->setValue(bar->maximum());
+}
+
+void LuaOutputView::Trim() {
+  if (shown_ <= kOutputBoxLines) return;
+  // A tenth more than the cap goes at once, so that trimming stays rare;
+  // the count of what went takes the first line.
+  const int drop = shown_ - kOutputBoxLines + kOutputBoxLines / 10;
+  QTextCursor top(box_->document());
+  top.setPosition(0);
+  top.setPosition(box_->document()->findBlockByNumber(drop).position(), QTextCursor::KeepAnchor);
+  top.removeSelectedText();
+  trimmed_ += drop - (marked_ ? 1 : 0);
+  top.insertText(LuaPageText::LinesTrimmed(trimmed_, kOutputBoxLines) + QLatin1Char('\n'));
+  marked_ = true;
+  shown_ += 1 - drop;
+  base_ += 1 - drop;
 }
 
 }  // namespace korvato

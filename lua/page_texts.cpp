@@ -21,6 +21,14 @@ QString LuaPageText::StrangersDropped(quint64 count, const QString& lastSender) 
 
 QString LuaPageText::DatagramsLost(quint64 count) { return tr("… 丢失%1个数据报").arg(count); }
 
+QString LuaPageText::BytesLost(qsizetype bytes, qsizetype buffer) {
+  return tr("… 丢失%1字节（一次打印超过接收缓冲区的%2字节）").arg(bytes).arg(buffer);
+}
+
+QString LuaPageText::LinesTrimmed(int lines, int cap) {
+  return tr("… 较早的%1行已删除（输出框最多保留%2行）").arg(lines).arg(cap);
+}
+
 QString LuaPageText::CommandTooLong(qsizetype bytes, qsizetype limit) {
   return tr("Lua命令过长（%1字节，最多%2字节），未发送").arg(bytes).arg(limit);
 }

@@ -23,6 +23,10 @@ class LuaPageText {
   static QString StrangersDropped(quint64 count, const QString& lastSender);
   // Prints the computer dropped before the page could read them.
   static QString DatagramsLost(quint64 count);
+  // A print longer than the receive buffer: the bytes past it.
+  static QString BytesLost(qsizetype bytes, qsizetype buffer);
+  // The box's first line once its oldest lines went to keep it within `cap`.
+  static QString LinesTrimmed(int lines, int cap);
 
   static QString CommandTooLong(qsizetype bytes, qsizetype limit);
   static QString CommandUnanswered();

@@ -10,6 +10,7 @@
 #include <QNetworkDatagram>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
@@ -18,7 +19,9 @@
 #include "base/cp936.h"
 #include "link/frame.h"
 #include "lua/lua_page.h"
+#include "lua/output_view.h"
 #include "lua/page_texts.h"
+#include "panels/data_label.h"
 #include "panels/message_hook.h"
 #include "tests/support/fake_link.h"
 
@@ -291,6 +294,50 @@ TEST_F(LuaPageTest, SerialPrintsAndOwnLinesShareTheBox) {
   EXPECT_EQ(out->lineWrapMode(), QPlainTextEdit::WidgetWidth);
   wrap->setChecked(false);
   EXPECT_EQ(out->lineWrapMode(), QPlainTextEdit::NoWrap);
+
+  // Time stamps on the lines that begin once the box is ticked.
+  Find<QCheckBox>("CheckBoxLuaTimeStamp")->setChecked(true);
+  emit link.printLine(QStringLiteral("串口 2"));
+  Find<QCheckBox>("CheckBoxLuaTimeStamp")->setChecked(false);
+  page.AddOutputLine(QStringLiteral("own"));
+  ASSERT_EQ(Out().size(), 2);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d 串口 2$")).match(Out()[0]).hasMatch())
+      << Out()[0].toStdString();
+  EXPECT_EQ(Out()[1], QStringLiteral("own"));
+}
+
+// What the box cannot keep is counted where the user reads: a print past
+// the receive buffer, the oldest lines past the box's cap. A stamp belongs
+// to the line it began with, also when an own line goes before an open one.
+TEST(LuaOutputViewTest, StampsAndLostLines) {
+  QPlainTextEdit box;
+  LuaOutputView view(&box);
+  const auto lines = [&] { return box.toPlainText().split(QLatin1Char('\n')); };
+  int tick = 0;
+  view.SetStamp([&] { return QStringLiteral("t%1 ").arg(tick++); });
+  view.Receive("ab");
+  view.AddLine(QStringLiteral("own"));
+  view.Receive("cd\r\n");
+  view.AddLine(QStringLiteral("x"));
+  EXPECT_EQ(lines(), (QStringList{"t1 own", "t0 abcd", "t2 x"}));
+
+  view.SetStamp({});
+  view.Clear();
+  for (int i = 0; i <= kOutputBoxLines; ++i) view.AddLine(QString::number(i));
+  EXPECT_EQ(view.trimmedLines(), 2001);
+  EXPECT_EQ(lines().first(), QStringLiteral("… 较早的2001行已删除（输出框最多保留20000行）"));
+  EXPECT_EQ(lines()[1], QStringLiteral("2001"));
+  EXPECT_EQ(lines().last(), QString::number(kOutputBoxLines));
+  for (int i = 0; i < 2000; ++i) view.AddLine(QStringLiteral("more"));
+  EXPECT_EQ(view.trimmedLines(), 4001);
+  EXPECT_EQ(lines()[1], QStringLiteral("4001"));
+  EXPECT_LE(lines().size(), kOutputBoxLines);
+  view.Clear();
+  EXPECT_EQ(view.trimmedLines(), 0);
+  view.Receive(QByteArray(5000, 'a') + "\r\n");
+  // The line end was among the bytes lost: the line stays open below.
+  EXPECT_EQ(lines().first(), QStringLiteral("… 丢失906字节（一次打印超过接收缓冲区的4096字节）"));
+  EXPECT_EQ(lines().size(), 2);
 }
 
 TEST_F(LuaPageTest, ListenerShowsTheChosenInstrumentsPrintsOnly) {
