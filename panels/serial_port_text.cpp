@@ -31,10 +31,14 @@ QString ParityName(SerialParity parity) {
   return QString();
 }
 
+QStringList SerialStatusFields(bool open, const QString& port, const SerialFormat& format) {
+  return {(open ? SerialPortText::tr("当前串口已打开:") : SerialPortText::tr("当前串口已关闭:")) + port,
+          SerialPortText::tr(" 波特率: ") + QString::number(format.baud),
+          SerialPortText::tr("   奇偶校验: ") + ParityName(format.parity)};
+}
+
 QString SerialStatusLine(bool open, const QString& port, const SerialFormat& format) {
-  return (open ? SerialPortText::tr("当前串口已打开:") : SerialPortText::tr("当前串口已关闭:")) + port +
-         SerialPortText::tr(" 波特率: ") + QString::number(format.baud) + SerialPortText::tr("   奇偶校验: ") +
-         ParityName(format.parity);
+  return SerialStatusFields(open, port, format).join(QString());
 }
 
 QString SerialFailureMessage(const SerialFailure& f) {

@@ -27,6 +27,7 @@ class QPushButton;
 
 namespace korvato {
 
+class FieldLine;
 class InstrumentLink;
 struct AppSettings;
 struct SerialChoice;
@@ -147,7 +148,7 @@ class SettingsPage : public QWidget {
   QLineEdit* sysPort_ = nullptr;
   std::vector<FoundDevice> found_;
   // Serial group.
-  QLabel* portLabel_ = nullptr;
+  FieldLine* portLabel_ = nullptr;
   QString portName_;
   int researchDelayMs_ = 1500;
   QString savedPortName_;  // [Main] SerialPortName (empty: SerialPortNo names it)

@@ -8,6 +8,7 @@
 
 #include "comm/instrument_link.h"
 #include "comm/serial_permission.h"
+#include "field_line.h"
 #include "message_hook.h"
 #include "serial_port_dialog.h"
 #include "serial_port_text.h"
@@ -24,9 +25,8 @@ QGroupBox* SettingsPage::BuildSerialGroup() {
   auto* close = AddButton(tr("关闭串口"), "Button102", &SettingsPage::Button102Click);
   for (QPushButton* b : {setup, open, close}) h->addWidget(b);
   v->addLayout(h);
-  portLabel_ = new QLabel(group);
+  portLabel_ = new FieldLine(group);
   portLabel_->setObjectName(QStringLiteral("LabelPort"));
-  portLabel_->setWordWrap(true);
   v->addWidget(portLabel_);
   upgradeLocks_.insert(upgradeLocks_.end(), {setup, open, close});
   return group;
@@ -86,7 +86,7 @@ void SettingsPage::ShowSerialFailure(const SerialFailure& failure) {
 void SettingsPage::UpdatePortLabel(bool open) {
   portOpen_ = open;
   portAsked_ = false;
-  portLabel_->setText(SerialStatusLine(open, portName_, format_));
+  portLabel_->SetFields(SerialStatusFields(open, portName_, format_));
 }
 
 void SettingsPage::NoteSerialState(bool open) {

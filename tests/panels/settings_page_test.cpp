@@ -416,6 +416,18 @@ TEST_F(SettingsPageTest, SerialFailureIsShownBeforeTheLineChanges) {
   Click("Button101");
   EXPECT_EQ(Find<QLabel>("LabelPort")->text(),
             QStringLiteral("当前串口已打开:/dev/ttyACM0 波特率: 2000000   奇偶校验: 无校验"));
+
+  // Too narrow for the line: it breaks between its fields, never inside
+  // one, and never below the widest field.
+  auto* label = Find<QLabel>("LabelPort");
+  const QFontMetrics m = label->fontMetrics();
+  const int line = m.lineSpacing();
+  const int frame = label->heightForWidth(10000) - line;
+  EXPECT_EQ(label->heightForWidth(m.horizontalAdvance(label->text()) + frame), line + frame);
+  EXPECT_EQ(label->heightForWidth(m.horizontalAdvance(QStringLiteral("当前串口已打开:/dev/ttyACM0 波特率: 2000000")) + frame),
+            2 * line + frame);
+  EXPECT_EQ(label->minimumSizeHint().width(), m.horizontalAdvance(QStringLiteral("当前串口已打开:/dev/ttyACM0")) + frame);
+  EXPECT_EQ(label->heightForWidth(label->minimumSizeHint().width()), 3 * line + frame);
 }
 
 TEST_F(SettingsPageTest, SerialChoiceIsAppliedAndSaved) {

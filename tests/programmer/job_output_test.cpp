@@ -187,7 +187,9 @@ TEST_F(JobOutputTest, DataRowsAreCheckedAgainstTheirAlgorithmsMemory) {
     const auto notes = std::count_if(log.lines.begin(), log.lines.end(),
                                      [](const std::string& l) { return l.rfind("注意 #1:", 0) == 0; });
     EXPECT_EQ(notes, c.note.empty() ? 0 : 1);
-    if (!c.note.empty()) EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), c.note), log.lines.end());
+    if (!c.note.empty()) {
+      EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), c.note), log.lines.end());
+    }
     if (c.error.empty() && c.named) {
       EXPECT_NE(Cp936ToUtf8(readFile(out.statusPath)).find("算法文件 #1: " + flashImage + "\r\n"), std::string::npos);
     }
