@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -106,12 +107,19 @@ TFormCalib::TFormCalib(QWidget* parent)
   memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
   memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo_->setFont(LogFont());
+  // Wide enough for a confirmation line ("写入成功. 06H指令, 寄存器0xC0DF =
+  // 0x0001" in either language) without scrolling.
+  memo_->setMinimumWidth(memo_->fontMetrics().horizontalAdvance(
+                             ConfirmationLine(kFnWriteRegister, 0xC0DF, 0x0001).value_or(QString()) + QStringLiteral("  ")) +
+                         memo_->verticalScrollBar()->sizeHint().width() + 2 * memo_->frameWidth() + 8);
   right->addWidget(memo_, 1);
 
   auto* root = new QHBoxLayout(this);
   root->setContentsMargins(4, 4, 4, 4);
   root->addWidget(tabs, 0);
   root->addLayout(right, 1);
+  // The design's size, or what the log and the English captions need.
+  resize(std::max(866, sizeHint().width()), 469);
 }
 
 QLineEdit* TFormCalib::AddEdit(QWidget* parent, const char* name, const char* initial, const QString& caption) {
@@ -139,6 +147,8 @@ QWidget* TFormCalib::BuildInputTab() {
   auto rowOf = [](int row) { return row < 2 ? row : row + 1; };  // Button10 sits below CH2
   for (size_t r = 0; r < kInputRows.size(); ++r) {
     auto* label = new QLabel(Tr(kInputRows[r].caption), page);
+    // The points sit close together; their caption keeps a gap of its own.
+    label->setContentsMargins(0, 0, 6, 0);
     grid->addWidget(label, rowOf(int(r)), 0);
   }
   int column = 0, lastRow = -1;

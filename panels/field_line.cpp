@@ -6,6 +6,8 @@
 namespace korvato {
 
 void FieldLine::SetFields(const QStringList& fields) {
+  // It wraps, if only between the fields.
+  setWordWrap(true);
   fields_ = fields;
   setText(fields.join(QString()));
   updateGeometry();

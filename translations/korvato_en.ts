@@ -457,19 +457,19 @@
     </message>
     <message>
         <source>当前串口已打开:</source>
-        <translation>Serial port open:</translation>
+        <translation>Serial port open: </translation>
     </message>
     <message>
         <source>当前串口已关闭:</source>
-        <translation>Serial port closed:</translation>
+        <translation>Serial port closed: </translation>
     </message>
     <message>
         <source> 波特率: </source>
-        <translation> baud rate: </translation>
+        <translation> Baud rate: </translation>
     </message>
     <message>
         <source>   奇偶校验: </source>
-        <translation>   parity: </translation>
+        <translation>   Parity: </translation>
     </message>
     <message>
         <source>无法打开串口 %1：%2</source>

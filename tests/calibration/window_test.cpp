@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLayout>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <bit>
 
@@ -275,7 +277,13 @@ TEST_F(CalibWindowTest, CalibrationModeAndTheGuardOfTheSettings) {
 
 TEST_F(CalibWindowTest, WindowControlsCaptionsAndInitialTexts) {
   EXPECT_EQ(calib.windowTitle(), QStringLiteral("模拟量校准"));
-  EXPECT_EQ(calib.size(), QSize(866, 469));
+  // The design's size, wider only when the log's lines would not fit.
+  EXPECT_GE(calib.width(), 866);
+  EXPECT_EQ(calib.height(), 469);
+  auto* log = calib.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+  calib.layout()->activate();
+  EXPECT_GT(log->width(),
+            log->fontMetrics().horizontalAdvance(QStringLiteral("写入成功. 06H指令, 寄存器0xC0DF = 0x0001")));
   EXPECT_TRUE(calib.windowFlags() & Qt::WindowStaysOnTopHint);
   auto* tabs = calib.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
   ASSERT_EQ(tabs->count(), 3);
