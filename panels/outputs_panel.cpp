@@ -108,6 +108,7 @@ QWidget* OutputsPanel::BuildWaveTab() {
     form->addRow(caption, box);
   }
   auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(6);  // the state reads apart from the buttons
   auto* start = new QPushButton(tr("开始输出"), page);
   start->setObjectName(QStringLiteral("ButtonWaveStart"));
   auto* stop = new QPushButton(tr("停止输出"), page);

@@ -117,7 +117,7 @@ void SettingsPage::ClearFound() {
   list_->clear();
   for (QLineEdit* e : {mac_, hardVer_, softVer_, cpuId_, localIp_, netMask_, gateway_, jkxPort_, sysIp_, sysPort_})
     e->clear();
-  result_->clear();  // the count went with the list
+  result_->setText(tr("扫描结果"));  // the count went with the list; the caption stays
 }
 
 void SettingsPage::ShowFoundDevice(int index, const FoundDevice& device) {
@@ -131,7 +131,10 @@ void SettingsPage::ShowFoundDevice(int index, const FoundDevice& device) {
   }
   found_.push_back(device);
   const QString line = FoundDeviceLine(device, Now().time());
-  list_->addItem(line);
+  // A line wider than the list scrolls; its tool tip shows it whole.
+  auto* item = new QListWidgetItem(line);
+  item->setToolTip(line);
+  list_->addItem(item);
   AddLogLine(line);
   const QString count = FoundCountText(int(found_.size()));
   result_->setText(count);

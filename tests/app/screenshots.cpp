@@ -8,12 +8,14 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QScreen>
 #include <QTabWidget>
 #include <QThread>
 #include <cstdio>
 
+#include "app/app_folders.h"
 #include "app/app_windows.h"
 #include "translations/ui_language.h"
 
@@ -59,9 +61,15 @@ int main(int argc, char** argv) {
   const QString prefix = cli.value(lang) + QLatin1Char('-');
   bool ok = translation.ok();
 
+  // The device database of the build, as korvato-app seeds a fresh folder
+  // with it, so that the programmer window shows a device.
+  if (!QFileInfo::exists(QDir(cli.value(config)).filePath(QStringLiteral("device.csv"))))
+    for (const QString& f : korvato::SeedAppFolder(QStringLiteral(KORVATO_BUILD_SHARE), cli.value(config)).failed)
+      std::fprintf(stderr, "not seeded: %s\n", qPrintable(f));
   korvato::AppWindows windows(cli.value(config));
   windows.form1.show();
   Wait(1500);  // the watchdog finds the instrument, the readings arrive
+  windows.prog.LoadSavedDevice();  // as korvato-app does once the window is drawn
   auto* pages = windows.form1.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
   // A capture from the instrument, so the oscilloscope shows its traces.
   if (auto* start = windows.form1.findChild<QAbstractButton*>(QStringLiteral("ButtonStartDSO"))) start->click();

@@ -127,6 +127,7 @@ TEST_F(SettingsPageTest, FoundEntriesAreListedAndTheFirstIsShown) {
   const QString second =
       QStringLiteral("08:05:09, MAC = 02-4B-56-00-00-02,IP = 127.0.0.2,HardVer = 0102,SoftVer = 0215");
   EXPECT_EQ(list->item(1)->text(), second);
+  EXPECT_EQ(list->item(1)->toolTip(), second);
   EXPECT_EQ(list->currentRow(), 0);
   EXPECT_EQ(Find<QLabel>("LabelResult")->text(), QStringLiteral("已扫描到: 3"));
   EXPECT_EQ(Log().mid(3, 2), (QStringList{second, QStringLiteral("已扫描到: 2")}));
@@ -159,6 +160,7 @@ TEST_F(SettingsPageTest, FoundEntriesAreListedAndTheFirstIsShown) {
                         "EditGateWay", "EditJkxPort", "EditSysIP", "EditSysPort"})
     EXPECT_TRUE(Text(e).isEmpty()) << e;
   EXPECT_EQ(Text("EditScanPort"), QStringLiteral("30010"));
+  EXPECT_EQ(Find<QLabel>("LabelResult")->text(), QStringLiteral("扫描结果"));  // no count of a list gone
 }
 
 TEST_F(SettingsPageTest, ANewSearchStartsTheListAfresh) {
