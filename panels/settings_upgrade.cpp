@@ -90,7 +90,7 @@ bool SettingsPage::LoadFirmwareFile(const QString& path) {
       AddLogLine(tr("文件打开失败") + QLatin1Char(' ') + path);
       return false;
     case FirmwareFile::Status::TooLarge:
-      ShowMessage(this, tr("文件过大"));
+      ShowMessage(this, tr("文件过大：%1（最大 %2 字节）").arg(name).arg(kMaxUpgradeImage));
       break;
     case FirmwareFile::Status::NotAnImage:
       ShowMessage(this, tr("%1 是文本文件，不是固件映像：请选择二进制、Intel HEX 或 S-record 文件").arg(name));

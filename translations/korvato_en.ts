@@ -333,27 +333,27 @@
     </message>
     <message>
         <source>不支持的 CHIP_TYPE = %1</source>
-        <translation>Unsupported CHIP_TYPE = %1</translation>
+        <translation>Unsupported CHIP_TYPE: %1</translation>
     </message>
     <message>
         <source>数值无效 %1 = %2</source>
-        <translation>Invalid number %1 = %2</translation>
+        <translation>%1 is not a valid number: %2</translation>
     </message>
     <message>
         <source>TVCC须在1.2V到5.0V之间 = %1</source>
-        <translation>TVCC must be between 1.2V and 5.0V = %1</translation>
+        <translation>TVCC must be between 1.2 V and 5.0 V: %1</translation>
     </message>
     <message>
         <source>未选择数据文件 #%1</source>
-        <translation>No data file chosen #%1</translation>
+        <translation>No data file chosen for #%1</translation>
     </message>
     <message>
         <source>数值无效 目标地址 #%1 = %2</source>
-        <translation>Invalid number target address #%1 = %2</translation>
+        <translation>Invalid target address #%1: %2</translation>
     </message>
     <message>
         <source>算法文件无效 #%1 = %2</source>
-        <translation>Invalid algorithm file #%1 = %2</translation>
+        <translation>Invalid algorithm file #%1: %2</translation>
     </message>
     <message>
         <source>读取数据文件失败 #%1: %2</source>
@@ -397,15 +397,15 @@
     </message>
     <message>
         <source>%1 须为 %2 … %3 的整数 = %4</source>
-        <translation>%1 must be a whole number %2 … %3 = %4</translation>
+        <translation>%1 must be a whole number from %2 to %3: %4</translation>
     </message>
     <message>
         <source>%1 须为十六进制数（如 0x1FFFF800）= %2</source>
-        <translation>%1 must be a hexadecimal number (such as 0x1FFFF800) = %2</translation>
+        <translation>%1 must be a hexadecimal number (such as 0x1FFFF800): %2</translation>
     </message>
     <message>
         <source>脚本错误 %1：%2 没有把它设为文本</source>
-        <translation>Script error %1: %2 does not set it to a text</translation>
+        <translation>Script error %1: %2 does not set it to a string</translation>
     </message>
     <message>
         <source>数据文件 #%1 超出算法的Flash范围: %2（%3 字节，目标地址 %4）, 算法文件 %5 的Flash为 %6 起 %7 字节</source>
@@ -1327,7 +1327,7 @@ Enter a folder inside it, such as Programmer/User</translation>
     </message>
     <message>
         <source>波特率格式错误</source>
-        <translation>The baud rate is no number</translation>
+        <translation>The baud rate is not a number</translation>
     </message>
 </context>
 <context>
@@ -1525,8 +1525,8 @@ Enter a folder inside it, such as Programmer/User</translation>
         <translation>Cannot open the file</translation>
     </message>
     <message>
-        <source>文件过大</source>
-        <translation>File too large</translation>
+        <source>文件过大：%1（最大 %2 字节）</source>
+        <translation>File too large: %1 (at most %2 bytes)</translation>
     </message>
     <message>
         <source>升级固件，需要选择USB通信接口</source>
@@ -1718,7 +1718,7 @@ After the write a new search shows it at its new address.</translation>
     </message>
     <message>
         <source>读校准参数失败, 回复不是完整的校准参数块</source>
-        <translation>Reading the calibration failed: the reply is no whole calibration block</translation>
+        <translation>Reading the calibration failed: the reply is not a whole calibration block</translation>
     </message>
     <message>
         <source>读校准参数失败, %1</source>

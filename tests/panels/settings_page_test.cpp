@@ -292,7 +292,7 @@ TEST_F(SettingsPageTest, ImageOverTwoMegabytesIsRefused) {
   EXPECT_TRUE(messages_.isEmpty());
   page_.SetFileChooser([&](QWidget*) { return big; });
   Click("Button105");
-  EXPECT_EQ(messages_, QStringList{QStringLiteral("文件过大")});
+  EXPECT_EQ(messages_, QStringList{QStringLiteral("文件过大：big.bin（最大 2097152 字节）")});
   EXPECT_TRUE(page_.firmwareImage().isEmpty());  // and the earlier image is gone too
   // A file that cannot be read says so and keeps nothing.
   EXPECT_FALSE(page_.LoadFirmwareFile(dir.filePath(QStringLiteral("missing.bin"))));
