@@ -32,6 +32,15 @@ void Wait(TFormTcp& tcp, auto signal, int timeoutMs) {
   loop.exec();
 }
 
+// Until the next event of type E.
+template <typename E>
+void WaitFor(TFormTcp& tcp, int timeoutMs) {
+  QEventLoop loop;
+  Subscribe<E>(&tcp, &loop, [&loop](const E&) { loop.quit(); });
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -46,7 +55,7 @@ void RoundTrips(TFormTcp& tcp, int n) {
   for (int i = 0; i < n + 10; ++i) {
     t.start();
     tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox);
-    Wait(tcp, &TFormTcp::measurements, 1000);
+    WaitFor<Measurements>(tcp, 1000);
     if (i < 10) continue;  // warm-up
     window.push_back(double(t.nsecsElapsed()) / 1000.0);
     link.push_back(tcp.lastRoundTripUs());
@@ -87,13 +96,13 @@ int main(int argc, char** argv) {
     RoundTrips(tcp, n);
   } else if (mode == "capture") {
     if (!OpenPty(tcp, target)) return 1;
-    QObject::connect(&tcp, &TFormTcp::captureReady, &tcp, [&tcp] { tcp.CaptureTaken(); });
+    Subscribe<CapturePtr>(&tcp, &tcp, [&tcp](const CapturePtr&) { tcp.CaptureTaken(); });
     tcp.SetDepthIndex(4);  // 16K a channel
     tcp.SetAutoReadWave(true);
-    Wait(tcp, &TFormTcp::captureReady, 20000);  // first cycle: start from a clean point
+    WaitFor<CapturePtr>(tcp, 20000);  // first cycle: start from a clean point
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < n; ++i) Wait(tcp, &TFormTcp::captureReady, 20000);
+    for (int i = 0; i < n; ++i) WaitFor<CapturePtr>(tcp, 20000);
     const double seconds = double(t.nsecsElapsed()) / 1e9;
     tcp.SetAutoReadWave(false);
     // Bytes of one cycle: capture request and echo, 64 pages a channel (8-byte
@@ -104,7 +113,7 @@ int main(int argc, char** argv) {
   } else if (mode == "idle") {
     PointAtUdp(tcp, quint16(target.toUInt()));
     tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox);  // connected: one exchange
-    Wait(tcp, &TFormTcp::measurements, 1000);
+    WaitFor<Measurements>(tcp, 1000);
     const double before = CpuSeconds();
     QTimer::singleShot(n * 1000, &app, &QCoreApplication::quit);
     app.exec();

@@ -9,12 +9,19 @@
 #include <cstdint>
 #include <span>
 
+#include "link/events.h"
+
 namespace korvato {
 
 inline constexpr char kCalibContext[] = "korvato::TFormCalib";
 
-// Index into RawAdc::values (CH1_ADC … NTC_ADC).
+// Which raw reading (CH1_ADC … NTC_ADC) a point takes.
 enum class RawInput : uint8_t { Ch1 = 0, Ch2, LoadVolt, LoadCurr, TvccVolt, TvccCurr, Ntc };
+constexpr float RawAdc::*RawReading(RawInput input) {
+  constexpr float RawAdc::*kFields[] = {&RawAdc::ch1,      &RawAdc::ch2,      &RawAdc::loadVolt, &RawAdc::loadCurr,
+                                        &RawAdc::tvccVolt, &RawAdc::tvccCurr, &RawAdc::ntc};
+  return kFields[size_t(input)];
+}
 
 struct InputRow {
   const char* caption;  // the row's label, with its unit

@@ -230,14 +230,14 @@ QWidget* TFormCalib::BuildInitTab() {
 
 void TFormCalib::SetLink(InstrumentLink* tcp) {
   tcp_ = tcp;
-  connect(tcp_, &InstrumentLink::rawAdc, this, [this](const RawAdc& r) { raw_ = r; });
-  connect(tcp_, &InstrumentLink::writeConfirmed, this, [this](quint8 function, quint16 reg, quint16 value) {
-    if (auto line = WriteConfirmedLine(function, reg, value)) AppendLog(*line);
+  Subscribe<RawAdc>(tcp_, this, [this](const RawAdc& r) { raw_ = r; });
+  Subscribe<WriteConfirmed>(tcp_, this, [this](const WriteConfirmed& w) {
+    if (auto line = WriteConfirmedLine(w.function, w.reg, w.value)) AppendLog(*line);
   });
-  connect(tcp_, &InstrumentLink::exceptionReply, this, [this](quint8 function, quint8) {
-    if (LoggedException(function)) AppendLog(CoreTexts::Exception(function));
+  Subscribe<ExceptionReply>(tcp_, this, [this](const ExceptionReply& e) {
+    if (LoggedException(e.function)) AppendLog(CoreTexts::Exception(e.function));
   });
-  connect(tcp_, &InstrumentLink::calibrationReceived, this, [this](const CalibrationCopy& copy) {
+  Subscribe<CalibrationCopy>(tcp_, this, [this](const CalibrationCopy& copy) {
     copy_ = copy;
     blockArrived_ = true;
     for (const QString& line : CalibrationReportLines(copy)) AppendLog(line);
@@ -335,7 +335,7 @@ void TFormCalib::QueueBlock(uint16_t reg, std::vector<uint16_t> values) {
 void TFormCalib::CapturePointClick(int index) {
   const CapturePoint& p = kCapturePoints.at(size_t(index));
   // The reading the decoder kept; no new request.
-  const float x = raw_.values[size_t(p.input)];
+  const float x = raw_.*RawReading(p.input);
   const auto y = ReadFloat(p.edit);
   if (!y) return;
   const float yf = float(*y);

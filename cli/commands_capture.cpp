@@ -79,13 +79,12 @@ void runCapture(const Connection& c, const CaptureSetup& s, const std::optional<
   if (!started) throw Failure("interrupted");
   if (started->outcome != Outcome::Answered) throw Failure("the capture start: " + session.failure(*started));
 
-  std::shared_ptr<const Capture> samples;
+  CapturePtr samples;
   QObject ctx;
-  QObject::connect(&tcp, &InstrumentLink::captureReady, &ctx, [&samples](std::shared_ptr<const Capture> s) {
-    if (!samples) samples = std::move(s);
+  Subscribe<CapturePtr>(&tcp, &ctx, [&samples](const CapturePtr& s) {
+    if (!samples) samples = s;
   });
-  QObject::connect(&tcp, &InstrumentLink::captureProgress, &ctx,
-                   [&out](int percent) { out.progress("capture", percent); });
+  Subscribe<CaptureProgress>(&tcp, &ctx, [&out](const CaptureProgress& p) { out.progress("capture", p.Percent()); });
   const int failuresBefore = tcp.failureCount();
   tcp.SetDepthIndex(s.depthIndex);
   tcp.SetAutoReadWave(true);

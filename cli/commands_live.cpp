@@ -14,9 +14,8 @@ namespace korvato::cli {
 namespace {
 
 struct Reading {
-  QVector<quint16> words;  // GPIO_LIVE_STATE … MEAS_WORD_0B
-  QVector<float> values;   // CH1_VOLT … MEAS_FLOAT_1E
-  QVector<float> adc;      // CH1_ADC … ADC_FLOAT_50
+  std::optional<Measurements> values;
+  std::optional<RawAdc> adc;
 };
 
 // The measurement block and then the raw block, in order.
@@ -24,58 +23,52 @@ Reading readOnce(Session& s) {
   Reading r;
   auto& tcp = s.tcp();
   QObject ctx;
-  QObject::connect(&tcp, &InstrumentLink::measurements, &ctx, [&](const Measurements& m) {
-    r.words = QVector<quint16>(m.words.begin(), m.words.end());
-    r.values = QVector<float>(m.values.begin(), m.values.end());
-  });
-  QObject::connect(&tcp, &InstrumentLink::rawAdc, &ctx,
-                   [&](const RawAdc& a) { r.adc = QVector<float>(a.values.begin(), a.values.end()); });
+  Subscribe<Measurements>(&tcp, &ctx, [&](const Measurements& m) { r.values = m; });
+  Subscribe<RawAdc>(&tcp, &ctx, [&](const RawAdc& a) { r.adc = a; });
   const auto done = s.awaitInOrder({Request::Read(kMeasurementBlock), Request::Read(kRawAdcBlock)});
   s.throwIfLinkLost();
   for (const Completion& c : done)
     if (c.outcome != Outcome::Answered) throw Failure("the live readings: " + s.failure(c));
   if (done.size() < 2) return r;  // interrupted
   // A reply of the wrong size answers the request but holds no readings.
-  if (r.values.isEmpty() || r.adc.isEmpty()) throw Failure("the instrument's readings came back malformed");
+  if (!r.values || !r.adc) throw Failure("the instrument's readings came back malformed");
   return r;
 }
 
-float at(const QVector<float>& v, int i) { return i < v.size() ? v[i] : 0.0f; }
-
 std::string readingLine(const Reading& r) {
-  const auto& v = r.values;
-  const auto& a = r.adc;
+  const Measurements& v = *r.values;
+  const RawAdc& a = *r.adc;
   char buf[400];
   std::snprintf(buf, sizeof buf,
                 "CH1 %.3f V  CH2 %.3f V  LOAD %.2f V %.2f mA  TVCC %.3f V %.3f mA  NTC %.3f KΩ %.2f ℃  "
                 "GPIO in 0x%03X out 0x%03X  ADC %.1f %.1f %.1f %.1f %.1f %.1f %.1f",
-                at(v, 0), at(v, 1), at(v, 2), at(v, 3), at(v, 4), at(v, 5), at(v, 6), at(v, 7), r.words.value(0),
-                r.words.value(2), at(a, 0), at(a, 1), at(a, 2), at(a, 3), at(a, 4), at(a, 5), at(a, 6));
+                v.ch1Volt, v.ch2Volt, v.loadVolt, v.loadCurr, v.tvccVolt, v.tvccCurr, v.ntcRes, v.ntcTemp, v.gpioLive,
+                v.gpioOut, a.ch1, a.ch2, a.loadVolt, a.loadCurr, a.tvccVolt, a.tvccCurr, a.ntc);
   return buf;
 }
 
 nlohmann::json readingJson(const Reading& r) {
-  const auto& v = r.values;
-  const auto& a = r.adc;
+  const Measurements& v = *r.values;
+  const RawAdc& a = *r.adc;
   return {{"ok", true},
-          {"ch1_v", jsonNumber(at(v, 0))},
-          {"ch2_v", jsonNumber(at(v, 1))},
-          {"load_v", jsonNumber(at(v, 2))},
-          {"load_ma", jsonNumber(at(v, 3))},
-          {"tvcc_v", jsonNumber(at(v, 4))},
-          {"tvcc_ma", jsonNumber(at(v, 5))},
-          {"ntc_kohm", jsonNumber(at(v, 6))},
-          {"ntc_c", jsonNumber(at(v, 7))},
-          {"gpio_live", r.words.value(0)},
-          {"gpio_out", r.words.value(2)},
+          {"ch1_v", jsonNumber(v.ch1Volt)},
+          {"ch2_v", jsonNumber(v.ch2Volt)},
+          {"load_v", jsonNumber(v.loadVolt)},
+          {"load_ma", jsonNumber(v.loadCurr)},
+          {"tvcc_v", jsonNumber(v.tvccVolt)},
+          {"tvcc_ma", jsonNumber(v.tvccCurr)},
+          {"ntc_kohm", jsonNumber(v.ntcRes)},
+          {"ntc_c", jsonNumber(v.ntcTemp)},
+          {"gpio_live", v.gpioLive},
+          {"gpio_out", v.gpioOut},
           {"adc",
-           {{"ch1", jsonNumber(at(a, 0))},
-            {"ch2", jsonNumber(at(a, 1))},
-            {"load_v", jsonNumber(at(a, 2))},
-            {"load_ma", jsonNumber(at(a, 3))},
-            {"tvcc_v", jsonNumber(at(a, 4))},
-            {"tvcc_ma", jsonNumber(at(a, 5))},
-            {"ntc", jsonNumber(at(a, 6))}}}};
+           {{"ch1", jsonNumber(a.ch1)},
+            {"ch2", jsonNumber(a.ch2)},
+            {"load_v", jsonNumber(a.loadVolt)},
+            {"load_ma", jsonNumber(a.loadCurr)},
+            {"tvcc_v", jsonNumber(a.tvccVolt)},
+            {"tvcc_ma", jsonNumber(a.tvccCurr)},
+            {"ntc", jsonNumber(a.ntc)}}}};
 }
 
 struct MeasureArgs {
@@ -130,9 +123,9 @@ Task prepareSearch(const SearchArgs&, Report&) {
     Session s(c, out);
     nlohmann::json found = nlohmann::json::array();
     QObject ctx;
-    QObject::connect(&s.tcp(), &InstrumentLink::deviceFound, &ctx, [&](int, const FoundDevice& device) {
+    Subscribe<DeviceFound>(&s.tcp(), &ctx, [&](const DeviceFound& f) {
       const Identity id =
-          parseIdentity(QByteArray(reinterpret_cast<const char*>(device.raw.data()), qsizetype(device.raw.size())));
+          parseIdentity(QByteArray(reinterpret_cast<const char*>(f.device.raw.data()), qsizetype(f.device.raw.size())));
       out.line(identityLine(id));
       found.push_back(identityJson(id));
     });

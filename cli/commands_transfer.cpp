@@ -52,7 +52,7 @@ void uploadTo(const Connection& c, const UploadPlan& plan, Report& out, nlohmann
   Session s(c, out);
   JobWatch watch(s, out, "upload");
   EntryResults results(plan);
-  QObject::connect(&s.tcp(), &InstrumentLink::jobStage, &watch.ctx, [&](const JobStage& st) { results.Note(st); });
+  Subscribe<JobStage>(&s.tcp(), &watch.ctx, [&](const JobStage& st) { results.Note(st); });
   const Completion done = runJob(
       s, [&](InstrumentLink::Done d) { return s.tcp().PostFileTransfer(plan.entries, plan.root, std::move(d)); });
   nlohmann::json details = result.is_object() ? result : nlohmann::json::object();
@@ -233,7 +233,7 @@ void runUpgrade(const Connection& c, const UpgradePlan& p, Report& out) {
   JobWatch watch(s, out, "upgrade");
   int upgraded = 0, failed = 0;
   std::optional<JobResult> last;
-  QObject::connect(&tcp, &InstrumentLink::jobFinished, &watch.ctx, [&](const JobFinished& f) {
+  Subscribe<JobFinished>(&tcp, &watch.ctx, [&](const JobFinished& f) {
     if (f.kind != JobKind::Upgrade) return;
     last = f.result;
     if (f.result == JobResult::Ok) {

@@ -185,9 +185,9 @@ std::vector<Target> fleetTargets(const ConnectionOptions& o, Output& out) {
     Session session(search, out);
     std::vector<Identity> found;
     QObject ctx;
-    QObject::connect(&session.tcp(), &InstrumentLink::deviceFound, &ctx, [&](int, const FoundDevice& device) {
+    Subscribe<DeviceFound>(&session.tcp(), &ctx, [&](const DeviceFound& f) {
       found.push_back(
-          parseIdentity(QByteArray(reinterpret_cast<const char*>(device.raw.data()), qsizetype(device.raw.size()))));
+          parseIdentity(QByteArray(reinterpret_cast<const char*>(f.device.raw.data()), qsizetype(f.device.raw.size()))));
     });
     session.tcp().PostSearch();
     session.waitFor([] { return interrupted(); }, std::max(search.timeoutMs, 100));

@@ -5,14 +5,13 @@
 namespace korvato::cli {
 
 JobWatch::JobWatch(Session& s, Report& out, const std::string& bar) : out_(out) {
-  QObject::connect(&s.tcp(), &InstrumentLink::jobStage, &ctx,
-                   [this](const JobStage& st) { Show(CoreTexts::Show(st)); });
-  QObject::connect(&s.tcp(), &InstrumentLink::jobFinished, &ctx, [this](const JobFinished& f) {
+  Subscribe<JobStage>(&s.tcp(), &ctx, [this](const JobStage& st) { Show(CoreTexts::Show(st)); });
+  Subscribe<JobFinished>(&s.tcp(), &ctx, [this](const JobFinished& f) {
     finished = f;
     if (showFinished) Show(CoreTexts::Show(f));
   });
-  QObject::connect(&s.tcp(), &InstrumentLink::jobProgress, &ctx,
-                   [&out, bar](const JobProgress& p) { out.progress(bar, CoreTexts::Percent(p)); });
+  Subscribe<JobProgress>(&s.tcp(), &ctx,
+                         [&out, bar](const JobProgress& p) { out.progress(bar, CoreTexts::Percent(p)); });
 }
 
 // Every text of the step once: the status label often repeats its log line.

@@ -7,11 +7,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
+#include <variant>
 #include <vector>
 
 #include "link/events.h"
@@ -43,6 +45,21 @@ class InstrumentLink : public QObject {
   // time-out, when it names none, is the lane's own: the mailbox's second,
   // the in-order lane's 100 ms (or the host's configured one).
   virtual RequestId Submit(Request request, Lane lane, Done done = {}) = 0;
+
+  // Blocking, for a caller that does one thing after another (the command
+  // line, a script): submits `request` and runs the calling thread's events
+  // until it completes, at most `timeout`. Call it on the link object's
+  // thread. A wait cut short completes here as TimedOut (the time-out),
+  // LinkDown (the serial port closed) or Cancelled (CancelWaits); the
+  // request itself still ends later, seen only by `completed`.
+  Completion Transact(Request request, std::chrono::milliseconds timeout, Lane lane = Lane::Mailbox);
+  // The same wait for any submission (a job: `submit` passes the Done it is
+  // given on); empty when the wait was cut short.
+  using Submitter = std::function<RequestId(Done)>;
+  std::optional<Completion> Await(const Submitter& submit, std::chrono::milliseconds timeout);
+  // Ends every Transact and Await now waiting (from a signal's notifier, a
+  // stop button).
+  void CancelWaits();
   // The search broadcast; the table starts afresh. Completes after the reply
   // window with the number of instruments listed.
   virtual RequestId PostSearch(Done done = {}) = 0;
@@ -88,19 +105,9 @@ class InstrumentLink : public QObject {
   virtual int failureCount() const = 0;
 
  signals:
-  void measurements(const korvato::Measurements& m);
-  void rawAdc(const korvato::RawAdc& r);
-  void gpioWords(quint16 live, quint16 out);
-  void captureReady(std::shared_ptr<const korvato::Capture> capture);
-  void captureProgress(int percent);
-  void deviceFound(int index, const korvato::FoundDevice& device);
-  void calibrationReceived(const korvato::CalibrationCopy& copy);
-  void writeConfirmed(quint8 function, quint16 reg, quint16 value);
-  void exceptionReply(quint8 function, quint8 code);
-  void printLine(const QString& text);
-  void jobProgress(const korvato::JobProgress& p);
-  void jobStage(const korvato::JobStage& s);
-  void jobFinished(const korvato::JobFinished& f);
+  // A decoded value, a capture, a job's stage, progress or end: take the
+  // ones a page shows with Subscribe<T> below.
+  void linkEvent(const korvato::LinkEvent& event);
   void linkFault(korvato::LinkFault fault);
   // Every completion, after its Done ran.
   void completed(const korvato::Completion& c);
@@ -120,21 +127,34 @@ class InstrumentLink : public QObject {
   void NoteInstrument(const QString& address);
 
  private:
+  struct Wait;
+  // `cut` says how a wait that got no completion ended.
+  std::optional<Completion> Waited(const Submitter& submit, std::chrono::milliseconds timeout, Outcome* cut);
+  std::vector<Wait*> waits_;  // the running ones, innermost last
   QString chosenInstrument_;
   RequestId lastId_ = 0;
   std::map<RequestId, Done> pending_;
 };
 
+// Runs `take` with each event of type E while `context` lives, on the link
+// object's thread:
+//   Subscribe<Measurements>(link, this, [this](const Measurements& m) { … });
+template <typename E, typename F>
+QMetaObject::Connection Subscribe(const InstrumentLink* link, const QObject* context, F&& take) {
+  return QObject::connect(link, &InstrumentLink::linkEvent, context,
+                          [take = std::forward<F>(take)](const LinkEvent& event) {
+                            if (const E* e = std::get_if<E>(&event)) take(*e);
+                          });
+}
+// The same with a member function of the context: Subscribe(link, this, &Page::Show).
+template <typename E, typename C>
+QMetaObject::Connection Subscribe(const InstrumentLink* link, C* context, void (C::*take)(const E&)) {
+  return Subscribe<E>(link, context, [context, take](const E& e) { (context->*take)(e); });
+}
+
 }  // namespace korvato
 
-Q_DECLARE_METATYPE(korvato::Measurements)
-Q_DECLARE_METATYPE(korvato::RawAdc)
-Q_DECLARE_METATYPE(std::shared_ptr<const korvato::Capture>)
-Q_DECLARE_METATYPE(korvato::FoundDevice)
-Q_DECLARE_METATYPE(korvato::CalibrationCopy)
-Q_DECLARE_METATYPE(korvato::JobProgress)
-Q_DECLARE_METATYPE(korvato::JobStage)
-Q_DECLARE_METATYPE(korvato::JobFinished)
+Q_DECLARE_METATYPE(korvato::LinkEvent)
 Q_DECLARE_METATYPE(korvato::LinkFault)
 Q_DECLARE_METATYPE(korvato::Completion)
 Q_DECLARE_METATYPE(korvato::LinkActivity)

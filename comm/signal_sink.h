@@ -1,5 +1,6 @@
 #pragma once
-// Turns the protocol core's typed events into the link interface's signals.
+// Turns the protocol core's events and completions into the link
+// interface's signals.
 // Runs on the link thread; everything gathered in one pump reaches the
 // host's thread in one queued call.
 #include <functional>
@@ -16,19 +17,7 @@ class SignalSink : public LinkSink {
  public:
   explicit SignalSink(TFormTcp& host) : host_(host) {}
 
-  void MeasurementsDecoded(const Measurements& m) override;
-  void RawAdcDecoded(const RawAdc& r) override;
-  void GpioWords(uint16_t live, uint16_t out) override;
-  void CaptureComplete(const InstrumentState& state, uint32_t depth) override;
-  void CaptureProgress(uint32_t pagesDone, uint32_t pagesTotal) override;
-  void DeviceFound(int index, const FoundDevice& device) override;
-  void CalibrationReceived(const CalibrationCopy& copy) override;
-  void WriteConfirmed(uint8_t function, uint16_t reg, uint16_t value) override;
-  void ExceptionReply(uint8_t function, uint8_t code) override;
-  void PrintLine(const std::string& cp936) override;
-  void Progress(const JobProgress& p) override;
-  void Stage(const JobStage& s) override;
-  void Finished(const JobFinished& f) override;
+  void Event(const LinkEvent& e) override;
   void Completed(const Completion& c) override;
   void Fault(LinkFault fault);
   // Emits activityChanged when the worker's activity differs from the last.

@@ -94,7 +94,7 @@ RequestId TFormTcp::PostReadback(uint32_t base, uint32_t total, const QString& a
   f.result = JobResult::Refused;
   f.bytes = total;
   QMetaObject::invokeMethod(
-      this, [this, f] { emit jobFinished(f); }, Qt::QueuedConnection);
+      this, [this, f] { emit linkEvent(f); }, Qt::QueuedConnection);
   Completion c;
   c.id = id;
   c.outcome = Outcome::Cancelled;

@@ -8,13 +8,52 @@
 #include "registers.h"
 
 namespace korvato {
+
+// How a read reply becomes a value. A reply counts for a row when the
+// request started at the row's register (a waveform page: anywhere in its
+// window), carries the byte-count field and holds the data; the decode
+// function then takes the data.
+struct Decoder::ReadBlock {
+  uint16_t start;
+  uint16_t window;     // registers from `start` a request may begin at
+  uint16_t registers;  // data the reply holds; 0: as many as were asked
+  int byteCount;       // the byte-count field; -1: the frame holds the data and nothing more
+  void (Decoder::*decode)(const uint8_t* data, uint16_t offset, uint16_t count);
+};
+
+std::span<const Decoder::ReadBlock> Decoder::ReadBlocks() {
+  static constexpr ReadBlock kBlocks[] = {
+      {kMeasurementBlock.start, 1, kMeasurementBlock.count, kMeasurementByteCount, &Decoder::DecodeMeasurements},
+      {kRawAdcBlock.start, 1, kRawAdcBlock.count, kRawAdcByteCount, &Decoder::DecodeRawAdc},
+      {kCalibrationBlock.start, 1, uint16_t(kCalibrationRegisters), kCalibrationByteCount, &Decoder::DecodeCalibration},
+      {kIdentityBlock.start, 1, uint16_t(kFoundDeviceBytes / 2), -1, &Decoder::AddFoundDevice},
+      {CH1_WAVE_PAGE, kWavePageWindow, 0, kWavePageByteCount, &Decoder::StoreCh1Page},
+      {CH2_WAVE_PAGE, kWavePageWindow, 0, kWavePageByteCount, &Decoder::StoreCh2Page},
+  };
+  return kBlocks;
+}
+
 namespace {
 
-// Read replies: 01 03 N data(N) CRC. True when the frame really holds `bytes`
-// data bytes and its byte-count field says `field`.
-bool HoldsData(const uint8_t* f, size_t length, size_t bytes, uint8_t field) {
-  return length >= 3 + bytes + 2 && f[2] == field;
-}
+// Big-endian fields one after the other.
+struct FieldReader {
+  const uint8_t* p;
+  uint16_t U16() {
+    const uint16_t v = GetU16(p);
+    p += 2;
+    return v;
+  }
+  float Float() {
+    const float v = GetFloat(p);
+    p += 4;
+    return v;
+  }
+  template <size_t N>
+  void Bytes(std::array<uint8_t, N>& out) {
+    std::copy_n(p, N, out.begin());
+    p += N;
+  }
+};
 
 }  // namespace
 
@@ -105,30 +144,31 @@ void Decoder::Exception(const uint8_t* f, size_t length) {
   const uint8_t code = length >= 5 ? f[2] : 0;
   record_.exception = true;
   record_.exceptionCode = code;
-  sink_.ExceptionReply(function, code);
+  sink_.Event(ExceptionReply{function, code});
 }
 
 void Decoder::DecodeReadReply(const uint8_t* f, size_t length) {
   const uint16_t s = record_.start;
-  const uint8_t* data = f + 3;
-  if (s == kMeasurementBlock.start) {
-    if (HoldsData(f, length, kMeasurementByteCount, kMeasurementByteCount)) DecodeMeasurements(data);
-  } else if (s == kRawAdcBlock.start) {
-    if (HoldsData(f, length, kRawAdcByteCount, kRawAdcByteCount)) DecodeRawAdc(data);
-  } else if (s == kCalibrationBlock.start) {
-    if (HoldsData(f, length, 2 * kCalibrationRegisters, kCalibrationByteCount)) {
-      DecodeCalibrationBlock(data, state_.calibration);
-      sink_.CalibrationReceived(state_.calibration);
-    }
-  } else if (s == kIdentityBlock.start) {
-    if (length == kSearchReplyFrame) AddFoundDevice(data);
-  } else if (s >= CH1_WAVE_PAGE && s < CH1_WAVE_PAGE + kWavePageWindow) {
-    if (HoldsData(f, length, 2 * size_t(record_.count), kWavePageByteCount))
-      StoreSamples(size_t(s - CH1_WAVE_PAGE) * 256, data, record_.count / 2);
-  } else if (s >= CH2_WAVE_PAGE && s < CH2_WAVE_PAGE + kWavePageWindow) {
-    if (HoldsData(f, length, 2 * size_t(record_.count), kWavePageByteCount))
-      StoreSamples(kChannelSamples + size_t(s - CH2_WAVE_PAGE) * 256, data, record_.count / 2);
+  for (const ReadBlock& b : ReadBlocks()) {
+    if (s < b.start || s - b.start >= b.window) continue;
+    const size_t bytes = 2 * size_t(b.registers ? b.registers : record_.count);
+    const bool holds = b.byteCount < 0 ? length == 3 + bytes + 2 : length >= 3 + bytes + 2 && f[2] == b.byteCount;
+    if (holds) (this->*b.decode)(f + 3, uint16_t(s - b.start), record_.count);
+    return;
   }
+}
+
+void Decoder::StoreCh1Page(const uint8_t* data, uint16_t offset, uint16_t count) {
+  StoreSamples(size_t(offset) * 256, data, count / 2);
+}
+
+void Decoder::StoreCh2Page(const uint8_t* data, uint16_t offset, uint16_t count) {
+  StoreSamples(kChannelSamples + size_t(offset) * 256, data, count / 2);
+}
+
+void Decoder::DecodeCalibration(const uint8_t* data, uint16_t, uint16_t) {
+  DecodeCalibrationBlock(data, state_.calibration);
+  sink_.Event(state_.calibration);
 }
 
 void Decoder::StoreSamples(size_t index, const uint8_t* data, size_t floats) {
@@ -138,55 +178,69 @@ void Decoder::StoreSamples(size_t index, const uint8_t* data, size_t floats) {
   for (size_t i = 0; i < floats; ++i) state_.samples[index + i] = GetFloat(data + 4 * i);
 }
 
-void Decoder::DecodeMeasurements(const uint8_t* d) {
-  for (int i = 0; i < 4; ++i) state_.measWords[i] = GetU16(d + 2 * i);
-  sink_.GpioWords(state_.measWords[0], state_.measWords[2]);
-  for (int i = 0; i < 10; ++i) state_.measFloats[i] = GetFloat(d + 8 + 4 * i);
-  sink_.MeasurementsDecoded({state_.measWords, state_.measFloats});
+void Decoder::DecodeMeasurements(const uint8_t* d, uint16_t, uint16_t) {
+  FieldReader r{d};
+  Measurements m;
+  m.gpioLive = r.U16();
+  m.word09 = r.U16();
+  m.gpioOut = r.U16();
+  m.word0B = r.U16();
+  m.ch1Volt = r.Float();
+  m.ch2Volt = r.Float();
+  m.loadVolt = r.Float();
+  m.loadCurr = r.Float();
+  m.tvccVolt = r.Float();
+  m.tvccCurr = r.Float();
+  m.ntcRes = r.Float();
+  m.ntcTemp = r.Float();
+  m.float1C = r.Float();
+  m.float1E = r.Float();
+  sink_.Event(m);
 }
 
-void Decoder::DecodeRawAdc(const uint8_t* d) {
-  for (int i = 0; i < 9; ++i) state_.rawAdc[i] = GetFloat(d + 4 * i);
-  sink_.RawAdcDecoded({state_.rawAdc});
+void Decoder::DecodeRawAdc(const uint8_t* d, uint16_t, uint16_t) {
+  FieldReader r{d};
+  RawAdc a;
+  a.ch1 = r.Float();
+  a.ch2 = r.Float();
+  a.loadVolt = r.Float();
+  a.loadCurr = r.Float();
+  a.tvccVolt = r.Float();
+  a.tvccCurr = r.Float();
+  a.ntc = r.Float();
+  a.float4E = r.Float();
+  a.float50 = r.Float();
+  sink_.Event(a);
 }
 
-void Decoder::AddFoundDevice(const uint8_t* d) {
+void Decoder::AddFoundDevice(const uint8_t* d, uint16_t, uint16_t) {
   // The table keeps the first 200 instruments; later replies are not listed.
   if (state_.foundCount >= int(kMaxFoundDevices)) return;
   FoundDevice& e = state_.found[state_.foundCount];
   std::copy_n(d, kFoundDeviceBytes, e.raw.begin());
-  const uint8_t* p = d;
-  auto take = [&p](auto& arr) {
-    std::copy_n(p, arr.size(), arr.begin());
-    p += arr.size();
-  };
-  auto word = [&p]() {
-    uint16_t v = GetU16(p);
-    p += 2;
-    return v;
-  };
-  take(e.cpuId);
-  e.hardVer = word();
-  e.softVer = word();
-  take(e.mac);
-  take(e.ip);
-  take(e.mask);
-  take(e.gateway);
-  e.localPort = word();
-  take(e.sysIp);
-  e.sysPort = word();
+  FieldReader r{d};
+  r.Bytes(e.cpuId);
+  e.hardVer = r.U16();
+  e.softVer = r.U16();
+  r.Bytes(e.mac);
+  r.Bytes(e.ip);
+  r.Bytes(e.mask);
+  r.Bytes(e.gateway);
+  e.localPort = r.U16();
+  r.Bytes(e.sysIp);
+  e.sysPort = r.U16();
   const int index = state_.foundCount++;
-  sink_.DeviceFound(index, e);
+  sink_.Event(DeviceFound{index, e});
 }
 
 void Decoder::ConfirmWriteRegister(const uint8_t* f, size_t length) {
   if (length < 8) return;
-  sink_.WriteConfirmed(kFnWriteRegister, GetU16(f + 2), GetU16(f + 4));
+  sink_.Event(WriteConfirmed{kFnWriteRegister, GetU16(f + 2), GetU16(f + 4)});
 }
 
 void Decoder::ConfirmWriteRegisters(const uint8_t* f, size_t length) {
   if (length < 8) return;
-  sink_.WriteConfirmed(kFnWriteRegisters, GetU16(f + 2), GetU16(f + 4));
+  sink_.Event(WriteConfirmed{kFnWriteRegisters, GetU16(f + 2), GetU16(f + 4)});
 }
 
 void Decoder::StoreSampleRun(const uint8_t* f, size_t length) {

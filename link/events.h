@@ -1,32 +1,96 @@
 #pragma once
 // What the protocol core tells its front ends: decoded values, named job
-// stages and results, and the completion of every request. Never a text for a
-// widget: which label shows a value, in which words and format, is the front
-// end's business (one place per page).
+// stages and results (one LinkEvent each), and the completion of every
+// request. Never a text for a widget: which label shows a value, in which
+// words and format, is the front end's business (one place per page).
+//
+// A new decoded value is its struct here, an alternative of LinkEvent, a row
+// of the decoder's table (link/decoder.cpp) and its consumer, which takes it
+// with Subscribe<TheStruct> (comm/instrument_link.h).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <variant>
 #include <vector>
+
+#include "instrument_state.h"
 
 namespace korvato {
 
-// The measurement block: GPIO and status words, then the readings in the
-// order of the register map (CH1_VOLT … MEAS_FLOAT_1E).
+// The measurement block (24 registers from GPIO_LIVE_STATE), in the order of
+// the register map.
 struct Measurements {
-  std::array<uint16_t, 4> words{};
-  std::array<float, 10> values{};
+  uint16_t gpioLive = 0;  // GPIO_LIVE_STATE: the lines' levels
+  uint16_t word09 = 0;
+  uint16_t gpioOut = 0;  // GPIO_OUT_STATE: the output latches
+  uint16_t word0B = 0;
+  float ch1Volt = 0;  // V
+  float ch2Volt = 0;
+  float loadVolt = 0;  // V
+  float loadCurr = 0;  // mA
+  float tvccVolt = 0;  // V
+  float tvccCurr = 0;  // mA
+  float ntcRes = 0;    // kΩ
+  float ntcTemp = 0;   // ℃
+  float float1C = 0;
+  float float1E = 0;
 };
 
-// The raw ADC block (CH1_ADC … ADC_FLOAT_50).
+// The raw ADC block (18 registers from CH1_ADC).
 struct RawAdc {
-  std::array<float, 9> values{};
+  float ch1 = 0;
+  float ch2 = 0;
+  float loadVolt = 0;
+  float loadCurr = 0;
+  float tvccVolt = 0;
+  float tvccCurr = 0;
+  float ntc = 0;
+  float float4E = 0;
+  float float50 = 0;
 };
 
-// A finished capture: only the samples of the depth captured.
+// A finished capture: only the samples of the depth captured. Shared, so
+// that the page keeps it while it draws and nothing copies it again.
 struct Capture {
   uint32_t depth = 0;
   std::vector<float> ch1;
   std::vector<float> ch2;
+};
+using CapturePtr = std::shared_ptr<const Capture>;
+// The first `depth` samples of each channel the worker read into `state`.
+CapturePtr TakeCapture(const InstrumentState& state, uint32_t depth);
+
+// Pages of the capture read so far, for a progress display.
+struct CaptureProgress {
+  uint32_t pagesDone = 0;
+  uint32_t pagesTotal = 0;
+  int Percent() const { return pagesTotal ? int(uint64_t(pagesDone) * 100 / pagesTotal) : 0; }
+};
+
+// A search reply, added to the table at `index`.
+struct DeviceFound {
+  int index = 0;
+  FoundDevice device;
+};
+
+// A confirmed single (0x06) or multiple (0x10) register write.
+struct WriteConfirmed {
+  uint8_t function = 0;
+  uint16_t reg = 0;
+  uint16_t value = 0;  // a block write: its register count
+};
+
+// An exception reply: the request's function code and the exception code.
+struct ExceptionReply {
+  uint8_t function = 0;
+  uint8_t code = 0;
+};
+
+// One finished line of instrument print text, still in code page 936: a
+// front end converts it.
+struct PrintLine {
+  std::string cp936;
 };
 
 enum class JobKind : uint8_t { LuaImage, FileTransfer, Readback, Upgrade };
@@ -111,6 +175,10 @@ struct JobFinished {
   std::string path;        // read-back: the file written; a failing entry's path
   std::string reason;      // read-back: why the file could not be written
 };
+
+// Everything the link reports but completions, one value each.
+using LinkEvent = std::variant<Measurements, RawAdc, CapturePtr, CaptureProgress, DeviceFound, CalibrationCopy,
+                               WriteConfirmed, ExceptionReply, PrintLine, JobProgress, JobStage, JobFinished>;
 
 // A fault of the link thread itself, caught where it happened.
 enum class LinkFault : uint8_t { StepFailed, ReadFailed, ParseFailed };

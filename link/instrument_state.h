@@ -1,5 +1,5 @@
 #pragma once
-// What the decoder keeps of the instrument: readings, samples, the
+// What the decoder keeps of the instrument: samples, the
 // calibration copy, found devices, the last block-write result and the
 // transfer buffer. Owned by the link thread.
 #include <array>
@@ -43,9 +43,6 @@ struct CalibrationCopy {
 };
 
 struct InstrumentState {
-  std::array<uint16_t, 4> measWords{};  // 0x0008 … 0x000B
-  std::array<float, 10> measFloats{};   // CH1_VOLT … MEAS_FLOAT_1E
-  std::array<float, 9> rawAdc{};        // CH1_ADC … ADC_FLOAT_50
   std::vector<float, ZeroedAllocator<float>> samples = decltype(samples)(kSampleBuffer);
   CalibrationCopy calibration{};
   std::array<FoundDevice, kMaxFoundDevices> found{};

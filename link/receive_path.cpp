@@ -98,13 +98,13 @@ void ReceivePath::AppendPrintText() {
     if (print_[i] != '\n') continue;
     size_t end = i;
     if (end > lineStart && print_[end - 1] == '\r') --end;  // CR LF ends a line as LF does
-    sink_.PrintLine(std::string(reinterpret_cast<const char*>(print_.data() + lineStart), end - lineStart));
+    sink_.Event(PrintLine{std::string(reinterpret_cast<const char*>(print_.data() + lineStart), end - lineStart)});
     lineStart = i + 1;
   }
   // A line whose end has not arrived yet waits for the next read instead of
   // being lost; a full buffer without any line feed is shown as one line.
   if (lineStart == 0 && printFill_ == print_.size()) {
-    sink_.PrintLine(std::string(reinterpret_cast<const char*>(print_.data()), printFill_));
+    sink_.Event(PrintLine{std::string(reinterpret_cast<const char*>(print_.data()), printFill_)});
     lineStart = printFill_;
   }
   std::memmove(print_.data(), print_.data() + lineStart, printFill_ - lineStart);

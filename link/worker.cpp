@@ -108,7 +108,7 @@ void Worker::StartJobWhenFree(uint32_t state, RequestId id, JobKind kind) {
 void Worker::FinishJob(const JobFinished& finished) {
   job_.finished = true;
   job_.result = finished.result;
-  sink_.Finished(finished);
+  sink_.Event(finished);
 }
 
 void Worker::CancelJob(bool clearMailbox) {
@@ -173,7 +173,7 @@ void Worker::PageReply(uint16_t firstPage, uint32_t timeoutMs, uint32_t nextStat
     pageRetries_ = 0;
     pageAnswered_ = true;
     const uint32_t pages = Depth() / 256;
-    sink_.CaptureProgress((firstPage == CH1_WAVE_PAGE ? 0 : pages) + (page_ - firstPage), 2 * pages);
+    sink_.Event(CaptureProgress{(firstPage == CH1_WAVE_PAGE ? 0 : pages) + (page_ - firstPage), 2 * pages});
     SetState(page_ < firstPage + pages ? again : nextState);
     return;
   }
@@ -379,7 +379,7 @@ void Worker::StepMachine() {
       break;
     case kCaptureDone:
       captureComplete = 1;
-      sink_.CaptureComplete(instrument_, Depth());
+      sink_.Event(TakeCapture(instrument_, Depth()));
       SetState(kMeasurementRead);
       break;
     case kMeasurementRead:

@@ -238,10 +238,11 @@ void LuaPage::SetLink(InstrumentLink* link) {
   link_ = link;
   // The serial print path arrives line by line; it runs through the same
   // appender as the datagrams.
-  connect(link_, &InstrumentLink::printLine, this,
-          [this](const QString& line) { view_->Receive(ToCp936(line) + QByteArrayLiteral("\r\n")); });
-  connect(link_, &InstrumentLink::jobStage, this, &LuaPage::ShowJobStage);
-  connect(link_, &InstrumentLink::jobFinished, this, &LuaPage::ShowJobFinished);
+  Subscribe<PrintLine>(link_, this, [this](const PrintLine& line) {
+    view_->Receive(QByteArray::fromStdString(line.cp936) + QByteArrayLiteral("\r\n"));
+  });
+  Subscribe(link_, this, &LuaPage::ShowJobStage);
+  Subscribe(link_, this, &LuaPage::ShowJobFinished);
   connect(link_, &InstrumentLink::instrumentChosen, this, &LuaPage::InstrumentChosen);
 }
 

@@ -51,7 +51,7 @@ GpioPanel::GpioPanel(QWidget* parent) : QGroupBox(tr("GPIO控制面板"), parent
 
 void GpioPanel::SetLink(InstrumentLink* tcp) {
   tcp_ = tcp;
-  connect(tcp_, &InstrumentLink::gpioWords, this, &GpioPanel::SetIndicators);
+  Subscribe<Measurements>(tcp_, this, [this](const Measurements& m) { SetIndicators(m.gpioLive, m.gpioOut); });
 }
 
 void GpioPanel::SetIndicators(quint16 live, quint16 out) {

@@ -63,18 +63,18 @@ MeasurementPanel::MeasurementPanel(QWidget* parent) : QFrame(parent) {
 }
 
 void MeasurementPanel::SetLink(InstrumentLink* link) {
-  connect(link, &InstrumentLink::measurements, this, &MeasurementPanel::ShowMeasurements);
-  connect(link, &InstrumentLink::rawAdc, this, &MeasurementPanel::ShowRawAdc);
+  Subscribe(link, this, &MeasurementPanel::ShowMeasurements);
+  Subscribe(link, this, &MeasurementPanel::ShowRawAdc);
 }
 
 void MeasurementPanel::ShowMeasurements(const Measurements& m) {
   for (int i = 0; i < kShownReadings; ++i)
-    if (readings_[i]) readings_[i]->setText(ReadingText(i, m.values[i]));
+    if (readings_[i]) readings_[i]->setText(ReadingText(i, m.*kShownReading[i]));
 }
 
 void MeasurementPanel::ShowRawAdc(const RawAdc& r) {
   for (int i = 0; i < kShownRawValues; ++i)
-    if (raw_[i]) raw_[i]->setText(RawText(r.values[i]));
+    if (raw_[i]) raw_[i]->setText(RawText(r.*kShownRaw[i]));
 }
 
 QSize MeasurementPanel::minimumSizeHint() const {

@@ -405,7 +405,7 @@ QCustomPlot* ScopePanel::chart() const { return chart_; }
 void ScopePanel::SetLink(InstrumentLink* link) {
   if (tcp_) disconnect(tcp_, nullptr, this, nullptr);
   tcp_ = link;
-  if (tcp_) connect(tcp_, &InstrumentLink::captureReady, this, &ScopePanel::OfferCapture);
+  if (tcp_) Subscribe<CapturePtr>(tcp_, this, [this](const CapturePtr& c) { OfferCapture(c); });
 }
 
 void ScopePanel::ResetView() {

@@ -105,9 +105,9 @@ void SettingsPage::SetLink(InstrumentLink* tcp) {
   tcp_->SetAutoUpgrade(autoUpgrade_->isChecked());
   connect(tcp_, &InstrumentLink::serialStateChanged, this, &SettingsPage::UpdatePortLabel);
   connect(tcp_, &InstrumentLink::serialFailed, this, &SettingsPage::ShowSerialFailure);
-  connect(tcp_, &InstrumentLink::deviceFound, this, &SettingsPage::ShowFoundDevice);
-  connect(tcp_, &InstrumentLink::jobStage, this, &SettingsPage::ShowJobStage);
-  connect(tcp_, &InstrumentLink::jobProgress, this, &SettingsPage::ShowJobProgress);
+  Subscribe<DeviceFound>(tcp_, this, [this](const DeviceFound& f) { ShowFoundDevice(f.index, f.device); });
+  Subscribe(tcp_, this, &SettingsPage::ShowJobStage);
+  Subscribe(tcp_, this, &SettingsPage::ShowJobProgress);
   connect(tcp_, &InstrumentLink::linkFault, this, &SettingsPage::ShowLinkFault);
   connect(tcp_, &InstrumentLink::serialStateChanged, this, &SettingsPage::NoteSerialState);
 }

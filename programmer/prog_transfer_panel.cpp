@@ -96,9 +96,9 @@ ProgTransferPanel::ProgTransferPanel(const QString& appDir, std::function<QStrin
 
 void ProgTransferPanel::SetLink(InstrumentLink* link) {
   link_ = link;
-  connect(link_, &InstrumentLink::jobStage, this, &ProgTransferPanel::ShowStage);
-  connect(link_, &InstrumentLink::jobProgress, this, &ProgTransferPanel::ShowProgress);
-  connect(link_, &InstrumentLink::jobFinished, this, &ProgTransferPanel::ShowFinished);
+  Subscribe(link_, this, &ProgTransferPanel::ShowStage);
+  Subscribe(link_, this, &ProgTransferPanel::ShowProgress);
+  Subscribe(link_, this, &ProgTransferPanel::ShowFinished);
 }
 
 bool ProgTransferPanel::fileLog() const { return fileLog_->isChecked(); }

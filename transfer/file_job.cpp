@@ -33,7 +33,7 @@ Bytes FolderImage(const std::string& path) {
 }
 
 void FileJob::Stage(Worker& w, JobStep step, const std::string& subject, uint64_t number) {
-  w.sink().Stage({JobKind::FileTransfer, step, subject, number});
+  w.sink().Event(JobStage{JobKind::FileTransfer, step, subject, number});
 }
 
 // The bar follows the bytes: each file counts its content as sent so far, and
@@ -43,7 +43,7 @@ void FileJob::Stage(Worker& w, JobStep step, const std::string& subject, uint64_
 void FileJob::Progress(Worker& w) {
   uint64_t within = 0;
   if (index_ < sizes_.size() && offset_ > header_) within = std::min<uint64_t>(offset_ - header_, sizes_[index_]);
-  w.sink().Progress({JobKind::FileTransfer, std::min(doneBase_ + within, total_), total_, w.Now() - startMs_});
+  w.sink().Event(JobProgress{JobKind::FileTransfer, std::min(doneBase_ + within, total_), total_, w.Now() - startMs_});
 }
 
 void FileJob::MeasureList() {

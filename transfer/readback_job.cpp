@@ -98,7 +98,7 @@ void ReadbackJob::Step(Worker& w) {
       offset_ = 0;
       data_.assign((job_->total + kReadChunk - 1) / kReadChunk * kReadChunk, 0);
       startMs_ = w.Now();
-      w.sink().Progress({JobKind::Readback, 0, job_->total, 0});
+      w.sink().Event(JobProgress{JobKind::Readback, 0, job_->total, 0});
       w.SetState(kReadPrepare);
       break;
     }
@@ -123,7 +123,7 @@ void ReadbackJob::Step(Worker& w) {
         const auto& scratch = w.instrument().transfer;
         std::copy_n(scratch.begin(), kReadChunk, data_.begin() + offset_);
         offset_ += kReadChunk;
-        w.sink().Progress({JobKind::Readback, std::min(offset_, job_->total), job_->total, w.Now() - startMs_});
+        w.sink().Event(JobProgress{JobKind::Readback, std::min(offset_, job_->total), job_->total, w.Now() - startMs_});
         w.SetState(offset_ < job_->total ? kReadSend : kReadDone);
       } else if (w.SinceStamp() >= Policy().WaitMs(retries_)) {
         Miss(w);

@@ -40,7 +40,7 @@ void UpgradeJob::Stage(Worker& w, JobStep step, uint64_t number) {
   s.step = step;
   s.number = number;
   if (step == JobStep::UpgradeFileName) s.subject = fileName_;
-  w.sink().Stage(s);
+  w.sink().Event(s);
 }
 
 uint32_t UpgradeJob::TimerMs(Worker& w) const { return timerEnabled_ ? w.Now() - timerStartMs_ : timerFrozenMs_; }
@@ -63,7 +63,7 @@ void UpgradeJob::RecordReply(Worker& w) {
       timerEnabled_ = true;
       timerStartMs_ = w.Now() - timerFrozenMs_;
     }
-    w.sink().Progress({JobKind::Upgrade, uint64_t(block_) * kRecord, size, TimerMs(w)});
+    w.sink().Event(JobProgress{JobKind::Upgrade, uint64_t(block_) * kRecord, size, TimerMs(w)});
     retries_ = 0;
     w.SetState(kUpgRecord);
   } else {

@@ -38,10 +38,12 @@ TEST_F(LiveTest, MeasurementRepliesFillTheLabels) {
   StartWithSim();
   QVector<float> values, raw;
   QObject ctx;
-  QObject::connect(&app_->tcp, &TFormTcp::measurements, &ctx,
-                   [&](const Measurements& m) { values = QVector<float>(m.values.begin(), m.values.end()); });
-  QObject::connect(&app_->tcp, &TFormTcp::rawAdc, &ctx,
-                   [&](const RawAdc& r) { raw = QVector<float>(r.values.begin(), r.values.end()); });
+  Subscribe<Measurements>(&app_->tcp, &ctx, [&](const Measurements& m) {
+    values = {m.ch1Volt, m.ch2Volt, m.loadVolt, m.loadCurr, m.tvccVolt, m.tvccCurr, m.ntcRes, m.ntcTemp};
+  });
+  Subscribe<RawAdc>(&app_->tcp, &ctx, [&](const RawAdc& r) {
+    raw = {r.ch1, r.ch2, r.loadVolt, r.loadCurr, r.tvccVolt, r.tvccCurr, r.ntc};
+  });
   // TVCC at 3.3 V so that the readings are not all zero.
   ASSERT_TRUE(probe_->WriteRegister(TVCC_SET_MV, 3300));
   // Without automatic refresh nothing is polled: the design text stays.

@@ -86,7 +86,7 @@ TEST_F(CalibSimTest, ThreePointsPressedWithinOneMailboxWaitAllReachTheSimulatorI
   // The raw readings the decoder keeps.
   std::optional<RawAdc> raw;
   QObject ctx;
-  QObject::connect(&tcp, &TFormTcp::rawAdc, &ctx, [&](const RawAdc& r) { raw = r; });
+  Subscribe<RawAdc>(&tcp, &ctx, [&](const RawAdc& r) { raw = r; });
   Read(CH1_ADC, 18);
   ASSERT_TRUE(raw);
   calib.Type("EditCH1Volt_X1", QStringLiteral("0.5"));
@@ -98,11 +98,11 @@ TEST_F(CalibSimTest, ThreePointsPressedWithinOneMailboxWaitAllReachTheSimulatorI
   calib.Click("Button2");
   ASSERT_TRUE(LogHas(QStringLiteral("写入成功. 10H指令, 寄存器0xC040")));
   EXPECT_EQ(BlockWrites(), (QStringList{QStringLiteral("C000"), QStringLiteral("C004"), QStringLiteral("C040")}));
-  EXPECT_EQ(FloatAt(CALIB_CH1), raw->values[0]);
+  EXPECT_EQ(FloatAt(CALIB_CH1), raw->ch1);
   EXPECT_EQ(FloatAt(CALIB_CH1 + 2), 0.5f);
-  EXPECT_EQ(FloatAt(CALIB_CH1 + 4), raw->values[0]);
+  EXPECT_EQ(FloatAt(CALIB_CH1 + 4), raw->ch1);
   EXPECT_EQ(FloatAt(CALIB_CH1 + 6), 9.5f);
-  EXPECT_EQ(FloatAt(CALIB_CH2), raw->values[1]);
+  EXPECT_EQ(FloatAt(CALIB_CH2), raw->ch2);
   EXPECT_EQ(FloatAt(CALIB_CH2 + 2), -1.25f);
   const QStringList log = calib.Log();
   const auto at = [&](const char* line) { return log.indexOf(QString::fromUtf8(line)); };

@@ -11,6 +11,7 @@
 
 #include "base/app_settings.h"
 #include "calib_window.h"
+#include "calibration/calibration_points.h"
 #include "calibration/calibration_records.h"
 #include "link/frame.h"
 #include "link/registers.h"
@@ -30,9 +31,9 @@ class CalibWindowTest : public ::testing::Test {
   }
   const test::FakeLink::Request& Last() { return link.requests().back(); }
   std::vector<uint16_t> Floats(std::initializer_list<float> v) { return FloatWords(std::vector<float>(v)); }
-  void Raw(int input, float value) {
-    raw.values[input] = value;
-    emit link.rawAdc(raw);
+  void Raw(RawInput input, float value) {
+    raw.*RawReading(input) = value;
+    emit link.linkEvent(raw);
   }
   test::FakeLink link;
   CalibWindow calib;
@@ -40,7 +41,7 @@ class CalibWindowTest : public ::testing::Test {
 };
 
 TEST_F(CalibWindowTest, ThePointOfButton6IsTheLastRawReadingAndItsEdit) {
-  Raw(3, 123.5f);  // LOAD_CURR_ADC
+  Raw(RawInput::LoadCurr, 123.5f);
   calib.Type("EditLoadCurr1_X1", QStringLiteral("0"));
   calib.Click("Button6");
   EXPECT_EQ(calib.LastLine(), QStringLiteral("负载电流1校准点1: x1=123.500, y1=0.000"));
@@ -67,8 +68,8 @@ TEST_F(CalibWindowTest, EveryPointButtonWritesItsInputAndEditAtItsRegisters) {
                 {"Button36", "EditTVCCCurr_X3", 5, 0xC0B8},      {"Button37", "EditTVCCCurr_X4", 5, 0xC0BC},
                 {"Button16", "EditNTCRes1", 6, 0xC0D8},          {"Button11", "EditNTCRes2", 6, 0xC0DC},
                 {"Button39", "EditNTCRes3", 6, 0xC0E0},          {"Button40", "EditNTCRes4", 6, 0xC0E4}};
-  for (int i = 0; i < 9; ++i) raw.values[i] = 1000.25f * float(i + 1);
-  emit link.rawAdc(raw);
+  for (int i = 0; i <= int(RawInput::Ntc); ++i) raw.*RawReading(RawInput(i)) = 1000.25f * float(i + 1);
+  emit link.linkEvent(raw);
   for (const auto& p : points) {
     calib.Type(p.edit, QStringLiteral(" 2.5 "));
     link.Clear();
@@ -123,7 +124,7 @@ TEST_F(CalibWindowTest, FloatsAreReadAndFilledInTheUsersLocale) {
   EXPECT_EQ(Last().values, Floats({127.0f, 1.26f, 36.0f, 4.44f}));
   CalibrationCopy block;
   block.tvccSet = {127, 1.26f, 36, 4.44f};
-  emit link.calibrationReceived(block);
+  emit link.linkEvent(block);
   calib.Click("Button38");
   EXPECT_EQ(calib.Edit("EditTVCC_Y1")->text(), QStringLiteral("1,260"));
   EXPECT_EQ(calib.Edit("EditTVCC_X1")->text(), QStringLiteral("127"));
@@ -163,7 +164,7 @@ TEST_F(CalibWindowTest, ATextThatIsNoNumberNamesTextAndFieldAndSendsNothing) {
 // says what became of each.
 TEST_F(CalibWindowTest, PointsPressedWhileOneIsPendingWaitTheirTurn) {
   link.HoldReplies(true);
-  Raw(0, 10.0f);
+  Raw(RawInput::Ch1, 10.0f);
   calib.Click("ButtonWriteCH1");
   calib.Click("Button1");
   calib.Click("Button2");
@@ -190,14 +191,14 @@ TEST_F(CalibWindowTest, PointsPressedWhileOneIsPendingWaitTheirTurn) {
 
 TEST_F(CalibWindowTest, TheLogShowsConfirmationsAndExceptionReplies) {
   const int start = calib.Log().size();
-  emit link.writeConfirmed(0x10, 0xC0E0, 4);
-  emit link.writeConfirmed(0x10, 0xC0DF, 1);
-  emit link.writeConfirmed(0x06, 0xBFFF, 1);
-  emit link.writeConfirmed(0x06, 0x0084, 127);
-  emit link.exceptionReply(0x03, 2);
-  emit link.exceptionReply(0x06, 3);
-  emit link.exceptionReply(0x10, 2);
-  emit link.exceptionReply(0x64, 1);  // not the calibration log's business
+  emit link.linkEvent(WriteConfirmed{0x10, 0xC0E0, 4});
+  emit link.linkEvent(WriteConfirmed{0x10, 0xC0DF, 1});
+  emit link.linkEvent(WriteConfirmed{0x06, 0xBFFF, 1});
+  emit link.linkEvent(WriteConfirmed{0x06, 0x0084, 127});
+  emit link.linkEvent(ExceptionReply{0x03, 2});
+  emit link.linkEvent(ExceptionReply{0x06, 3});
+  emit link.linkEvent(ExceptionReply{0x10, 2});
+  emit link.linkEvent(ExceptionReply{0x64, 1});  // not the calibration log's business
   EXPECT_EQ(calib.Log().mid(start),
             (QStringList{QStringLiteral("写入成功. 10H指令, 寄存器0xC0DF"),
                          QStringLiteral("写入成功. 06H指令, 寄存器0xBFFF = 0x0001"), QStringLiteral("执行异常 0x83"),
@@ -224,7 +225,7 @@ TEST_F(CalibWindowTest, ReadBackReportsTheBlockAndFillsTheEdits) {
 
   // The block arrives before the read's completion, as on the link.
   link.answer = [&](const test::FakeLink::Request&) -> std::optional<Completion> {
-    emit link.calibrationReceived(SimDefaultBlock());
+    emit link.linkEvent(SimDefaultBlock());
     return Completion{};
   };
   calib.ButtonClearClick();
@@ -242,7 +243,7 @@ TEST_F(CalibWindowTest, CopyDerivesTheRangesAndWritesAllOfThem) {
   CalibrationCopy block;
   block.ch1[0] = {100, 0, 30000, 10};
   block.ch2[0] = {200, 1, 40000, 8};
-  emit link.calibrationReceived(block);
+  emit link.linkEvent(block);
   calib.Click("Button10");
   EXPECT_EQ(calib.LastLine(), QStringLiteral("复制X1档位的校准参数到其他档位"));
   EXPECT_EQ(calib.copy().ch1[1], (CalibRecord{100, 0, 30000, 5}));

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "comm/tformtcp.h"
+#include "event_spy.h"
 #include "link/bytes.h"
 #include "link/crc.h"
 #include "link/frame.h"
@@ -22,6 +23,7 @@
 #include "sim_process.h"
 
 using namespace korvato;
+using korvato::test::EventSpy;
 using korvato::test::SimProcess;
 
 namespace {
@@ -64,8 +66,8 @@ TEST_F(LinkE2E, AutoRefreshFillsReadingsAndA16KCaptureOverUdp) {
   ASSERT_TRUE(sim.ok()) << sim.output().toStdString();
   TFormTcp tcp;
   PointAt(tcp, sim);
-  QSignalSpy meas(&tcp, &TFormTcp::measurements);
-  QSignalSpy captures(&tcp, &TFormTcp::captureReady);
+  EventSpy<Measurements> meas(&tcp);
+  EventSpy<CapturePtr> captures(&tcp);
   // 16K depth is index 4: 64 pages a channel.
   tcp.SetDepthIndex(4);
   tcp.SetAutoReadWave(true);
@@ -76,7 +78,7 @@ TEST_F(LinkE2E, AutoRefreshFillsReadingsAndA16KCaptureOverUdp) {
   ASSERT_TRUE(
       WaitFor([&] { return tcp.activity() == LinkActivity::Idle || tcp.activity() == LinkActivity::Capturing; }, 5000));
   WaitFor([] { return false; }, 300);  // a cycle under way ends before the check below
-  auto capture = captures.first().at(0).value<std::shared_ptr<const Capture>>();
+  CapturePtr capture = captures.first();
   ASSERT_TRUE(capture);
   // Only the samples of the depth captured come over.
   ASSERT_EQ(capture->depth, 16384u);
@@ -126,12 +128,12 @@ TEST_F(LinkE2E, PostedWritesTakeEffect) {
   EXPECT_TRUE(WaitFor([&] { return outState() == 0x0008; }, 3000)) << outState();
 
   // The decoder sees the same values through the link.
-  QSignalSpy meas(&tcp, &TFormTcp::measurements);
+  EventSpy<Measurements> meas(&tcp);
   tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox);
   ASSERT_TRUE(WaitFor([&] { return meas.count() >= 1; }, 3000));
-  const auto m = meas.last().at(0).value<Measurements>();
-  EXPECT_NEAR(m.values[4], 3.3f, 0.2f);
-  EXPECT_EQ(m.words[2] & 0x3FF, 0x0008);
+  const Measurements& m = meas.last();
+  EXPECT_NEAR(m.tvccVolt, 3.3f, 0.2f);
+  EXPECT_EQ(m.gpioOut & 0x3FF, 0x0008);
 }
 
 TEST_F(LinkE2E, CyclesRecoverFromDropsSplitsAndCorruption) {
@@ -139,8 +141,8 @@ TEST_F(LinkE2E, CyclesRecoverFromDropsSplitsAndCorruption) {
   ASSERT_TRUE(sim.ok()) << sim.output().toStdString();
   TFormTcp tcp;
   PointAt(tcp, sim);
-  QSignalSpy captures(&tcp, &TFormTcp::captureReady);
-  QObject::connect(&tcp, &TFormTcp::captureReady, &tcp, [&tcp] { tcp.CaptureTaken(); });
+  EventSpy<CapturePtr> captures(&tcp);
+  Subscribe<CapturePtr>(&tcp, &tcp, [&tcp](const CapturePtr&) { tcp.CaptureTaken(); });
   tcp.SetDepthIndex(0);
   tcp.SetAutoReadWave(true);
   EXPECT_TRUE(WaitFor([&] { return captures.count() >= 5; }, 30000)) << captures.count();
@@ -152,7 +154,7 @@ TEST_F(LinkE2E, AMergedLateReplyAnswersTheNextReadOnce) {
   ASSERT_TRUE(sim.ok());
   TFormTcp tcp;
   PointAt(tcp, sim);
-  QSignalSpy meas(&tcp, &TFormTcp::measurements);
+  EventSpy<Measurements> meas(&tcp);
   std::optional<Outcome> first;
   tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox, [&](const Completion& c) { first = c.outcome; });
   ASSERT_TRUE(WaitFor([&] { return first.has_value(); }, 3000));  // held back: time-out
@@ -205,17 +207,14 @@ TEST_F(LinkE2E, SearchFindsThreeInstruments) {
   ASSERT_TRUE(sim.ok());
   TFormTcp tcp;
   PointAt(tcp, sim);
-  QSignalSpy found(&tcp, &TFormTcp::deviceFound);
+  EventSpy<DeviceFound> found(&tcp);
   int listed = -1;
   tcp.PostSearch([&](const Completion& c) { listed = c.found; });
   ASSERT_TRUE(WaitFor([&] { return listed >= 0; }, 3000));
   EXPECT_EQ(listed, 3);
   EXPECT_EQ(found.count(), 3);
   QSet<QByteArray> macs;
-  for (const auto& a : found) {
-    const auto d = a.at(1).value<FoundDevice>();
-    macs.insert(QByteArray(reinterpret_cast<const char*>(d.mac.data()), 6));
-  }
+  for (const DeviceFound& d : found.seen) macs.insert(QByteArray(reinterpret_cast<const char*>(d.device.mac.data()), 6));
   EXPECT_EQ(macs.size(), 3);
 }
 
@@ -229,8 +228,8 @@ TEST_F(LinkE2E, OnlyTheInstrumentsOwnAnswerIsTaken) {
   tcp.SetInstrumentAddress(QStringLiteral("127.0.0.1"));
   tcp.SetBroadcastAddress(QStringLiteral("127.0.0.1"));
   tcp.SetScanPort(silent.localPort());
-  QSignalSpy meas(&tcp, &TFormTcp::measurements);
-  QSignalSpy found(&tcp, &TFormTcp::deviceFound);
+  EventSpy<Measurements> meas(&tcp);
+  EventSpy<DeviceFound> found(&tcp);
   tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox);
   ASSERT_TRUE(silent.waitForReadyRead(2000));
   silent.readDatagram(nullptr, 0);
@@ -285,13 +284,13 @@ TEST_F(LinkE2E, ReadBackThroughTheHostLandsInAFile) {
   tcp.PostReadback(0x08000000, 0, dir.path(), [&](const Completion& c) { refused = c; });
   ASSERT_TRUE(WaitFor([&] { return refused.has_value(); }, 1000));
   EXPECT_EQ(refused->job, JobResult::Refused);
-  QSignalSpy finished(&tcp, &TFormTcp::jobFinished);
+  EventSpy<JobFinished> finished(&tcp);
   tcp.PostReadback(0x08000000, 2048, dir.path(), [&](const Completion& c) { done = c; });
   const QString out = dir.filePath("read_0x08000000_2kB");
   ASSERT_TRUE(WaitFor([&] { return done.has_value(); }, 5000));
   EXPECT_TRUE(done->ok());
   ASSERT_EQ(finished.count(), 1);
-  EXPECT_EQ(finished.first().at(0).value<JobFinished>().path, out.toStdString());
+  EXPECT_EQ(finished.first().path, out.toStdString());
   QFile f(out);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), image.left(2048));
@@ -329,8 +328,8 @@ TEST_F(LinkE2E, SerialOverPtyAndPullingItRaisesTheFailureCount) {
   tcp.OpenSerial(sim->ptyPath());
   ASSERT_TRUE(WaitFor([&] { return opened.count() >= 1; }, 3000));
   ASSERT_TRUE(opened.first().at(0).toBool());
-  QSignalSpy captures(&tcp, &TFormTcp::captureReady);
-  QObject::connect(&tcp, &TFormTcp::captureReady, &tcp, [&tcp] { tcp.CaptureTaken(); });
+  EventSpy<CapturePtr> captures(&tcp);
+  Subscribe<CapturePtr>(&tcp, &tcp, [&tcp](const CapturePtr&) { tcp.CaptureTaken(); });
   tcp.SetAutoReadWave(true);
   ASSERT_TRUE(WaitFor([&] { return captures.count() >= 2; }, 10000));
   EXPECT_EQ(tcp.failureCount(), 0);

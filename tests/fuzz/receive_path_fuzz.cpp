@@ -28,12 +28,13 @@ using namespace korvato;
 class CheckingSink : public LinkSink {
  public:
   explicit CheckingSink(const InstrumentState& state) : state_(state) {}
-  void PrintLine(const std::string& cp936) override {
-    FUZZ_CHECK(cp936.size() <= kPrintBuffer);
-    FUZZ_CHECK(cp936.find('\n') == std::string::npos);
-  }
-  void DeviceFound(int index, const FoundDevice&) override {
-    FUZZ_CHECK(index >= 0 && index < int(kMaxFoundDevices) && index < state_.foundCount);
+  void Event(const LinkEvent& e) override {
+    if (const auto* p = std::get_if<PrintLine>(&e)) {
+      FUZZ_CHECK(p->cp936.size() <= kPrintBuffer);
+      FUZZ_CHECK(p->cp936.find('\n') == std::string::npos);
+    }
+    if (const auto* d = std::get_if<DeviceFound>(&e))
+      FUZZ_CHECK(d->index >= 0 && d->index < int(kMaxFoundDevices) && d->index < state_.foundCount);
   }
 
  private:

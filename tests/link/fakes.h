@@ -3,6 +3,7 @@
 // records every frame, and a sink that records every visible effect.
 #include <string>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 #include "link/bytes.h"
@@ -42,25 +43,31 @@ struct RecordingSink : LinkSink {
   int calibrations = 0;
   uint16_t gpioLive = 0xFFFF, gpioOut = 0xFFFF;
 
-  void MeasurementsDecoded(const Measurements& m) override { measurements.push_back(m); }
-  void RawAdcDecoded(const RawAdc& r) override { rawAdc.push_back(r); }
-  void PrintLine(const std::string& t) override { printLines.push_back(t); }
-  void GpioWords(uint16_t live, uint16_t out) override {
-    gpioLive = live;
-    gpioOut = out;
-  }
-  void DeviceFound(int, const FoundDevice& d) override { found.push_back(d); }
-  void CalibrationReceived(const CalibrationCopy&) override { ++calibrations; }
-  void WriteConfirmed(uint8_t f, uint16_t r, uint16_t v) override { writes.emplace_back(f, r, v); }
-  void ExceptionReply(uint8_t f, uint8_t c) override { exceptions.emplace_back(f, c); }
-  void CaptureComplete(const InstrumentState&, uint32_t depth) override {
-    ++captures;
-    captureDepth = depth;
-  }
-  void Progress(const JobProgress& p) override { progress.push_back(p); }
-  void Stage(const JobStage& s) override { stages.push_back(s); }
-  void Finished(const JobFinished& f) override { finished.push_back(f); }
+  CapturePtr lastCapture;
+
+  void Event(const LinkEvent& e) override { std::visit([this](const auto& v) { Record(v); }, e); }
   void Completed(const Completion& c) override { completions.push_back(c); }
+
+  void Record(const Measurements& m) {
+    measurements.push_back(m);
+    gpioLive = m.gpioLive;
+    gpioOut = m.gpioOut;
+  }
+  void Record(const RawAdc& r) { rawAdc.push_back(r); }
+  void Record(const PrintLine& p) { printLines.push_back(p.cp936); }
+  void Record(const DeviceFound& d) { found.push_back(d.device); }
+  void Record(const CalibrationCopy&) { ++calibrations; }
+  void Record(const WriteConfirmed& w) { writes.emplace_back(w.function, w.reg, w.value); }
+  void Record(const ExceptionReply& x) { exceptions.emplace_back(x.function, x.code); }
+  void Record(const CapturePtr& c) {
+    ++captures;
+    captureDepth = c->depth;
+    lastCapture = c;
+  }
+  void Record(const CaptureProgress&) {}
+  void Record(const JobProgress& p) { progress.push_back(p); }
+  void Record(const JobStage& s) { stages.push_back(s); }
+  void Record(const JobFinished& f) { finished.push_back(f); }
 
   std::vector<JobStep> Steps() const {
     std::vector<JobStep> out;

@@ -66,11 +66,13 @@ TEST_F(Core, MeasurementBlockGivesReadingsAndGpio) {
   EXPECT_EQ(sink.gpioLive, 0x0201);
   EXPECT_EQ(sink.gpioOut, 0x0003);
   ASSERT_EQ(sink.measurements.size(), 1u);
-  EXPECT_EQ(sink.measurements[0].words[0], 0x0201);
-  EXPECT_FLOAT_EQ(sink.measurements[0].values[0], 1.2344f);
-  EXPECT_FLOAT_EQ(sink.measurements[0].values[3], 150.25f);
-  EXPECT_FLOAT_EQ(sink.measurements[0].values[9], 0.25f);
-  EXPECT_FLOAT_EQ(core.state.measFloats[9], 0.25f);
+  const Measurements& m = sink.measurements[0];
+  EXPECT_EQ(m.gpioLive, 0x0201);
+  EXPECT_FLOAT_EQ(m.ch1Volt, 1.2344f);
+  EXPECT_FLOAT_EQ(m.ch2Volt, -2.5f);
+  EXPECT_FLOAT_EQ(m.loadCurr, 150.25f);
+  EXPECT_FLOAT_EQ(m.ntcTemp, 25.5f);
+  EXPECT_FLOAT_EQ(m.float1E, 0.25f);
 
   // A reply with the wrong byte count is not its answer: it changes nothing
   // and the wait goes on.
@@ -86,9 +88,9 @@ TEST_F(Core, RawAdcBlock) {
   Expect(0x0040, 18);
   Receive(ReadReply(36, Floats({1, 2, 3, 4, 5, 6, 7, 8, 9})));
   ASSERT_EQ(sink.rawAdc.size(), 1u);
-  EXPECT_FLOAT_EQ(sink.rawAdc[0].values[0], 1.0f);
-  EXPECT_FLOAT_EQ(sink.rawAdc[0].values[6], 7.0f);
-  EXPECT_FLOAT_EQ(core.state.rawAdc[8], 9.0f);
+  EXPECT_FLOAT_EQ(sink.rawAdc[0].ch1, 1.0f);
+  EXPECT_FLOAT_EQ(sink.rawAdc[0].ntc, 7.0f);
+  EXPECT_FLOAT_EQ(sink.rawAdc[0].float50, 9.0f);
 }
 
 TEST_F(Core, WavePageByWholeBufferCheckAndBounds) {

@@ -129,9 +129,9 @@ TEST_F(LuaPageTest, DownloadFillsTheRowsFromTheMarkersAndStoresTheFile) {
   JobFinished done;
   done.kind = JobKind::LuaImage;
   done.imageKind = kBlockStoreLua;
-  emit link.jobFinished(done);
+  emit link.linkEvent(done);
   done.result = JobResult::TimedOut;
-  emit link.jobFinished(done);
+  emit link.linkEvent(done);
   EXPECT_EQ(Out(), (QStringList{QStringLiteral("下载成功"), QStringLiteral("通信超时，下载失败")}));
 }
 
@@ -208,7 +208,7 @@ TEST_F(LuaPageTest, EditorsRunTheirTextInCodePage936) {
   lost.kind = JobKind::LuaImage;
   lost.imageKind = kBlockRunLua;
   lost.result = JobResult::TimedOut;
-  emit link.jobFinished(lost);
+  emit link.linkEvent(lost);
   link.answer = [](const FakeLink::Request&) {
     Completion c;
     c.outcome = Outcome::Replaced;
@@ -282,9 +282,9 @@ TEST_F(LuaPageTest, CommandOutcomesThatAreNoAnswer) {
 }
 
 TEST_F(LuaPageTest, SerialPrintsAndOwnLinesShareTheBox) {
-  emit link.printLine(QStringLiteral("串口 1"));
+  emit link.linkEvent(PrintLine{ToCp936(QStringLiteral("串口 1")).toStdString()});
   page.AddOutputLine(QStringLiteral("own"));
-  emit link.printLine(QString());
+  emit link.linkEvent(PrintLine{});
   EXPECT_EQ(Out(), (QStringList{QStringLiteral("串口 1"), QStringLiteral("own"), QString()}));
   Click("Button27");
   EXPECT_TRUE(Out().isEmpty());
@@ -297,7 +297,7 @@ TEST_F(LuaPageTest, SerialPrintsAndOwnLinesShareTheBox) {
 
   // Time stamps on the lines that begin once the box is ticked.
   Find<QCheckBox>("CheckBoxLuaTimeStamp")->setChecked(true);
-  emit link.printLine(QStringLiteral("串口 2"));
+  emit link.linkEvent(PrintLine{ToCp936(QStringLiteral("串口 2")).toStdString()});
   Find<QCheckBox>("CheckBoxLuaTimeStamp")->setChecked(false);
   page.AddOutputLine(QStringLiteral("own"));
   ASSERT_EQ(Out().size(), 2);

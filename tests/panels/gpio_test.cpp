@@ -35,7 +35,7 @@ TEST(GpioPanel, ButtonsToggleTheirOwnStateAndBoxesWriteDirections) {
   GpioPanel panel;
   panel.SetLink(&link);
   // Whatever the output row shows, the button's own state decides.
-  emit link.gpioWords(0, 0x0008);
+  emit link.linkEvent(Measurements{.gpioLive = 0, .gpioOut = 0x0008});
   auto* d3 = panel.findChild<QToolButton*>(QStringLiteral("SpeedButtonY3"));
   auto* d7 = panel.findChild<QToolButton*>(QStringLiteral("SpeedButtonY7"));
   for (QToolButton* b : {d3, d3, d7, d3}) b->click();
@@ -47,7 +47,7 @@ TEST(GpioPanel, ButtonsToggleTheirOwnStateAndBoxesWriteDirections) {
                                                frame::WriteCoils(7, 1, {&on, 1}), frame::WriteCoils(3, 1, {&on, 1}),
                                                frame::WriteRegister(0x0149, 1), frame::WriteRegister(0x0149, 0)}));
   // The live words of the measurement block paint the lamps.
-  emit link.gpioWords(0x0201, 0);
+  emit link.linkEvent(Measurements{.gpioLive = 0x0201, .gpioOut = 0});
   EXPECT_EQ(panel.findChild<Indicator*>(QStringLiteral("ShapeX9"))->color(), QColor(Qt::red));
   EXPECT_EQ(panel.findChild<Indicator*>(QStringLiteral("ShapeX1"))->color(), QColor(Qt::gray));
 }

@@ -100,7 +100,7 @@ class ScopePage : public ::testing::Test {
   // Hands a capture over as the link does and waits for it to be drawn.
   void Deliver(std::shared_ptr<const Capture> c) {
     const int before = link.capturesTaken;
-    emit link.captureReady(std::move(c));
+    emit link.linkEvent(CapturePtr(std::move(c)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return link.capturesTaken > before; }, 2000));
   }
 
@@ -130,8 +130,8 @@ TEST_F(ScopePage, CapturesAreDrawnAsTheLinkHandsThemOverThenTaken) {
   EXPECT_EQ(Spoken("LabelMin1"), QStringLiteral("CH1 最小值 -2.000"));
   EXPECT_EQ(Spoken("LabelDiff2"), QStringLiteral("CH2 差 值 3.300"));
   // Two captures in one draw interval are one draw of the later.
-  emit link.captureReady(Ramp(1024));
-  emit link.captureReady(Ramp(2048));
+  emit link.linkEvent(CapturePtr(Ramp(1024)));
+  emit link.linkEvent(CapturePtr(Ramp(2048)));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !scope.capturePending(); }, 2000));
   EXPECT_EQ(link.capturesTaken, 2);
   EXPECT_EQ(ch1->data()->size(), 2048);

@@ -87,7 +87,7 @@ class SettingsPageTest : public ::testing::Test {
   void FindThree() {
     Interface(0);
     Click("Button2");
-    for (int n = 0; n < 3; ++n) emit link_.deviceFound(n, Entry(n));
+    for (int n = 0; n < 3; ++n) emit link_.linkEvent(DeviceFound{n, Entry(n)});
   }
   QString Text(const char* edit) { return Find<QLineEdit>(edit)->text(); }
   std::vector<test::FakeLink::Request> Requests(Kind kind) {
@@ -120,7 +120,7 @@ TEST_F(SettingsPageTest, FoundEntriesAreListedAndTheFirstIsShown) {
   ASSERT_EQ(link_.requests().size(), 1u);
   EXPECT_EQ(link_.requests()[0].kind, Kind::Search);
   EXPECT_EQ(Log(), QStringList{QStringLiteral("开始自动搜索KORVATO...")});  // auto refresh was off
-  for (int n = 0; n < 3; ++n) emit link_.deviceFound(n, Entry(n));
+  for (int n = 0; n < 3; ++n) emit link_.linkEvent(DeviceFound{n, Entry(n)});
 
   auto* list = Find<QListWidget>("ListBox1");
   ASSERT_EQ(list->count(), 3);
@@ -170,7 +170,7 @@ TEST_F(SettingsPageTest, ANewSearchStartsTheListAfresh) {
   EXPECT_EQ(Find<QListWidget>("ListBox1")->count(), 0);
   EXPECT_EQ(Log().mid(Log().size() - 2),
             (QStringList{QStringLiteral("已关闭自动刷新波形，开始扫描"), QStringLiteral("开始自动搜索KORVATO...")}));
-  emit link_.deviceFound(0, Entry(5));
+  emit link_.linkEvent(DeviceFound{0, Entry(5)});
   EXPECT_EQ(Find<QListWidget>("ListBox1")->count(), 1);
   EXPECT_EQ(Find<QLabel>("LabelResult")->text(), QStringLiteral("已扫描到: 1"));
 }
@@ -371,9 +371,9 @@ TEST_F(SettingsPageTest, RunningUpgradeLocksWhatWouldDisturbIt) {
   EXPECT_TRUE(Find<QCheckBox>("CheckBoxAutoUpgrade")->isEnabled());
 
   // Its stages and progress show on this page.
-  emit link_.jobStage({JobKind::Upgrade, JobStep::UpgradeSendingInfo});
+  emit link_.linkEvent(JobStage{JobKind::Upgrade, JobStep::UpgradeSendingInfo});
   EXPECT_EQ(Find<QLabel>("LabelUpgrade")->text(), QStringLiteral("1.传送文件信息"));
-  emit link_.jobProgress({JobKind::Upgrade, 512, 1500, 3200});
+  emit link_.linkEvent(JobProgress{JobKind::Upgrade, 512, 1500, 3200});
   EXPECT_EQ(Find<QLabel>("LabelUpgrade")->text(), QStringLiteral("进度：34%"));
   EXPECT_EQ(Find<QLabel>("LabelUPDTime")->text(), QStringLiteral("耗时：3秒"));
 

@@ -288,17 +288,17 @@ TEST_F(ProgWindowTest, TheTransferControlsPostTheOutputFolderAndFollowTheJob) {
 
   auto* label = Find<QLabel>("LabelTransFile");
   auto* bar = Find<QProgressBar>("ProgressBar1");
-  emit link_.jobStage({JobKind::FileTransfer, JobStep::FileEntry, "0:/KORVATO/Programmer/User/fw.bin", 3000});
+  emit link_.linkEvent(JobStage{JobKind::FileTransfer, JobStep::FileEntry, "0:/KORVATO/Programmer/User/fw.bin", 3000});
   EXPECT_EQ(label->text(), "0:/KORVATO/Programmer/User/fw.bin (3000)");
-  emit link_.jobProgress({JobKind::FileTransfer, 1500, 3000, 0});
+  emit link_.linkEvent(JobProgress{JobKind::FileTransfer, 1500, 3000, 0});
   EXPECT_EQ(bar->value(), 50);
-  emit link_.jobProgress({JobKind::Upgrade, 1, 3000, 0});  // not this window's
+  emit link_.linkEvent(JobProgress{JobKind::Upgrade, 1, 3000, 0});  // not this window's
   EXPECT_EQ(bar->value(), 50);
   JobFinished done;
   done.kind = JobKind::FileTransfer;
   done.elapsedMs = 1234;
   done.files = 5;
-  emit link_.jobFinished(done);
+  emit link_.linkEvent(done);
   EXPECT_EQ(label->text(), "传输成功 (1.234 s) 共5个文件");
   EXPECT_EQ(bar->value(), 100);
   EXPECT_EQ(Log().back(), "传输成功 (1.234 s) 共5个文件");

@@ -3,7 +3,7 @@
 // no wait. Every request is recorded with the frame the instrument would
 // receive and completes at once (answered, unless `answer` says otherwise,
 // or held until the test completes it). Events are raised by emitting the
-// interface's signals: `emit link.measurements(m);`.
+// interface's one event signal: `emit link.linkEvent(Measurements{…});`.
 //
 // With HoldReplies(true) it sends as the real link does when replies come
 // slower than clicks: one request on the wire at a time, in-order requests

@@ -24,12 +24,13 @@ struct JobSink : RecordingSink {
   std::vector<int> percent;  // the transfer jobs' progress bar
   bool fileLog = true;       // the programmer window's file-log box
 
-  void Stage(const JobStage& s) override {
-    RecordingSink::Stage(s);
-    Show(s.kind, CoreTexts::Show(s));
+  void Event(const LinkEvent& e) override {
+    RecordingSink::Event(e);
+    if (const auto* s = std::get_if<JobStage>(&e)) Show(s->kind, CoreTexts::Show(*s));
+    if (const auto* f = std::get_if<JobFinished>(&e)) Finished(*f);
+    if (const auto* p = std::get_if<JobProgress>(&e)) Progress(*p);
   }
-  void Finished(const JobFinished& f) override {
-    RecordingSink::Finished(f);
+  void Finished(const JobFinished& f) {
     const QList<ShownText> texts = CoreTexts::Show(f);
     const bool full = f.result == JobResult::Ok || f.result == JobResult::PartlyFailed ||
                       f.result == JobResult::SaveFailed;
@@ -44,8 +45,7 @@ struct JobSink : RecordingSink {
     }
     Show(f.kind, texts);
   }
-  void Progress(const JobProgress& p) override {
-    RecordingSink::Progress(p);
+  void Progress(const JobProgress& p) {
     if (p.kind == JobKind::Upgrade) {
       Label("LabelUpgrade", CoreTexts::UpgradeProgress(p));
       Label("LabelUPDTime", CoreTexts::UpgradeTime(p));
