@@ -28,6 +28,8 @@ QString ConnectionState::Text(const QString& where, bool portOpen, int64_t nowMs
   QString state;
   if (!portOpen || heard_ == Heard::Down)
     state = QCoreApplication::translate("korvato::ConnectionState", "端口已关闭");
+  else if (inBoot_)
+    state = QCoreApplication::translate("korvato::ConnectionState", "仪器在Boot中，未读取");
   else if (heard_ == Heard::Answering)
     state = QCoreApplication::translate("korvato::ConnectionState", "仪器应答正常");
   else if (heard_ == Heard::Silent)

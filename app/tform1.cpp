@@ -257,6 +257,7 @@ void TForm1::ShowConnection() {
   const QString where = comm == 2   ? QStringLiteral("USB %1").arg(settingsPage_->serialPortName())
                         : comm == 1 ? QStringLiteral("WiFi %1").arg(tcp_->chosenInstrument())
                                     : tr("以太网 %1").arg(tcp_->chosenInstrument());
+  connection_.SetInBoot(settingsPage_->instrumentInBoot());
   online_->setText(connection_.Text(where, comm != 2 || tcp_->serialOpen(), clock_.elapsed()));
 }
 

@@ -115,7 +115,7 @@ bool SettingsPage::LoadFirmwareFile(const QString& path) {
   AddLogLine(tr("固件文件 %1，%2 字节，CRC32 0x%3")
                  .arg(QFileInfo(path).fileName())
                  .arg(image_.size())
-                 .arg(Crc32(image_), 8, 16, QLatin1Char('0')));
+                 .arg(QStringLiteral("%1").arg(Crc32(image_), 8, 16, QLatin1Char('0')).toUpper()));
   return true;
 }
 

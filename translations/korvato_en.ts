@@ -525,6 +525,10 @@
         <source>联机状态：%1，%2</source>
         <translation>Connection: %1, %2</translation>
     </message>
+    <message>
+        <source>仪器在Boot中，未读取</source>
+        <translation>in its boot loader, not read</translation>
+    </message>
 </context>
 <context>
     <name>korvato::DataRows</name>

@@ -30,6 +30,16 @@ TEST(ConnectionState, SaysWhetherTheInstrumentAnswersFromTheCompletions) {
   }
   EXPECT_EQ(s.Text(QStringLiteral("USB /dev/ttyACM0"), false, 9000),
             QStringLiteral("联机状态：USB /dev/ttyACM0，端口已关闭"));
+  // A boot loader is not read: no count of silence, until it is left.
+  s.SetInBoot(true);
+  s.Note(Outcome::TimedOut, 9000);
+  EXPECT_EQ(s.Text(QStringLiteral("USB /dev/ttyACM0"), true, 12000),
+            QStringLiteral("联机状态：USB /dev/ttyACM0，仪器在Boot中，未读取"));
+  EXPECT_EQ(s.Text(QStringLiteral("USB /dev/ttyACM0"), false, 12000),
+            QStringLiteral("联机状态：USB /dev/ttyACM0，端口已关闭"));
+  s.SetInBoot(false);
+  EXPECT_EQ(s.Text(QStringLiteral("USB /dev/ttyACM0"), true, 12000),
+            QStringLiteral("联机状态：USB /dev/ttyACM0，仪器无应答 3 秒"));
 }
 
 }  // namespace

@@ -336,9 +336,14 @@ TEST_F(SettingsPageTest, UpgradeFilesAreConvertedOrRefused) {
       // The conversion, when there was one, then the file's name, size and CRC.
       const QStringList added = Log().mid(logBefore.size());
       ASSERT_EQ(added.size(), c.shown ? 2 : 1) << c.name;
-      if (c.shown) EXPECT_EQ(added.front(), shown) << c.name;
+      if (c.shown) {
+        EXPECT_EQ(added.front(), shown) << c.name;
+      }
       EXPECT_TRUE(added.back().startsWith(QStringLiteral("固件文件 ") + QString::fromLatin1(c.name)))
           << added.back().toStdString();
+      if (!c.shown) {
+        EXPECT_EQ(added.back(), QStringLiteral("固件文件 fw.bin，4 字节，CRC32 0x060C5CA4"));  // zlib's CRC
+      }
     }
   }
 }
