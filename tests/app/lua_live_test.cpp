@@ -12,6 +12,7 @@
 
 #include "app_harness.h"
 #include "base/cp936.h"
+#include "free_port.h"
 #include "link/registers.h"
 #include "lua/lua_page.h"
 #include "panels/message_hook.h"
@@ -25,10 +26,7 @@ class LuaLiveTest : public AppHarness {
   void SetUp() override {
     if (!SimProcess::Available()) GTEST_SKIP() << "korvato-sim is not built";
     oldHook_ = SetMessageHook([this](QWidget*, const QString& text) { messages_ << text; });
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    printPort_ = probe.localPort();
-    probe.close();
+    printPort_ = test::FreeUdpPort();
     StartWithSim(false, {QStringLiteral("--print-port"), QString::number(printPort_)},
                  "[Lua]\nPrintPort=" + QByteArray::number(printPort_) + "\n");
     out_ = Find<QPlainTextEdit>("MemoLuaOut");

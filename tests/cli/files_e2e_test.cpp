@@ -10,6 +10,7 @@
 #include <map>
 
 #include "cli_run.h"
+#include "free_port.h"
 #include "full_disk.h"
 
 namespace korvato::test {
@@ -80,10 +81,7 @@ TEST_F(CliFiles, ALuaRunWhoseEndNeverCameExitsThree) {
   ASSERT_TRUE(elsewhere.bind(QHostAddress::LocalHost, 0));
   SimProcess sim({"--print-port", QString::number(elsewhere.localPort())});
   ASSERT_TRUE(sim.ok());
-  QUdpSocket free;
-  ASSERT_TRUE(free.bind(QHostAddress::LocalHost, 0));
-  const QString listen = QString::number(free.localPort());
-  free.close();
+  const QString listen = QString::number(FreeUdpPort());
   const QStringList args = Udp(sim) + QStringList{"lua", "error('boom')", "--listen", listen, "--idle", "300"};
 
   CliResult r = RunCli(args);

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "cli_run.h"
+#include "free_port.h"
 
 namespace korvato::test {
 namespace {
@@ -125,11 +126,7 @@ TEST_F(CliFleet, ReadbackWritesAFileForEachAndTargetsComeFromAFile) {
 }
 
 TEST_F(CliFleet, LuaPrintsComeBackFromEachInstrument) {
-  const quint16 printPort = [] {
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
-  }();
+  const quint16 printPort = FreeUdpPort();
   SimProcess printing({"--instruments", "3", "--print-port", QString::number(printPort)});
   ASSERT_TRUE(printing.ok());
   for (int n = 1; n <= 3; ++n)

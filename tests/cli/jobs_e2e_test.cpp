@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "cli_run.h"
+#include "free_port.h"
 #include "link/bytes.h"
 #include "link/frame.h"
 
@@ -85,12 +86,6 @@ std::vector<float> ReadPages(quint16 port, uint16_t first, int pages) {
     for (int i = 0; i < 256; ++i) out.push_back(GetFloat(reinterpret_cast<const uint8_t*>(d.constData()) + 3 + 4 * i));
   }
   return out;
-}
-
-quint16 FreeUdpPort() {
-  QUdpSocket s;
-  s.bind(QHostAddress::LocalHost, 0);
-  return s.localPort();
 }
 
 TEST_F(CliJobs, CaptureCsvMatchesTheSimulatorsSignal) {

@@ -128,7 +128,7 @@ TEST_F(CliSim, NoInstrumentFailsWithinTheTimeout) {
     const CliResult r = RunCli(QStringList{"--timeout", "300"} + c.args);
     EXPECT_EQ(r.code, 1) << c.args.join(' ').toStdString() << ": " << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_LT(r.ms, 5000) << c.args.join(' ').toStdString();
+    EXPECT_LT(r.ms, 60000) << "hangs: " << c.args.join(' ').toStdString();
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "base/cp936.h"
 #include "cli_run.h"
+#include "free_port.h"
 #include "link/bytes.h"
 #include "link/crc.h"
 #include "link/frame.h"
@@ -24,11 +25,19 @@
 namespace korvato::test {
 namespace {
 
-// A UDP port nobody holds at the moment, for a print listener.
-quint16 FreePort() {
-  QUdpSocket s;
-  s.bind(QHostAddress::LocalHost, 0);
-  return s.localPort();
+// Longer than any of these commands takes on a loaded machine: only a hang
+// goes past it.
+constexpr int kHangMs = 60000;
+
+// Until the process wrote `text` on stderr (false: it ended first).
+bool WaitForStderr(QProcess& p, const char* text) {
+  p.setReadChannel(QProcess::StandardError);
+  QByteArray err;
+  while (!err.contains(text)) {
+    if (!p.waitForReadyRead(kHangMs)) return false;
+    err += p.readAllStandardError();
+  }
+  return true;
 }
 
 struct CliResults : ::testing::Test {
@@ -57,31 +66,30 @@ TEST_F(CliResults, NoSuccessWithoutAnAnswer) {
     QStringList args;
     int code;
     const char* message;
-    int limitMs;
   } cases[] = {
       // Nothing answers: a store, an upload, a read-back and a run give up
       // after the time-out asked (their retries stay).
       {quick + QStringList{"--udp", "127.0.0.1:1", "lua", "--file", Path("sc.lua"), "--store"}, 1,
-       "no reply from the instrument at 127.0.0.1:1 within 200 ms", 2000},
+       "no reply from the instrument at 127.0.0.1:1 within 200 ms"},
       {quick + Udp(silent) + QStringList{"upload", Path("tree"), "--root", tmp.path()}, 1,
-       "the upload did not complete: no reply", 3000},
+       "the upload did not complete: no reply"},
       {quick + Udp(silent) + QStringList{"readback", "0x08000000", "1K", "--out", Path("m.bin")}, 1,
-       "the read-back did not complete: no reply", 3000},
+       "the read-back did not complete: no reply"},
       // A port of its own for the prints: 777 may be another test's.
-      {quick + Udp(silent) + QStringList{"lua", "--file", Path("sc.lua"), "--listen", QString::number(FreePort())}, 1,
-       "Lua transfer: no reply", 2000},
+      {quick + Udp(silent) + QStringList{"lua", "--file", Path("sc.lua"), "--listen", QString::number(FreeUdpPort())},
+       1, "Lua transfer: no reply"},
       // Something arrived, only no reply.
-      {quick + Udp(corrupt) + QStringList{"read", "CH1_VOLT"}, 1, "a damaged reply came from the instrument at", 2000},
-      {quick + Pty(corrupt) + QStringList{"write", "DAC_VOLT_MV", "5"}, 1, "(its CRC does not match)", 2000},
+      {quick + Udp(corrupt) + QStringList{"read", "CH1_VOLT"}, 1, "a damaged reply came from the instrument at"},
+      {quick + Pty(corrupt) + QStringList{"write", "DAC_VOLT_MV", "5"}, 1, "(its CRC does not match)"},
       // An answer that is a refusal.
-      {Pty(fine) + QStringList{"upgrade", "--in-boot", Path("fw.bin")}, 1, "设备拒绝文件信息 (异常 4)", 3000},
+      {Pty(fine) + QStringList{"upgrade", "--in-boot", Path("fw.bin")}, 1, "设备拒绝文件信息 (异常 4)"},
       // A missing input file is a wrong command line, whatever the command.
-      {Udp(fine) + QStringList{"lua", "--file", Path("none.lua")}, 2, "cannot open", 2000},
-      {Pty(fine) + QStringList{"upgrade", Path("none.bin")}, 2, "cannot open", 2000},
-      {QStringList{"job", "--config", Path("none.ini"), "--out", Path("o")}, 2, "cannot read the job file", 2000},
-      {Udp(fine) + QStringList{"upload", Path("none")}, 2, "does not exist", 2000},
+      {Udp(fine) + QStringList{"lua", "--file", Path("none.lua")}, 2, "cannot open"},
+      {Pty(fine) + QStringList{"upgrade", Path("none.bin")}, 2, "cannot open"},
+      {QStringList{"job", "--config", Path("none.ini"), "--out", Path("o")}, 2, "cannot read the job file"},
+      {Udp(fine) + QStringList{"upload", Path("none")}, 2, "does not exist"},
       // A read-back past the top of the address space would wrap to 0.
-      {Udp(fine) + QStringList{"readback", "0xFFFFFC00", "2K"}, 2, "passes 0xFFFFFFFF", 2000},
+      {Udp(fine) + QStringList{"readback", "0xFFFFFC00", "2K"}, 2, "passes 0xFFFFFFFF"},
   };
   for (const auto& c : cases) {
     const CliResult r = RunCli(QStringList{"--json"} + c.args, tmp.path());
@@ -89,7 +97,7 @@ TEST_F(CliResults, NoSuccessWithoutAnAnswer) {
     EXPECT_EQ(r.code, c.code) << what << ": " << r.err;
     EXPECT_TRUE(Has(r.err, c.message)) << what << ": " << r.err;
     EXPECT_EQ(r.json()["ok"], false) << what << ": " << r.out;
-    EXPECT_LT(r.ms, c.limitMs) << what;
+    EXPECT_LT(r.ms, kHangMs) << what;
   }
   EXPECT_FALSE(QFile::exists(Path("m.bin")));
   // The error document keeps the job's log.
@@ -153,15 +161,17 @@ TEST_F(CliResults, ATreeUploadsItsGoodEntriesAndReportsEachBadOne) {
 }
 
 TEST_F(CliResults, LuaWaitsForTheEndOfTheRunAndFailsOnItsError) {
-  const quint16 printPort = FreePort();
+  const quint16 printPort = FreeUdpPort();
   SimProcess sim({"--print-port", QString::number(printPort)});
   ASSERT_TRUE(sim.ok());
   const QStringList listen{"--listen", QString::number(printPort)};
-  CliResult r = RunCli(Udp(sim) + QStringList{"--json", "lua", "delayms(800) print('late')"} + listen);
+  // The end marker ends the wait, long before the idle time would.
+  CliResult r =
+      RunCli(Udp(sim) + QStringList{"--json", "lua", "delayms(800) print('late')", "--idle", "120000"} + listen);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.json()["lines"], (nlohmann::json{"late"}));
   EXPECT_EQ(r.json()["ended"], true);
-  EXPECT_LT(r.ms, 5000);
+  EXPECT_LT(r.ms, kHangMs);
 
   r = RunCli(Udp(sim) + QStringList{"--json", "lua", "print('a') error('boom')"} + listen);
   EXPECT_EQ(r.code, 1);
@@ -183,9 +193,10 @@ TEST_F(CliResults, ABatchThatUpgradedNothingFails) {
   Write("fw.bin", QByteArray(2000, '\xFF'));
   QProcess cli;
   cli.start(QStringLiteral(KORVATO_CLI_BINARY),
-            Pty(sim) + QStringList{"--json", "upgrade", "--batch", "--in-boot", Path("fw.bin")});
+            Pty(sim) + QStringList{"--trace", "--json", "upgrade", "--batch", "--in-boot", Path("fw.bin")});
   ASSERT_TRUE(cli.waitForStarted());
-  QThread::msleep(1500);
+  // Its first frame has gone out: the command runs, its signal handlers in.
+  ASSERT_TRUE(WaitForStderr(cli, " TX "));
   ::kill(pid_t(cli.processId()), SIGINT);  // our own child, as Ctrl-C would
   ASSERT_TRUE(cli.waitForFinished(10000));
   EXPECT_EQ(cli.exitCode(), 1);

@@ -92,7 +92,7 @@ inline Bytes AnswerTo(const Bytes& req) {
 }
 
 // The protocol core wired to the fakes.
-struct FakeLink {
+struct FakeCore {
   FakeClock clock;
   FakeTransport transport;
   RecordingSink sink;

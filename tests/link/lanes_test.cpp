@@ -13,7 +13,7 @@ using namespace korvato::test;
 
 namespace {
 
-struct Lanes : ::testing::Test, FakeLink {
+struct Lanes : ::testing::Test, FakeCore {
   void Step(int n = 1) {
     for (int i = 0; i < n; ++i) core.worker.WorkerStateStep();
   }
@@ -51,7 +51,7 @@ TEST_F(Lanes, EachKindPutsItsFrameOnTheWireOnEitherLane) {
   };
   for (const Lane lane : {Lane::Mailbox, Lane::InOrder})
     for (const auto& c : cases) {
-      FakeLink f;
+      FakeCore f;
       if (lane == Lane::Mailbox)
         f.mailbox.Post(c.request, 1);
       else

@@ -46,7 +46,7 @@ Bytes SearchRecord(uint8_t n) {
   return rec;
 }
 
-struct Core : ::testing::Test, FakeLink {
+struct Core : ::testing::Test, FakeCore {
   void Receive(const Bytes& b) { core.receive.OnReceived(b.data(), b.size()); }
   // The read whose answer the frames of a case are.
   void Expect(uint16_t start, uint16_t count) { core.sender.SendReadRegisters(start, count); }

@@ -125,7 +125,7 @@ TEST(ReplyMatch, EachFrameAgainstTheRequestInFlight) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeLink link;
+    FakeCore link;
     c.send(link.core.sender);
     const bool exception = c.reply[1] & 0x80;
     link.core.receive.OnReceived(c.reply.data(), c.reply.size());
@@ -146,7 +146,7 @@ TEST(ReplyMatch, EachFrameAgainstTheRequestInFlight) {
 // One answer ends the wait: the same frame again (a duplicate, or the late
 // answer of a resend) finds nothing waiting.
 TEST(ReplyMatch, AnAnsweredRequestTakesNoSecondAnswer) {
-  FakeLink link;
+  FakeCore link;
   link.core.sender.SendWriteRegister(0x0010, 5);
   const Bytes echo = frame::WriteRegister(0x0010, 5);
   link.core.receive.OnReceived(echo.data(), echo.size());

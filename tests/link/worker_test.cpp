@@ -13,7 +13,7 @@ using namespace korvato::test;
 
 namespace {
 
-struct Rig : FakeLink {
+struct Rig : FakeCore {
   void Step(int n = 1) {
     for (int i = 0; i < n; ++i) core.worker.WorkerStateStep();
   }
@@ -94,7 +94,7 @@ TEST_F(WorkerFixture, TimeOuts) {
   // asked again (below).
   const Case cases[] = {{"single write", -1, 1000, kCmdWriteWait}, {"capture request", 0, 1000, kCaptureRequestWait}};
   for (const auto& c : cases) {
-    FakeLink link;
+    FakeCore link;
     auto& [clk, tr, sk, mb, st, lc] = link;
     auto step = [&] { lc.worker.WorkerStateStep(); };
     if (c.framesAnswered < 0) {

@@ -56,7 +56,7 @@ class DesktopLuaLibrariesTest : public ::testing::Test {
     EXPECT_EQ(expected.rfind("chunk failed", 0), std::string::npos) << what << ": " << expected;
   }
 
-  test::RecordingSink out;
+  test::RecordingLines out;
   test::RecordingUi ui;
   test::FakeClock clock;
   DesktopLua lua{out, ui, clock};

@@ -13,7 +13,7 @@ namespace korvato {
 namespace {
 
 using test::FakeClock;
-using test::RecordingSink;
+using test::RecordingLines;
 using test::RecordingUi;
 
 class DesktopLuaTest : public ::testing::Test {
@@ -31,7 +31,7 @@ class DesktopLuaTest : public ::testing::Test {
     return text;
   }
 
-  RecordingSink out;
+  RecordingLines out;
   RecordingUi ui;
   FakeClock clock;
   DesktopLua lua{out, ui, clock};
@@ -135,7 +135,7 @@ TEST_F(DesktopLuaTest, CheckRuntimeAgainstTheTickCount) {
 }
 
 TEST(DesktopLuaSystemClock, CheckRuntimeOfAFreshTickIsSmall) {
-  RecordingSink out;
+  RecordingLines out;
   RecordingUi ui;
   DesktopLua lua(out, ui);
   ASSERT_TRUE(lua.create());

@@ -8,7 +8,7 @@
 
 namespace korvato::test {
 
-struct RecordingSink : LineSink {
+struct RecordingLines : LineSink {
   std::vector<std::string> lines;
   void addLine(const std::string& utf8) override { lines.push_back(utf8); }
 };

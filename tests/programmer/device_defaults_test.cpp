@@ -31,7 +31,7 @@ class DeviceDefaultsTest : public ::testing::Test {
   }
 
   test::ScratchDir scratch;
-  test::RecordingSink out;
+  test::RecordingLines out;
   test::RecordingUi ui;
   DesktopLua lua{out, ui};
 };

@@ -39,7 +39,7 @@ class JobOutputTest : public ::testing::Test {
  protected:
   test::ScratchDir scratch;
   fs::path dir = scratch.path() / "out";
-  test::RecordingSink log;
+  test::RecordingLines log;
 };
 
 TEST_F(JobOutputTest, WritesDataFilesScriptAndStatusFile) {

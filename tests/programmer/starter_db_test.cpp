@@ -23,7 +23,7 @@ const std::string kStarter = KORVATO_STARTER_DB;
 TEST(StarterDatabase, EveryDeviceLoadsAndMakesAJobLuacAccepts) {
   const DeviceDatabase db = DeviceDatabase::load(kStarter + "/device.csv");
   ASSERT_GE(db.rows().size(), 9u);
-  test::RecordingSink out;
+  test::RecordingLines out;
   test::RecordingUi ui;
   DesktopLua lua{out, ui};
   lua.setFileRoot(kStarter + "/Programmer");
@@ -70,7 +70,7 @@ TEST(StarterDatabase, EveryDeviceLoadsAndMakesAJobLuacAccepts) {
     in.powerOffTime1 = std::to_string(d->powerOffTime1);
     in.powerOffTime2 = std::to_string(d->powerOffTime2);
     in.powerOffTime3 = std::to_string(d->powerOffTime3);
-    test::RecordingSink log;
+    test::RecordingLines log;
     const JobOutcome job = generateJob(in, scratch.file(row.device), defaultOutputFileName(row.device), log);
     ASSERT_TRUE(job.ok) << job.error;
     EXPECT_EQ(std::system((std::string(KORVATO_LUAC) + " -p '" + job.scriptPath + "'").c_str()), 0);

@@ -87,7 +87,7 @@ class ProgWindowTest : public ::testing::Test {
   QTemporaryDir dir_;
   AppSettings settings_;
   test::FakeLink link_;
-  test::RecordingSink luaOut_;
+  test::RecordingLines luaOut_;
   test::RecordingUi ui_;
   DesktopLua lua_{luaOut_, ui_};
   TFormProg window_{dir_.path()};

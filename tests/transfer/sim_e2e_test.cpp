@@ -16,7 +16,7 @@ namespace {
 
 struct SimTest : ::testing::Test {
   TempDir dir;
-  SimProcess sim;
+  ForkedSim sim;
   SimLink link;
 
   void SetUp() override {
@@ -218,7 +218,7 @@ TEST_F(SimUpgradeTest, ADeadInstrumentGivesNoAnswer) {
 // Two instruments on two ptys: the "cable" is pulled from the first after its
 // commit and plugged into the second, which the loop then upgrades too.
 TEST_F(SimUpgradeTest, TheBatchLoopUpgradesTwoInstrumentsInTurn) {
-  SimProcess second;
+  ForkedSim second;
   StartPty({"--firmware-out", dir / "fw1.out"});
   ASSERT_TRUE(second.Start(SimBinary(),
                            {"--no-udp", "--pty", dir / "tty2", "--fs", dir / "fs2", "--firmware-out", dir / "fw2.out"}))

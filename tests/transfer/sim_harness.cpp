@@ -54,7 +54,7 @@ void WriteWholeFile(const std::string& path, const Bytes& data) {
   out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
-bool SimProcess::Start(const std::string& binary, const std::vector<std::string>& args) {
+bool ForkedSim::Start(const std::string& binary, const std::vector<std::string>& args) {
   int out[2];
   if (pipe(out) != 0) return false;
   pid = fork();
@@ -102,7 +102,7 @@ bool SimProcess::Start(const std::string& binary, const std::vector<std::string>
   return true;
 }
 
-void SimProcess::Stop() {
+void ForkedSim::Stop() {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
   int status = 0;

@@ -26,7 +26,7 @@ struct TempDir {
 };
 
 // One korvato-sim process, stopped (SIGTERM) when this goes.
-struct SimProcess {
+struct ForkedSim {
   pid_t pid = -1;
   uint16_t udpPort = 0;
   std::string fsRoot;
@@ -36,7 +36,7 @@ struct SimProcess {
   // waited for until it reports ready.
   bool Start(const std::string& binary, const std::vector<std::string>& args);
   void Stop();
-  ~SimProcess() { Stop(); }
+  ~ForkedSim() { Stop(); }
 };
 
 // The worker clock: real milliseconds plus a skip that lets time-out tests
