@@ -1,7 +1,10 @@
 // The link as the windows use it, against korvato-sim: round trips of a
 // 24-register read, the capture cycle against the wire limit, and the CPU an
 // idle link costs. Run by scenario_link.sh.
-//   link_e2e rtt-udp PORT N | rtt-pty PATH N | capture PATH CYCLES | idle PORT SECONDS
+//   link_e2e rtt-udp PORT N | rtt-pty PATH N | capture PATH CYCLES [HOSTLOG] | idle PORT SECONDS
+//   link_e2e breakdown HOSTLOG SIMLOG BAUD PREFIX
+// The capture writes the link's own reads and writes into HOSTLOG; the
+// breakdown pairs them with the simulator's --wire-log once it has ended.
 #include <sys/resource.h>
 
 #include <QCoreApplication>
@@ -10,12 +13,15 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "comm/tformtcp.h"
 #include "link/registers.h"
+#include "wire_breakdown.h"
 
 using namespace korvato;
+using korvato::bench::HostStamps;
 
 namespace {
 
@@ -80,9 +86,16 @@ bool OpenPty(TFormTcp& tcp, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 6 && std::string(argv[1]) == "breakdown") {
+    const auto host = bench::ReadWireLog(argv[2]), sim = bench::ReadWireLog(argv[3]);
+    bench::PrintBreakdown(argv[5], host.stamps, sim.stamps, uint32_t(atoi(argv[4])), host.fromNs, false);
+    return 0;
+  }
   QCoreApplication app(argc, argv);
   if (argc < 4) {
-    std::fprintf(stderr, "usage: link_e2e rtt-udp PORT N | rtt-pty PATH N | capture PATH CYCLES | idle PORT SECONDS\n");
+    std::fprintf(stderr,
+                 "usage: link_e2e rtt-udp PORT N | rtt-pty PATH N | capture PATH CYCLES [HOSTLOG] | idle PORT SECONDS | "
+                 "breakdown HOSTLOG SIMLOG BAUD PREFIX\n");
     return 2;
   }
   const QString mode = argv[1], target = argv[2];
@@ -95,21 +108,37 @@ int main(int argc, char** argv) {
     if (!OpenPty(tcp, target)) return 1;
     RoundTrips(tcp, n);
   } else if (mode == "capture") {
+    std::mutex stampsMu;
+    HostStamps stamps;
+    tcp.SetWireTrace([&](const TFormTcp::WireEvent& e) {
+      std::lock_guard lock(stampsMu);
+      if (e.sent)
+        stamps.Wrote(e.size);
+      else
+        stamps.Read(e.size);
+    });
     if (!OpenPty(tcp, target)) return 1;
     Subscribe<CapturePtr>(&tcp, &tcp, [&tcp](const CapturePtr&) { tcp.CaptureTaken(); });
     tcp.SetDepthIndex(4);  // 16K a channel
     tcp.SetAutoReadWave(true);
     WaitFor<CapturePtr>(tcp, 20000);  // first cycle: start from a clean point
+    const int64_t fromNs = bench::SteadyNs();
+    const quint64 timed0 = tcp.timedSteps();
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < n; ++i) WaitFor<CapturePtr>(tcp, 20000);
     const double seconds = double(t.nsecsElapsed()) / 1e9;
+    const quint64 timed = tcp.timedSteps() - timed0;
     tcp.SetAutoReadWave(false);
+    if (argc > 4) {
+      std::lock_guard lock(stampsMu);
+      bench::WriteWireLog(argv[4], stamps.stamps(), fromNs);
+    }
     // Bytes of one cycle: capture request and echo, 64 pages a channel (8-byte
     // request, 1029-byte reply), the measurement and raw ADC reads.
     const double bytes = 16 + 2 * 64 * (8 + 1029) + (8 + 53) + (8 + 41);
     const double wire = n * bytes * 10 / 2000000.0;
-    std::printf("%.3f %.3f\n", wire / seconds, seconds / n);
+    std::printf("%.3f %.3f %.1f\n", wire / seconds, seconds / n, double(timed) / n);
   } else if (mode == "idle") {
     PointAtUdp(tcp, quint16(target.toUInt()));
     tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox);  // connected: one exchange

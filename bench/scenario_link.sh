@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The link against korvato-sim: round trips against reference clients in
 # interleaved rounds (a blocking UDP socket, libmodbus over the pty), the
-# 16K two-channel capture cycle against the 2 000 000-baud wire limit, and
-# the CPU of an idle connected link.
+# 16K two-channel capture cycle against the 2 000 000-baud wire limit with
+# where its time goes besides the wire, and the CPU of an idle connected link.
 set -euo pipefail
 source "$(dirname "$0")/sim_env.sh"
 ours="$BUILD/bench/link_e2e"
@@ -40,12 +40,15 @@ read -r _ window_pty < <("$ours" rtt-pty "$tmp/tty" 500)
 idle=$("$ours" idle "$port" 10)
 stop_sim
 
-start_sim --baud 2000000
-read -r capture_ratio cycle_s < <("$ours" capture "$tmp/tty" 3)
+start_sim --baud 2000000 --wire-log "$tmp/wire.log"
+read -r capture_ratio cycle_s timed_steps < <("$ours" capture "$tmp/tty" 3 "$tmp/host.log")
 stop_sim
 
 echo "figure link.capture_wire_ratio = $capture_ratio"
 echo "figure link.capture_cycle_s = $cycle_s s"
+# Where a cycle's time goes besides the wire, and the steps a wait's timer ran.
+"$ours" breakdown "$tmp/host.log" "$tmp/wire.log" 2000000 link.capture
+echo "figure link.capture_timed_steps_per_cycle = $timed_steps"
 summarise udp <<<"$udp_lines"
 summarise pty <<<"$pty_lines"
 echo "figure link.window_rtt_us_pty = $window_pty us"

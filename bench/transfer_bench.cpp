@@ -1,12 +1,15 @@
 // The file transfer of a 1 MB file, the upgrade of a 2 MB image and a 1 MB
 // read-back against korvato-sim pacing its replies at 2 000 000 baud on its
 // pty, with our requests paced the same way. Each figure is the wire-limit
-// time of the bytes exchanged divided by the measured time (1.0 = the wire).
+// time of the bytes exchanged divided by the measured time (1.0 = the wire),
+// with where the rest of the time goes (wire_breakdown.h).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 #include "link/registers.h"
 #include "sim_harness.h"
+#include "wire_breakdown.h"
 
 using namespace korvato;
 using namespace korvato::test;
@@ -19,22 +22,34 @@ struct Bench {
   TempDir dir;
   SimProcess sim;
   SimLink link;
+  bench::HostStamps stamps;
 
   bool Start(std::vector<std::string> extra) {
-    std::vector<std::string> args = {"--no-udp", "--pty",  dir / "tty",          "--fs",
-                                     dir / "fs", "--baud", std::to_string(kBaud)};
+    std::vector<std::string> args = {"--no-udp", "--pty",  dir / "tty",          "--fs",      dir / "fs",
+                                     "--baud",   std::to_string(kBaud), "--wire-log", dir / "wire.log"};
     args.insert(args.end(), extra.begin(), extra.end());
     if (!sim.Start(SimBinary(), args) || !link.OpenPty(dir / "tty")) {
       std::fprintf(stderr, "cannot start the simulator: %s\n", sim.error.c_str());
       return false;
     }
     link.baud = kBaud;
+    // A request is written when its last byte would be out: its first left
+    // its wire time earlier.
+    link.onWire = [this](bool sent, size_t n) {
+      if (sent)
+        stamps.Wrote(n, bench::SteadyNs() - int64_t(n) * 10 * 1000000000ll / kBaud);
+      else
+        stamps.Read(n);
+    };
     return true;
   }
 
   // Runs `start` and the worker until idle; prints the ratio.
   void Measure(const char* name, const std::function<void()>& start) {
     const uint64_t sent0 = link.bytesSent, received0 = link.bytesReceived;
+    const size_t frames0 = link.sentFunctions.size();
+    const uint64_t idle0 = link.idleWakes;
+    const int64_t fromNs = bench::SteadyNs();
     const auto t0 = std::chrono::steady_clock::now();
     start();
     if (!link.Run([&] { return link.core.worker.state() == kIdle; }, 120000)) {
@@ -47,7 +62,12 @@ struct Bench {
     std::printf("figure transfer.%s_wire_ratio = %.3f\n", name, wire / seconds);
     std::printf("figure transfer.%s_seconds = %.3f s\n", name, seconds);
     std::printf("figure transfer.%s_bytes = %llu bytes\n", name, static_cast<unsigned long long>(bytes));
-    std::fflush(stdout);
+    const size_t frames = std::max<size_t>(1, link.sentFunctions.size() - frames0);
+    std::printf("figure transfer.%s_idle_wakes_per_exchange = %.2f\n", name, double(link.idleWakes - idle0) / frames);
+    // The simulator writes its log out when it ends.
+    sim.Stop();
+    bench::PrintBreakdown(std::string("transfer.") + name, stamps.stamps(), bench::ReadWireLog(dir / "wire.log").stamps,
+                          kBaud, fromNs, true);
   }
 };
 

@@ -45,7 +45,10 @@ void LinkEngine::Start() {
   stepTimer_->setInterval(kWaitStepMs);
   stepTimer_->setTimerType(Qt::PreciseTimer);
   reopenTimer_->setInterval(kReopenMs);
-  connect(stepTimer_, &QTimer::timeout, this, &LinkEngine::Pump);
+  connect(stepTimer_, &QTimer::timeout, this, [this] {
+    ++timedSteps;
+    Pump();
+  });
   connect(reopenTimer_, &QTimer::timeout, this, [this] {
     if (UsbSelected() && !serial_->isOpen() && settings.autoUpgrade.load()) ReopenSerial();
     ArmTimers();

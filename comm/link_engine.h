@@ -46,6 +46,7 @@ class LinkEngine : public QObject, public Transport, public Clock {
   std::atomic<quint16> udpLocalPort{0};
   // Request out to reply decoded, of the last answered request.
   std::atomic<qint64> lastRoundTripNs{0};
+  std::atomic<quint64> timedSteps{0};
 
   // Link thread only (set through TFormTcp::SetWireTrace).
   TFormTcp::WireTrace trace;

@@ -189,6 +189,7 @@ quint64 TFormTcp::droppedDatagrams() const { return engine_->droppedDatagrams.lo
 quint64 TFormTcp::droppedReplies() const { return engine_->droppedReplies.load(); }
 quint16 TFormTcp::udpLocalPort() const { return engine_->udpLocalPort.load(); }
 double TFormTcp::lastRoundTripUs() const { return double(engine_->lastRoundTripNs.load()) / 1000.0; }
+quint64 TFormTcp::timedSteps() const { return engine_->timedSteps.load(); }
 bool TFormTcp::TakeSerialActivity() { return engine_->serialActivity.exchange(false); }
 
 }  // namespace korvato

@@ -97,6 +97,9 @@ class TFormTcp : public InstrumentLink {
   // Microseconds from the last answered request going out to its reply
   // arriving on the link thread.
   double lastRoundTripUs() const;
+  // Steps the link thread ran because a wait's timer fired, not because
+  // bytes came or something was posted.
+  quint64 timedSteps() const;
   // True once when serial bytes arrived since the last call.
   bool TakeSerialActivity();
 

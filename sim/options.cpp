@@ -23,6 +23,7 @@ const char* const kUsage =
     "  --firmware-out FILE    where a committed firmware image is written\n"
     "  --baud N               pace replies at N baud, 10 bits a byte (default off)\n"
     "  --ethernet-rate BPS    pace each instrument's UDP requests and replies at BPS bits/s (default off)\n"
+    "  --wire-log FILE        time-stamp every pty read and write into FILE (for the benchmarks)\n"
     "  --drop-rate P --drop-nth LIST --delay-ms N --corrupt-rate P --split --merge --seed N\n"
     "                         fault injection\n"
     "  --control PATH         unix datagram socket for run-time control\n"
@@ -135,6 +136,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
        }},
       {"--baud", Number(o.baud, 100000000)},
       {"--ethernet-rate", Number(o.ethernetRate, 10000000000ull)},
+      {"--wire-log",
+       [&](const std::string& v) {
+         o.wireLog = v;
+         return !v.empty();
+       }},
       {"--drop-rate", [&](const std::string& v) { return ParseRate(v, o.faults.dropRate); }},
       {"--corrupt-rate", [&](const std::string& v) { return ParseRate(v, o.faults.corruptRate); }},
       {"--drop-nth", [&](const std::string& v) { return ParseNumberList(v, o.faults.dropNth); }},

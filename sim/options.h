@@ -33,6 +33,7 @@ struct Options {
   std::string firmwareOut;
   uint32_t baud = 0;          // 0: no wire pacing
   uint64_t ethernetRate = 0;  // bits/s of each instrument's UDP link (0: unpaced)
+  std::string wireLog;        // time stamps of every pty read and write (benchmarks)
   FaultSettings faults;
   uint64_t seed = 1;
   std::string controlPath;  // unix datagram socket for run-time control

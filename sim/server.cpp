@@ -69,6 +69,7 @@ struct Server::Unit {
 Server::Server(const Options& options) : options_(options) {}
 
 Server::~Server() {
+  if (wireLog_) std::fclose(wireLog_);
   for (Unit& u : units_)
     if (u.printFd >= 0) ::close(u.printFd);
 }
@@ -107,6 +108,10 @@ bool Server::Open(std::string& error) {
   if (!options_.ptyPath.empty()) {
     pty_ = std::make_unique<PtyPort>();
     if (!pty_->Open(options_.ptyPath, error)) return false;
+  }
+  if (!options_.wireLog.empty() && !(wireLog_ = std::fopen(options_.wireLog.c_str(), "w"))) {
+    error = "cannot write the wire log " + options_.wireLog;
+    return false;
   }
   if (!options_.controlPath.empty()) {
     control_ = std::make_unique<ControlSocket>();
@@ -215,6 +220,7 @@ void Server::OnPty() {
   while ((n = pty_->Read(buf, sizeof buf)) > 0) {
     cutter_.Feed(buf, n);
     lastPtyByte_ = std::chrono::steady_clock::now();
+    LogWire('r', lastPtyByte_, n);
     Origin origin;
     origin.viaPty = true;
     while (auto req = cutter_.Next()) Serve(0, *req, origin, nullptr);
@@ -233,6 +239,7 @@ void Server::ResyncPty() {
 }
 
 void Server::Serve(size_t unit, const Bytes& frame, const Origin& origin, const MacPrefix* prefix) {
+  const Time asked = std::chrono::steady_clock::now();
   const FaultDecision d = units_[unit].faults->Next();
   Outcome out;
   if (prefix) {
@@ -272,7 +279,7 @@ void Server::Serve(size_t unit, const Bytes& frame, const Origin& origin, const 
     if (d.delayMs) line += " [delay " + std::to_string(d.delayMs) + " ms]";
     Log(line);
   }
-  Deliver(unit, std::move(out), origin, d, frame.size() + (prefix ? kMacPrefix : 0));
+  Deliver(unit, std::move(out), origin, d, frame.size() + (prefix ? kMacPrefix : 0), asked);
 }
 
 std::chrono::nanoseconds Server::WireTime(bool udp, size_t bytes) const {
@@ -282,7 +289,8 @@ std::chrono::nanoseconds Server::WireTime(bool udp, size_t bytes) const {
   return std::chrono::nanoseconds(uint64_t(bytes) * 10 * 1000000000ull / options_.baud);
 }
 
-void Server::Deliver(size_t unit, Outcome out, const Origin& origin, const FaultDecision& d, size_t requestBytes) {
+void Server::Deliver(size_t unit, Outcome out, const Origin& origin, const FaultDecision& d, size_t requestBytes,
+                     Time asked) {
   const bool udp = !origin.viaPty;
   const size_t w = udp ? unit : PtyWire();
   Wire& wire = wires_[w];
@@ -327,6 +335,7 @@ void Server::Deliver(size_t unit, Outcome out, const Origin& origin, const Fault
       p.data.assign(replies[i].begin() + long(from), replies[i].begin() + long(c));
       at += WireTime(udp, p.data.size());
       p.due = at;
+      p.asked = asked;
       if (d.split) at += kSplitGap;
       from = c;
       wire.queue.push_back(std::move(p));
@@ -350,10 +359,23 @@ void Server::Flush(Time now) {
 }
 
 void Server::SendNow(size_t wire, const Pending& p) {
-  if (wire == PtyWire())
+  if (wire == PtyWire()) {
     pty_->Write(p.data.data(), p.data.size());
-  else
+    LogWire('w', std::chrono::steady_clock::now(), p.data.size(), &p);
+  } else {
     units_[wire].udp->Send(p.data.data(), p.data.size(), p.to);
+  }
+}
+
+void Server::LogWire(char what, Time at, size_t bytes, const Pending* p) {
+  if (!wireLog_) return;
+  const auto ns = [](Time t) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+  };
+  if (p)
+    std::fprintf(wireLog_, "%c %lld %zu %lld %lld\n", what, ns(at), bytes, ns(p->due), ns(p->asked));
+  else
+    std::fprintf(wireLog_, "%c %lld %zu\n", what, ns(at), bytes);
 }
 
 void Server::PrintDatagram(size_t unit, in_addr to, const std::string& bytes) {

@@ -3,6 +3,7 @@
 // pty, hands them to the instrument addressed and sends the replies through
 // that instrument's fault injection and wire pacing.
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -45,6 +46,7 @@ class Server {
     sockaddr_in to{};
     Bytes data;
     Time due;
+    Time asked;  // when the request it answers was complete
     std::function<void()> after;
   };
   struct Held {
@@ -67,7 +69,8 @@ class Server {
   void OnControl();
   std::string Control(const std::string& command);
   void Serve(size_t unit, const Bytes& frame, const Origin& origin, const MacPrefix* prefix);
-  void Deliver(size_t unit, Outcome outcome, const Origin& origin, const FaultDecision& d, size_t requestBytes);
+  void Deliver(size_t unit, Outcome outcome, const Origin& origin, const FaultDecision& d, size_t requestBytes,
+               Time asked);
   void Flush(Time now);
   Time NextWake(Time now) const;
   std::chrono::nanoseconds WireTime(bool udp, size_t bytes) const;
@@ -75,6 +78,7 @@ class Server {
   void PrintDatagram(size_t unit, in_addr to, const std::string& bytes);
   void PrintSerial(const std::string& bytes);
   size_t PtyWire() const;
+  void LogWire(char what, Time at, size_t bytes, const Pending* p = nullptr);
 
   const Options& options_;
   std::vector<Unit> units_;
@@ -84,6 +88,7 @@ class Server {
   Time lastPtyByte_{};
   std::vector<Wire> wires_;  // one a unit, then the pty's
   std::mutex logMu_;
+  std::FILE* wireLog_ = nullptr;
 };
 
 }  // namespace korvato::sim

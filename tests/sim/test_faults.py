@@ -3,6 +3,7 @@ pacing, and a clean shutdown."""
 import os
 import select
 import signal
+import tempfile
 import time
 import unittest
 
@@ -110,6 +111,30 @@ class Faults(unittest.TestCase):
         r = sim.udp(read_req(0x2000, 512))
         self.assertEqual(len(r), 1029)
         self.assertGreaterEqual(time.monotonic() - t, 0.09)  # 1029 bytes x 10 bits at 100 kBd
+
+    def test_wire_log_stamps_each_pty_read_and_paced_write(self):
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        log = os.path.join(tmp.name, "wire.log")
+        sim = Sim("--baud", "100000", "--wire-log", log, udp=False)
+        pty = RawPty(sim.pty_path)
+        try:
+            for count in (24, 512):
+                pty.send(read_req(0x0008 if count == 24 else 0x2000, count))
+                self.assertEqual(len(pty.read(5 + 2 * count)), 5 + 2 * count)
+        finally:
+            pty.close()
+            sim.stop()  # the log is complete once the simulator has ended
+        with open(log) as f:
+            lines = [l.split() for l in f]
+        reads = [l for l in lines if l[0] == "r"]
+        writes = [l for l in lines if l[0] == "w"]
+        self.assertEqual(sum(int(r[2]) for r in reads), 16)
+        self.assertEqual([int(w[2]) for w in writes], [53, 1029])
+        for w in writes:
+            at, n, due, asked = int(w[1]), int(w[2]), int(w[3]), int(w[4])
+            self.assertGreaterEqual(due - asked, n * 10 * 10**9 // 100000)  # its wire time, 10 bits a byte
+            self.assertGreaterEqual(at, due)  # never before its last byte was due
 
 
 class Shutdown(unittest.TestCase):

@@ -173,6 +173,7 @@ void SimLink::SendFrame(const uint8_t* data, size_t length) {
 }
 
 void SimLink::WriteAll(const Bytes& data) {
+  if (onWire) onWire(true, data.size());
   if (udp_) {
     send(fd_, data.data(), data.size(), 0);
     return;
@@ -228,6 +229,7 @@ void SimLink::ReadAvailable() {
   for (;;) {
     const ssize_t n = udp_ ? recv(fd_, buf, sizeof buf, 0) : read(fd_, buf, kSerialReadChunk);
     if (n <= 0) return;
+    if (onWire) onWire(false, size_t(n));
     bytesReceived += size_t(n);
     core.receive.OnReceived(buf, size_t(n));
   }
@@ -249,7 +251,9 @@ bool SimLink::Run(const std::function<bool()>& done, int limitMs) {
     pollfd p{fd_, POLLIN, 0};
     const int r = fd_ >= 0 ? ppoll(&p, 1, &ts, nullptr) : (nanosleep(&ts, nullptr), 0);
     now = Clock_::now();
+    const size_t queued = tx_.size();
     FlushDue(now);
+    if (r <= 0 && tx_.size() == queued) ++idleWakes;
     if (r > 0 && (p.revents & POLLIN)) {
       ReadAvailable();
       lastActivity = now;
