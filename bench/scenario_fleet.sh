@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# korvato-cli's fleet form against one korvato-sim serving eight instruments,
+# korvato-cli's fleet form against one korvato-sim serving 32 instruments,
 # each on its own 10 Mbit/s Ethernet link (--ethernet-rate): 1 MB uploaded to
-# eight at once against the same to one, and the CLI's CPU time for each link.
+# eight and to 32 at once against the same to one, and the CLI's CPU time for
+# each link of the eight.
 set -euo pipefail
 source "$(dirname "$0")/sim_env.sh"
 cli="$BUILD/cli/korvato-cli"
 [ -x "$sim" ] && [ -x "$cli" ] || { echo "scenario_fleet: not built" >&2; exit 0; }
-start_sim --instruments 8 --ethernet-rate 10000000
+start_sim --instruments 32 --ethernet-rate 10000000
 
 /usr/bin/python3 - "$cli" "$port" "$tmp" <<'PY'
 import os, resource, shutil, statistics, subprocess, sys, time
 cli, port, tmp = sys.argv[1], sys.argv[2], sys.argv[3]
 tree = os.path.join(tmp, "tree", "Programmer", "User")
 os.makedirs(tree)
-fs = [os.path.join(tmp, "fs", "instrument%d" % i) for i in range(1, 9)]
-targets = ["127.0.0.%d:%s" % (i, port) for i in range(1, 9)]
+fs = [os.path.join(tmp, "fs", "instrument%d" % i) for i in range(1, 33)]
+targets = ["127.0.0.%d:%s" % (i, port) for i in range(1, 33)]
 
 def upload(to):
     # Fresh content each time, so no instrument holds the file already.
@@ -36,12 +37,15 @@ def upload(to):
 
 upload(targets[:1])  # warm
 one = statistics.median(upload(targets[:1])[0] for _ in range(3))
-runs = [upload(targets) for _ in range(3)]
+runs = [upload(targets[:8]) for _ in range(3)]
 eight = statistics.median(w for w, _ in runs)
-cpu = statistics.median(c / w for w, c in runs) / len(targets) * 100
+cpu = statistics.median(c / w for w, c in runs) / 8 * 100
+all32 = statistics.median(upload(targets)[0] for _ in range(3))
 print("figure fleet.upload_1mb_one_s = %.3f s" % one)
 print("figure fleet.upload_1mb_eight_s = %.3f s" % eight)
 print("figure fleet.upload_8_vs_1_ratio = %.3f" % (eight / one))
 print("figure fleet.cpu_per_link_percent = %.2f %%" % cpu)
+print("figure fleet.upload_1mb_32_s = %.3f s" % all32)
+print("figure fleet.upload_32_vs_1_ratio = %.3f" % (all32 / one))
 PY
 stop_sim

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 #include <QVariant>
+#include <algorithm>
 #include <exception>
 
 #include "link/crc.h"
@@ -14,8 +15,8 @@
 namespace korvato {
 namespace {
 
-// While a wait is pending the worker is stepped this often, so a time-out is
-// seen within a few milliseconds of its due time.
+// A wait whose time-out the worker did not name (one that keeps its own
+// time) is stepped this often, so its end is seen within a few milliseconds.
 constexpr int kWaitStepMs = 2;
 // A closed serial port in batch-upgrade mode is retried this often.
 constexpr int kReopenMs = 100;
@@ -42,7 +43,6 @@ void LinkEngine::Start() {
   udp_ = new QUdpSocket(this);
   stepTimer_ = new QTimer(this);
   reopenTimer_ = new QTimer(this);
-  stepTimer_->setInterval(kWaitStepMs);
   stepTimer_->setTimerType(Qt::PreciseTimer);
   reopenTimer_->setInterval(kReopenMs);
   connect(stepTimer_, &QTimer::timeout, this, [this] {
@@ -87,12 +87,22 @@ bool LinkEngine::Waiting() const {
   return true;
 }
 
-void LinkEngine::ArmTimers() {
+// A wait costs no wake-up until its time-out is due: bytes and posts step
+// the worker themselves. Only a wait that names no time-out is polled.
+void LinkEngine::ArmTimers(bool moreToDo) {
   const bool blocked = UsbSelected() && !serial_->isOpen();
-  if (!blocked && Waiting()) {
-    if (!stepTimer_->isActive()) stepTimer_->start();
-  } else {
+  if (blocked || !Waiting()) {
     stepTimer_->stop();
+  } else if (moreToDo) {
+    stepTimer_->setSingleShot(true);
+    stepTimer_->start(0);
+  } else if (wakeAtMs_) {
+    const uint32_t left = uint32_t(std::max<int64_t>(0, int64_t(*wakeAtMs_ - NowMs64())));
+    stepTimer_->setSingleShot(true);
+    stepTimer_->start(int(std::min<uint32_t>(left, INT32_MAX)));
+  } else if (!stepTimer_->isActive() || stepTimer_->isSingleShot()) {
+    stepTimer_->setSingleShot(false);
+    stepTimer_->start(kWaitStepMs);
   }
   if (blocked && settings.autoUpgrade.load()) {
     if (!reopenTimer_->isActive()) reopenTimer_->start();
@@ -111,25 +121,33 @@ void LinkEngine::Pump() {
     return;
   }
   pumping_ = true;
+  bool moreToDo = true;
   for (int i = 0; i < kMaxStepsPerPump; ++i) {
     const uint32_t before = core_->worker.state();
     try {
       core_->worker.WorkerStateStep();
     } catch (const std::exception& e) {
       Fault(LinkFault::StepFailed, e.what());
+      moreToDo = false;
       break;
     } catch (...) {
       Fault(LinkFault::StepFailed, "unknown exception");
+      moreToDo = false;
       break;
     }
     // Stop once the machine waits: same state and nothing new to do, unless
     // the reply of the request just sent is here within the spin's bound.
-    if (core_->worker.state() == before && !SpinForReply()) break;
+    if (core_->worker.state() == before && !SpinForReply()) {
+      moreToDo = false;
+      break;
+    }
   }
   pumping_ = false;
+  const auto wake = core_->worker.WakeInMs();
+  wakeAtMs_ = wake ? std::optional<int64_t>(NowMs64() + *wake) : std::nullopt;
   sink_->NoteActivity(core_->worker.activity());
   sink_->Flush();
-  ArmTimers();
+  ArmTimers(moreToDo);
 }
 
 // A fault caught on the link thread: the user sees the link's own line, the
@@ -197,7 +215,10 @@ void LinkEngine::SendFrame(const uint8_t* data, size_t length) {
   sentAtNs_ = clock_.nsecsElapsed();
   if (UsbSelected()) {
     if (serial_ && serial_->isOpen()) {
+      // Out now, from the wake-up that took the reply, not at the event
+      // loop's next turn (what the port cannot take now still follows then).
       serial_->write(reinterpret_cast<const char*>(data), qint64(length));
+      serial_->flush();
       Trace(true, true, {}, 0, data, length);
     }
     return;

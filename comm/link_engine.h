@@ -84,7 +84,7 @@ class LinkEngine : public QObject, public Transport, public Clock {
   const char* ParseDropped(uint64_t droppedBefore);
   bool Waiting() const;
   bool UsbSelected() const { return interfaceIndex.load() == 2; }
-  void ArmTimers();
+  void ArmTimers(bool moreToDo = false);
   void Fault(LinkFault fault, const char* what);
   void ReportSerialFailure(bool opening);
 
@@ -110,6 +110,9 @@ class LinkEngine : public QObject, public Transport, public Clock {
   std::atomic<quint32> broadcast_{0};
   std::atomic<quint16> scanPort_{30010};
   bool pumping_ = false;
+  // When the worker's nearest time-out is due (on clock_), if it named one.
+  std::optional<int64_t> wakeAtMs_;
+  int64_t NowMs64() const { return clock_.elapsed(); }
   qint64 sentAtNs_ = 0;
   bool awaiting_ = false;  // a UDP request is out and unanswered
   SpinPolicy spin_;

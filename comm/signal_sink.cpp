@@ -15,8 +15,24 @@ void SignalSink::Event(const LinkEvent& e) {
     capturePercent_ = percent;
   } else if (std::holds_alternative<CapturePtr>(e)) {
     capturePercent_ = -1;
+  } else if (const auto* j = std::get_if<JobProgress>(&e)) {
+    if (!ShowProgress(*j)) return;
   }
   Later([h = &host_, e] { emit h->linkEvent(e); });
+}
+
+// A bar and a running time need no event for every block: a job's progress
+// is handed over when its percent or its job changes, at its end, when it
+// goes back (the next entry), or when the running time moved on by a fifth of
+// a second. Saves the host's thread a wake-up for most blocks of a transfer.
+bool SignalSink::ShowProgress(const JobProgress& p) {
+  constexpr uint32_t kTimeStepMs = 200;
+  const auto percent = [](const JobProgress& q) { return q.total ? q.done * 100 / q.total : 0; };
+  const JobProgress* last = shownProgress_ ? &*shownProgress_ : nullptr;
+  const bool shown = !last || last->kind != p.kind || last->total != p.total || p.done >= p.total ||
+                     p.done < last->done || percent(p) != percent(*last) || p.elapsedMs - last->elapsedMs >= kTimeStepMs;
+  if (shown) shownProgress_ = p;
+  return shown;
 }
 
 void SignalSink::Completed(const Completion& c) {

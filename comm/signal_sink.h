@@ -4,6 +4,7 @@
 // Runs on the link thread; everything gathered in one pump reaches the
 // host's thread in one queued call.
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "link/instrument_state.h"
@@ -32,9 +33,11 @@ class SignalSink : public LinkSink {
   void Later(F&& emitter) {
     pending_.emplace_back(std::forward<F>(emitter));
   }
+  bool ShowProgress(const JobProgress& p);
   std::vector<std::function<void()>> pending_;
   TFormTcp& host_;
   int capturePercent_ = -1;
+  std::optional<JobProgress> shownProgress_;  // the last progress handed over
   LinkActivity activity_ = LinkActivity::Idle;
 };
 

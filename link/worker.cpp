@@ -180,7 +180,7 @@ void Worker::PageReply(uint16_t firstPage, uint32_t timeoutMs, uint32_t nextStat
   // The long wait is for the instrument finishing its capture; once a page
   // has come, a page that does not come soon was lost.
   const uint32_t limit = pageAnswered_ || pageRetries_ ? std::min(timeoutMs, kShortPageMs) : timeoutMs;
-  if (SinceStamp() <= limit) return;
+  if (!TimedOut(limit)) return;
   replyLoss.Note(true);
   if (pageRetries_ < kPageRetries) {
     ++pageRetries_;
@@ -230,7 +230,7 @@ void Worker::WaitPosted(uint32_t defaultTimeoutMs) {
     outcome = Outcome::Answered;
   else if (record_.exception)
     outcome = Outcome::Exception;
-  else if (SinceStamp() > timeout)
+  else if (TimedOut(timeout))
     outcome = Outcome::TimedOut;
   else
     return;
@@ -277,14 +277,23 @@ void Worker::EndHold(Outcome outcome) {
   Complete(std::exchange(holdId_, 0), outcome);
 }
 
+bool Worker::Due(uint32_t stamp, uint32_t ms) {
+  const uint32_t since = Elapsed(clock_.NowMs(), stamp);
+  if (since > ms) return true;
+  const uint32_t in = uint32_t(std::min<uint64_t>(uint64_t(ms) + 1 - since, UINT32_MAX));
+  if (!wakeInMs_ || in < *wakeInMs_) wakeInMs_ = in;
+  return false;
+}
+
 void Worker::WorkerStateStep() {
+  wakeInMs_.reset();
   ReportDropped();
   if (holdForImmediate_) {
     if (Reply())
       EndHold(Outcome::Answered);
     else if (record_.exception)
       EndHold(Outcome::Exception);
-    else if (Elapsed(clock_.NowMs(), holdStamp_) > holdTimeoutMs_)
+    else if (Due(holdStamp_, holdTimeoutMs_))
       EndHold(Outcome::TimedOut);
     else
       return;
@@ -354,7 +363,7 @@ void Worker::StepMachine() {
         pageAnswered_ = false;
         SetState(kCh1PageSend);
       }
-      if (SinceStamp() >= 1001) {
+      if (Waited(1001)) {
         replyLoss.Note(true);
         ++failureCount;
         SetState(kIdle);
@@ -390,7 +399,7 @@ void Worker::StepMachine() {
       break;
     case kMeasurementWait:
       if (Reply()) SetState(kRawAdcRead);
-      if (SinceStamp() > 100) SetState(kIdle);
+      if (TimedOut(100)) SetState(kIdle);
       break;
     case kRawAdcRead:
       if (BreakIn()) break;
@@ -400,7 +409,7 @@ void Worker::StepMachine() {
       break;
     case kRawAdcWait:
       if (Reply()) SetState(kIdle);
-      if (SinceStamp() > 100) SetState(kIdle);
+      if (TimedOut(100)) SetState(kIdle);
       break;
     case kCmdRead:
     case kCmdWrite:
@@ -423,7 +432,7 @@ void Worker::StepMachine() {
       Stamp();
       break;
     case kCmdSearchWait:
-      if (SinceStamp() > 100) {
+      if (TimedOut(100)) {
         SetState(kIdle);
         // Records that come after the window are no search results.
         record_.expect = {};

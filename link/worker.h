@@ -151,7 +151,18 @@ class Worker {
   // For the jobs and the decoder side.
   bool Reply() const { return record_.replyFlag == 1; }
   void Stamp() { stamp_ = clock_.NowMs(); }
+  // For showing; a wait asks TimedOut, so the host knows when to wake it.
   uint32_t SinceStamp() const { return Elapsed(clock_.NowMs(), stamp_); }
+  // True once more than `ms` have passed since Stamp(). Until then the step
+  // notes when it would be, so the host wakes the worker for the time-out
+  // instead of polling it.
+  bool TimedOut(uint32_t ms) { return Due(stamp_, ms); }
+  // The same for "at least `ms` have passed".
+  bool Waited(uint32_t ms) { return ms == 0 || TimedOut(ms - 1); }
+  // Milliseconds until a time-out the last step looked at passes; none when
+  // it looked at none (then the host has only bytes and posts to wait for,
+  // or a wait that keeps its own time and is polled).
+  std::optional<uint32_t> WakeInMs() const { return wakeInMs_; }
   uint32_t Now() const { return clock_.NowMs(); }
   RequestSender& sender() { return sender_; }
   OutstandingRequest& record() { return record_; }
@@ -180,6 +191,7 @@ class Worker {
 
  private:
   void StepMachine();
+  bool Due(uint32_t stamp, uint32_t ms);
   bool AwaitingReply() const { return lastSendState_ != kIdle && state() == lastSendState_; }
   void StepIdle();
   void SendPosted();
@@ -212,6 +224,7 @@ class Worker {
   WorkerSettings& settings_;
   std::atomic<uint32_t> state_{kIdle};
   uint32_t stamp_ = 0;
+  std::optional<uint32_t> wakeInMs_;
   uint16_t page_ = 0;
   int pageRetries_ = 0;
   bool pageAnswered_ = false;  // a page of this cycle came: the capture is ready

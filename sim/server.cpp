@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -123,6 +124,9 @@ bool Server::Open(std::string& error) {
 void Server::Attach(int index, Instrument& instrument) { units_[size_t(index)].instrument = &instrument; }
 
 void Server::Run(int signalFd) {
+  // A paced reply leaves at its due time, not up to the default timer slack
+  // (50 us) later: the wire's pace, not the simulator's.
+  if (options_.baud || options_.ethernetRate) ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   std::vector<pollfd> fds;
   for (;;) {
     fds.clear();

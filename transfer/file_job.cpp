@@ -224,7 +224,7 @@ void FileJob::Step(Worker& w) {
           return;
         }
         Progress(w);
-      } else if (w.SinceStamp() >= Policy().WaitMs(retries_)) {
+      } else if (w.Waited(Policy().WaitMs(retries_))) {
         Timeout(w);
       }
       break;

@@ -41,7 +41,7 @@ void LuaImageJob::Step(Worker& w) {
         offset_ += chunk_;
         w.SetState(offset_ < job_->image.size() ? kLuaSend : kLuaDone);
       }
-      if (w.SinceStamp() >= (job_->replyTimeoutMs ? job_->replyTimeoutMs : kLuaTimeoutMs)) End(w, JobResult::TimedOut);
+      if (w.Waited(job_->replyTimeoutMs ? job_->replyTimeoutMs : kLuaTimeoutMs)) End(w, JobResult::TimedOut);
       break;
     case kLuaDone:
       End(w, JobResult::Ok);

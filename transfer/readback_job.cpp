@@ -125,7 +125,7 @@ void ReadbackJob::Step(Worker& w) {
         offset_ += kReadChunk;
         w.sink().Event(JobProgress{JobKind::Readback, std::min(offset_, job_->total), job_->total, w.Now() - startMs_});
         w.SetState(offset_ < job_->total ? kReadSend : kReadDone);
-      } else if (w.SinceStamp() >= Policy().WaitMs(retries_)) {
+      } else if (w.Waited(Policy().WaitMs(retries_))) {
         Miss(w);
       }
       break;

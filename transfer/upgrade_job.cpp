@@ -88,7 +88,7 @@ void UpgradeJob::WriteAndWait(Worker& w, uint16_t reg, uint16_t value) {
 // `giveUp` runs. True when the reply came in time.
 bool UpgradeJob::Awaited(Worker& w, ResendPolicy policy, uint32_t resend, const std::function<void()>& giveUp,
                          const std::function<void()>& onTimeout) {
-  if (w.SinceStamp() > policy.WaitMs(retries_)) {
+  if (w.TimedOut(policy.WaitMs(retries_))) {
     if (onTimeout) onTimeout();
     if (++retries_ > policy.MaxResends())
       giveUp();
@@ -142,7 +142,7 @@ void UpgradeJob::Step(Worker& w) {
       break;
     }
     case kUpgInfoWait:
-      if (w.SinceStamp() > kInfoTimeoutMs) {
+      if (w.TimedOut(kInfoTimeoutMs)) {
         Stage(w, JobStep::UpgradeNoAnswer);
         w.SetState(kUpgFailed);
       } else if (w.Reply()) {

@@ -53,6 +53,7 @@ TEST_F(WorkerFixture, OneKTwoChannelCycleSendsExactlyTheseFrames) {
   // The next cycle waits until the GUI has taken the capture.
   Step(5);
   EXPECT_EQ(State(), kCaptureWait);
+  EXPECT_FALSE(core.worker.WakeInMs());  // no time-out: the GUI's call steps it
   EXPECT_EQ(transport.sent.size(), expected.size());
   core.worker.captureComplete = 0;
   EXPECT_TRUE(StepUntilSent());
@@ -90,9 +91,12 @@ TEST_F(WorkerFixture, TimeOuts) {
     uint32_t lastWaiting;  // elapsed ms at which it still waits
     uint32_t waitingState;
   };
-  // Silent single write (posted), silent capture request; silent pages are
-  // asked again (below).
-  const Case cases[] = {{"single write", -1, 1000, kCmdWriteWait}, {"capture request", 0, 1000, kCaptureRequestWait}};
+  // Silent single write (posted), silent capture request, silent live
+  // reading after the pages of a 1K capture; silent pages are asked again
+  // (below).
+  const Case cases[] = {{"single write", -1, 1000, kCmdWriteWait},
+                        {"capture request", 0, 1000, kCaptureRequestWait},
+                        {"measurement read", 9, 100, kMeasurementWait}};
   for (const auto& c : cases) {
     FakeCore link;
     auto& [clk, tr, sk, mb, st, lc] = link;
@@ -113,9 +117,13 @@ TEST_F(WorkerFixture, TimeOuts) {
       }
     }
     ASSERT_EQ(lc.worker.state(), c.waitingState) << c.name;
+    // The wait names when its time-out passes, so the host needs no poll.
+    step();
+    EXPECT_EQ(lc.worker.WakeInMs(), std::optional<uint32_t>(c.lastWaiting + 1)) << c.name;
     clk.now += c.lastWaiting;
     step();
     EXPECT_EQ(lc.worker.state(), c.waitingState) << c.name;
+    EXPECT_EQ(lc.worker.WakeInMs(), std::optional<uint32_t>(1)) << c.name;
     clk.now += 1;
     step();
     EXPECT_EQ(lc.worker.state(), kIdle) << c.name;

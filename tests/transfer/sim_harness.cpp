@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -236,6 +237,8 @@ void SimLink::ReadAvailable() {
 }
 
 bool SimLink::Run(const std::function<bool()>& done, int limitMs) {
+  // Paced requests leave when their last byte would, not a timer slack later.
+  if (baud) prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   const auto start = Clock_::now();
   auto lastActivity = start;
   for (;;) {
