@@ -40,11 +40,13 @@ one = statistics.median(upload(targets[:1])[0] for _ in range(3))
 runs = [upload(targets[:8]) for _ in range(3)]
 eight = statistics.median(w for w, _ in runs)
 cpu = statistics.median(c / w for w, c in runs) / 8 * 100
+cpu_ms = statistics.median(c for _, c in runs) / 8 * 1000  # a link's CPU for its 1 MB, whatever the wall time
 all32 = statistics.median(upload(targets)[0] for _ in range(3))
 print("figure fleet.upload_1mb_one_s = %.3f s" % one)
 print("figure fleet.upload_1mb_eight_s = %.3f s" % eight)
 print("figure fleet.upload_8_vs_1_ratio = %.3f" % (eight / one))
 print("figure fleet.cpu_per_link_percent = %.2f %%" % cpu)
+print("figure fleet.cpu_ms_per_link_mb = %.1f ms" % cpu_ms)
 print("figure fleet.upload_1mb_32_s = %.3f s" % all32)
 print("figure fleet.upload_32_vs_1_ratio = %.3f" % (all32 / one))
 PY

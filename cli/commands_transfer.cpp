@@ -31,7 +31,7 @@ constexpr qint64 kMaxUpgradeImage = 2097152;
 Completion runJob(Session& s, const Session::Submit& submit) {
   auto done = std::make_shared<std::optional<Completion>>();
   submit([done](const Completion& c) { *done = c; });
-  s.waitFor([&] { return done->has_value() || interrupted() || s.linkLost(); }, INT32_MAX);
+  s.waitFor([&] { return done->has_value() || interrupted() || s.linkLost(); }, INT32_MAX, Session::kEventPollMs);
   s.throwIfLinkLost();
   if (!done->has_value()) {
     s.tcp().StopTransfer();

@@ -67,12 +67,12 @@ void Session::OnWire(const TFormTcp::WireEvent& e) {
   }
 }
 
-bool Session::waitFor(const std::function<bool()>& done, int ms) {
+bool Session::waitFor(const std::function<bool()>& done, int ms, int pollMs) {
   QElapsedTimer t;
   t.start();
   // The tick wakes the loop to look at `done`; between ticks it sleeps.
   QTimer tick;
-  tick.start(2);
+  tick.start(std::max(1, std::min(pollMs, ms)));
   while (!done()) {
     if (t.elapsed() >= ms) return false;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -107,7 +107,7 @@ std::optional<Completion> Session::await(const Submit& submit) {
   // not in a stack frame that is gone.
   auto done = std::make_shared<std::optional<Completion>>();
   submit([done](const Completion& c) { *done = c; });
-  waitFor([&] { return done->has_value() || interrupted() || linkLost(); }, INT32_MAX);
+  waitFor([&] { return done->has_value() || interrupted() || linkLost(); }, INT32_MAX, kEventPollMs);
   return *done;
 }
 
@@ -120,7 +120,7 @@ std::vector<Completion> Session::awaitInOrder(std::vector<Request> requests) {
   const size_t n = requests.size();
   for (Request& r : requests)
     tcp_->Submit(std::move(r), Lane::InOrder, [done](const Completion& c) { done->push_back(c); });
-  waitFor([&] { return done->size() == n || interrupted() || linkLost(); }, INT32_MAX);
+  waitFor([&] { return done->size() == n || interrupted() || linkLost(); }, INT32_MAX, kEventPollMs);
   return *done;
 }
 

@@ -27,7 +27,12 @@ class Session {
   const Connection& connection() const { return connection_; }
 
   // Runs the event loop until `done` or `ms` have passed; true when done.
-  bool waitFor(const std::function<bool()>& done, int ms);
+  // `done` is asked after every event and at least every `pollMs`: a wait
+  // whose condition comes with an event (a completion, a signal of the link)
+  // needs the poll only for a Ctrl-C and can make it long.
+  bool waitFor(const std::function<bool()>& done, int ms, int pollMs = kShortPollMs);
+  static constexpr int kShortPollMs = 2;
+  static constexpr int kEventPollMs = 50;
   // Every signal the link thread emitted before this call has been handled.
   void drain();
   // Submits a request (`submit` passes the Done it is given to the link)

@@ -1,8 +1,8 @@
 #pragma once
 // Lives on the link thread: the serial port and the UDP socket, the protocol
 // core and the worker. Steps the worker when bytes arrive, when something is
-// posted, and on a short timer only while a wait is pending, so an idle link
-// costs nothing.
+// posted, and when the time-out of a pending wait is due, so an idle or a
+// waiting link costs nothing.
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
