@@ -20,7 +20,7 @@ constexpr uint32_t kBaud = 2000000;
 
 struct Bench {
   TempDir dir;
-  SimProcess sim;
+  ForkedSim sim;
   SimLink link;
   bench::HostStamps stamps;
 
