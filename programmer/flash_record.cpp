@@ -62,9 +62,13 @@ std::optional<FlashRecord> ReadFlashRecord(const std::string& path) {
   in.read(bytes.data(), std::streamsize(bytes.size()));
   bytes.resize(std::size_t(in.gcount()));
   if (bytes.size() > kImageLimit) return std::nullopt;
-  const Bytes f(bytes);
+  return ParseFlashRecord(bytes);
+}
+
+std::optional<FlashRecord> ParseFlashRecord(std::string_view elf) {
+  const Bytes f(elf);
   // ELF, 32-bit, little-endian.
-  if (!f.Has(0, 52) || std::memcmp(bytes.data(), "\x7F" "ELF\x01\x01", 6) != 0) return std::nullopt;
+  if (!f.Has(0, 52) || std::memcmp(elf.data(), "\x7F" "ELF\x01\x01", 6) != 0) return std::nullopt;
 
   FlashRecord r;
   if (const auto s = FindSection(f, "DevDscr"); s && s->size >= 140) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvato {
 
@@ -19,5 +20,7 @@ struct FlashRecord {
 // ELF32 little-endian file, no such section, a record cut short). Reads
 // at most a few MB: an image is a few KB.
 std::optional<FlashRecord> ReadFlashRecord(const std::string& path);
+// The same over the file's bytes.
+std::optional<FlashRecord> ParseFlashRecord(std::string_view elf);
 
 }  // namespace korvato

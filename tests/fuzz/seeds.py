@@ -159,7 +159,43 @@ def programmer_seeds():
     write(t, 'gbk', '[Programmer]\r\nOutputFolder=输出\r\nOutputFileName=烧录\r\n'.encode('gbk'))
 
 
+def algo_image(section, address, size, name=b'Test 64KB'):
+    """An ELF32 little-endian file with the section name table and one record
+    section: FlashDevice (DevDscr) or StorageInfo (DevInfo)."""
+    storage = section == b'DevInfo'
+    record = bytearray(200 if storage else 0x10A0)
+    at = 104 if storage else 132
+    first = 0 if storage else 2
+    record[first:first + len(name)] = name
+    struct.pack_into('<II', record, at, address, size)
+    names = b'\0.shstrtab\0' + section + b'\0'
+    body = bytearray(52)
+    body[:6] = b'\x7fELF\x01\x01'
+    names_at = len(body)
+    body += names
+    record_at = len(body)
+    body += record
+    table = len(body)
+    body += bytes(3 * 40)
+    struct.pack_into('<I', body, 32, table)
+    struct.pack_into('<HHH', body, 46, 40, 3, 1)
+    for i, (name_at, offset, length) in ((1, (1, names_at, len(names))), (2, (11, record_at, len(record)))):
+        struct.pack_into('<I', body, table + i * 40, name_at)
+        struct.pack_into('<II', body, table + i * 40 + 16, offset, length)
+    return bytes(body)
+
+
+def flash_record_seeds():
+    t = 'fuzz_flash_record'
+    clear(t)
+    write(t, 'flash-device', algo_image(b'DevDscr', 0x08000000, 0x10000))
+    write(t, 'storage-info', algo_image(b'DevInfo', 0x90000000, 0x4000000))
+    write(t, 'cut-short', algo_image(b'DevDscr', 0x08000000, 0x10000)[:300])
+    write(t, 'other-section', algo_image(b'.text', 0, 0))
+
+
 receive_seeds()
 sim_seeds()
 lua_seeds()
 programmer_seeds()
+flash_record_seeds()
