@@ -96,10 +96,18 @@ void LinkEngine::ArmTimers(bool moreToDo) {
   } else if (moreToDo) {
     stepTimer_->setSingleShot(true);
     stepTimer_->start(0);
+    armedForMs_ = NowMs64();
   } else if (wakeAtMs_) {
-    const uint32_t left = uint32_t(std::max<int64_t>(0, int64_t(*wakeAtMs_ - NowMs64())));
-    stepTimer_->setSingleShot(true);
-    stepTimer_->start(int(std::min<uint32_t>(left, INT32_MAX)));
+    // A timer already set to fire no later stays: firing early costs one
+    // step that finds nothing due, restarting it for every exchange costs
+    // more.
+    const bool armed = stepTimer_->isActive() && stepTimer_->isSingleShot() && armedForMs_ <= *wakeAtMs_;
+    if (!armed) {
+      const uint32_t left = uint32_t(std::max<int64_t>(0, int64_t(*wakeAtMs_ - NowMs64())));
+      stepTimer_->setSingleShot(true);
+      stepTimer_->start(int(std::min<uint32_t>(left, INT32_MAX)));
+      armedForMs_ = *wakeAtMs_;
+    }
   } else if (!stepTimer_->isActive() || stepTimer_->isSingleShot()) {
     stepTimer_->setSingleShot(false);
     stepTimer_->start(kWaitStepMs);

@@ -112,6 +112,7 @@ class LinkEngine : public QObject, public Transport, public Clock {
   bool pumping_ = false;
   // When the worker's nearest time-out is due (on clock_), if it named one.
   std::optional<int64_t> wakeAtMs_;
+  int64_t armedForMs_ = 0;  // when the single-shot step timer fires
   int64_t NowMs64() const { return clock_.elapsed(); }
   qint64 sentAtNs_ = 0;
   bool awaiting_ = false;  // a UDP request is out and unanswered
