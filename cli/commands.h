@@ -53,5 +53,8 @@ void addJobCommand(CLI::App& app, CommandSet& set);        // job
 // True once SIGINT or SIGTERM arrived: long commands stop cleanly.
 bool interrupted();
 void watchInterrupts();
+// A host that catches the signals itself (the Python module) says here, for
+// the calling thread, when its user asked to stop.
+void SetInterruptCheck(std::function<bool()> check);
 
 }  // namespace korvato::cli

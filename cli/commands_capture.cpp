@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "capture_cycle.h"
 #include "capture_decode.h"
 #include "capture_analysis.h"
 #include "capture_setup.h"
@@ -24,11 +25,6 @@ struct CaptureArgs {
   std::vector<std::string> decode;
   AnalysisArgs analysis;
 };
-
-// Tries of the set-up write that came back damaged, and capture requests left
-// unanswered in a row once the instrument has answered, before a lossy link
-// is taken for a dead one.
-constexpr int kTries = 3;
 
 void runCapture(const Connection& c, const CaptureSetup& s, const std::optional<CaptureFile>& file,
                 const std::string& rate, const std::vector<decode::DecodeSpec>& decoders, const AnalysisArgs& analysis,
@@ -62,52 +58,9 @@ void runCapture(const Connection& c, const CaptureSetup& s, const std::optional<
                 const std::string& rate, const std::vector<decode::DecodeSpec>& decoders, const AnalysisArgs& analysis,
                 Report& out) {
   Session session(c, out);
-  auto& tcp = session.tcp();
-
   QElapsedTimer t;
   t.start();
-  // The start must be acknowledged before the cycle begins: a late echo
-  // could pass for the reply to the capture request and shift every page.
-  // Writing the set-up again is harmless, so a damaged answer is asked
-  // again; a silent instrument still ends the command after one wait.
-  std::optional<Completion> started;
-  for (int attempt = 0; attempt < kTries; ++attempt) {
-    started = session.submitAndWait(Request::WriteBlock(kAcquisitionBlock, s.acquisitionBlock()), Lane::InOrder);
-    if (!started || started->outcome != Outcome::TimedOut || !session.bytesArrived()) break;
-  }
-  session.throwIfLinkLost();
-  if (!started) throw Failure("interrupted");
-  if (started->outcome != Outcome::Answered) throw Failure("the capture start: " + session.failure(*started));
-
-  CapturePtr samples;
-  QObject ctx;
-  Subscribe<CapturePtr>(&tcp, &ctx, [&samples](const CapturePtr& s) {
-    if (!samples) samples = s;
-  });
-  Subscribe<CaptureProgress>(&tcp, &ctx, [&out](const CaptureProgress& p) { out.progress("capture", p.Percent()); });
-  const int failuresBefore = tcp.failureCount();
-  tcp.SetDepthIndex(s.depthIndex);
-  tcp.SetAutoReadWave(true);
-  // A lost page is asked again by the worker; a capture request without a
-  // reply ends the cycle and the worker starts another, so only a run of
-  // unanswered capture requests ends the command.
-  const int pages = int(s.depth() / 256) * 2;
-  const int limitMs = 10000 + pages * c.timeoutMs;
-  const bool done = session.waitFor(
-      [&] {
-        return samples || tcp.failureCount() >= failuresBefore + kTries || interrupted() || session.linkLost();
-      },
-      limitMs);
-  tcp.SetAutoReadWave(false);
-  tcp.CaptureTaken();
-  // The cycle ends with the readings; the link then parks before the next.
-  session.waitFor([&] { return tcp.activity() == LinkActivity::Idle; }, 2000);
-  if (!samples) {
-    session.throwIfLinkLost();
-    if (interrupted()) throw Failure("interrupted");
-    if (!done) throw Failure("the capture did not complete within " + std::to_string(limitMs) + " ms");
-    throw Failure("capture request: " + session.noReply(1001));
-  }
+  const CapturePtr samples = RunCaptureCycle(session, s, out);
   out.progress("capture", 100);
   // The analysis reads the very samples the file holds.
   const Waveform kept = captureWaveform(s, *samples);

@@ -157,7 +157,9 @@ void runLua(const Connection& c, const LuaRun& run, Report& out) {
   // marker lost on the way, or code too long for the guard).
   s.waitFor([&] { return prints->end() || prints->quietMs() >= run.idleMs || interrupted(); }, INT32_MAX);
   prints->finish();
-  if (prints->end() && prints->end()->error) throw Failure("the Lua run ended with an error: " + prints->lastLine());
+  if (prints->end() && prints->end()->error)
+    throw Failure("the Lua run ended with an error: " + prints->lastLine(),
+                  {{"ended", true}, {"lua_error", true}, {"lines", prints->lines()}});
   if (!prints->end()) {
     // Without its end the run is no success: it may have failed, or run on,
     // and what it printed may not all be here.

@@ -15,8 +15,6 @@
 namespace korvato::cli {
 namespace {
 
-constexpr uint16_t kMaxReadRegisters = 512;  // one waveform page, the largest read the instrument serves
-
 uint16_t registerArg(const std::string& text) {
   const auto r = parseRegister(text);
   if (!r) throw UsageError("unknown register '" + text + "': give a name of the map (CH1_VOLT …) or a number");

@@ -27,6 +27,7 @@ struct Connection {
   std::string host;  // IPv4 dotted quad (UDP)
   uint16_t port = kDefaultScanPort;
   std::string serialPath;
+  int32_t baud = 2000000;  // of the serial port
   std::string broadcast;
   int timeoutMs = 1000;
   bool trace = false;

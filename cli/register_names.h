@@ -8,6 +8,9 @@
 
 namespace korvato::cli {
 
+// One waveform page, the largest read the instrument serves.
+inline constexpr uint16_t kMaxReadRegisters = 512;
+
 enum class RegisterKind { Word, Float };
 
 struct RegisterInfo {

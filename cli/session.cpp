@@ -40,6 +40,7 @@ Session::Session(const Connection& c, Report& report)
     return;
   }
   tcp_->SetInterface(Interface::Usb);
+  tcp_->SetSerialFormat(SerialFormat{.baud = c.baud});
   if (!QFileInfo::exists(QString::fromStdString(c.serialPath)))
     throw Failure("serial port " + c.serialPath + " does not exist (is the instrument plugged in?)");
   int open = -1;
@@ -93,11 +94,13 @@ void Session::TraceReplyLoss() {
 void Session::drain() {
   // The marker travels link thread → main thread behind every signal the
   // link queued before it.
+  // The host is the context: it lives on the thread that waits here, which
+  // need not be the application's (a fleet target, a Python thread).
   auto arrived = std::make_shared<std::atomic<bool>>(false);
-  QObject* app = QCoreApplication::instance();
-  tcp_->RunOnLink([arrived, app](InstrumentState&) {
+  QObject* host = tcp_.get();
+  tcp_->RunOnLink([arrived, host](InstrumentState&) {
     QMetaObject::invokeMethod(
-        app, [arrived] { *arrived = true; }, Qt::QueuedConnection);
+        host, [arrived] { *arrived = true; }, Qt::QueuedConnection);
   });
   waitFor([&] { return arrived->load(); }, 5000);
 }
@@ -124,7 +127,13 @@ std::vector<Completion> Session::awaitInOrder(std::vector<Request> requests) {
   return *done;
 }
 
+std::optional<Completion>& LastFailedCompletion() {
+  thread_local std::optional<Completion> last;
+  return last;
+}
+
 std::string Session::failure(const Completion& c) const {
+  LastFailedCompletion() = c;
   switch (c.outcome) {
     case Outcome::Exception:
       return "the instrument refused it: " + exceptionText(c.exceptionCode);

@@ -75,6 +75,11 @@ class Session {
   std::unique_ptr<TFormTcp> tcp_;
 };
 
+// The completion this thread's last Session::failure() described: a host
+// that raises typed errors (the Python module) tells a time-out from a
+// refusal by it, not by the message.
+std::optional<Completion>& LastFailedCompletion();
+
 // One trace line: "[  0.012345] TX 127.0.0.1:30010 01 03 00 0C 00 02 04 08".
 std::string traceLine(double seconds, const TFormTcp::WireEvent& e);
 

@@ -79,6 +79,8 @@ class Package(unittest.TestCase):
             "share/man/man1/korvato-app.1.gz", "share/man/man1/korvato-cli.1.gz", "share/man/man1/korvato-sim.1.gz",
             "share/doc/korvato-app/copyright", "share/doc/korvato-app/changelog.gz", "share/doc/korvato-app/README.md",
             "libexec/korvato/korvato-print-relay",
+            "lib/python3/dist-packages/korvato/__init__.py", "lib/python3/dist-packages/korvato/__init__.pyi",
+            "lib/python3/dist-packages/korvato/pytest.py",
         ] + [f"share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png" for n in (16, 24, 32, 48, 64, 128, 256)]
         for rel in expected:
             self.assertTrue(os.path.isfile(os.path.join(self.usr, rel)), rel)
@@ -156,6 +158,13 @@ class Package(unittest.TestCase):
             if first.poll() is None:
                 first.kill()
                 first.wait()
+
+    def test_python_module_imports_from_the_package(self):
+        site = os.path.join(self.usr, "lib/python3/dist-packages")
+        r = run(["/usr/bin/python3", "-c", "import korvato, korvato.pytest; print(korvato.__file__)"],
+                env=dict(os.environ, PYTHONPATH=site), cwd=self.tmp.name)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(r.stdout.strip().startswith(site), r.stdout)
 
     def test_cli_reads_a_register_from_the_sim(self):
         sim = subprocess.Popen([self.bin("korvato-sim"), "--udp", "127.0.0.1:0"], stdout=subprocess.PIPE,

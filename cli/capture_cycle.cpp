@@ -1,0 +1,67 @@
+#include "capture_cycle.h"
+
+#include <QObject>
+#include <optional>
+
+#include "commands.h"
+#include "errors.h"
+#include "link/registers.h"
+
+namespace korvato::cli {
+namespace {
+
+// Tries of the set-up write that came back damaged, and capture requests left
+// unanswered in a row once the instrument has answered, before a lossy link
+// is taken for a dead one.
+constexpr int kTries = 3;
+
+}  // namespace
+
+CapturePtr RunCaptureCycle(Session& session, const CaptureSetup& s, Report& out) {
+  auto& tcp = session.tcp();
+  // The start must be acknowledged before the cycle begins: a late echo
+  // could pass for the reply to the capture request and shift every page.
+  // Writing the set-up again is harmless, so a damaged answer is asked
+  // again; a silent instrument still ends the command after one wait.
+  std::optional<Completion> started;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    started = session.submitAndWait(Request::WriteBlock(kAcquisitionBlock, s.acquisitionBlock()), Lane::InOrder);
+    if (!started || started->outcome != Outcome::TimedOut || !session.bytesArrived()) break;
+  }
+  session.throwIfLinkLost();
+  if (!started) throw Failure("interrupted");
+  if (started->outcome != Outcome::Answered) throw Failure("the capture start: " + session.failure(*started));
+
+  CapturePtr samples;
+  QObject ctx;
+  Subscribe<CapturePtr>(&tcp, &ctx, [&samples](const CapturePtr& s) {
+    if (!samples) samples = s;
+  });
+  Subscribe<CaptureProgress>(&tcp, &ctx, [&out](const CaptureProgress& p) { out.progress("capture", p.Percent()); });
+  const int failuresBefore = tcp.failureCount();
+  tcp.SetDepthIndex(s.depthIndex);
+  tcp.SetAutoReadWave(true);
+  // A lost page is asked again by the worker; a capture request without a
+  // reply ends the cycle and the worker starts another, so only a run of
+  // unanswered capture requests ends the command.
+  const int pages = int(s.depth() / 256) * 2;
+  const int limitMs = 10000 + pages * session.connection().timeoutMs;
+  const bool done = session.waitFor(
+      [&] {
+        return samples || tcp.failureCount() >= failuresBefore + kTries || interrupted() || session.linkLost();
+      },
+      limitMs);
+  tcp.SetAutoReadWave(false);
+  tcp.CaptureTaken();
+  // The cycle ends with the readings; the link then parks before the next.
+  session.waitFor([&] { return tcp.activity() == LinkActivity::Idle; }, 2000);
+  if (!samples) {
+    session.throwIfLinkLost();
+    if (interrupted()) throw Failure("interrupted");
+    if (!done) throw Failure("the capture did not complete within " + std::to_string(limitMs) + " ms");
+    throw Failure("capture request: " + session.noReply(1001));
+  }
+  return samples;
+}
+
+}  // namespace korvato::cli
