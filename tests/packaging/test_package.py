@@ -80,7 +80,8 @@ class Package(unittest.TestCase):
             "share/doc/korvato-app/copyright", "share/doc/korvato-app/changelog.gz", "share/doc/korvato-app/README.md",
             "libexec/korvato/korvato-print-relay",
             "lib/python3/dist-packages/korvato/__init__.py", "lib/python3/dist-packages/korvato/__init__.pyi",
-            "lib/python3/dist-packages/korvato/pytest.py",
+            "lib/python3/dist-packages/korvato/pytest.py", "libexec/korvato/korvato-decode",
+            "share/doc/korvato-app/python.md",
         ] + [f"share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png" for n in (16, 24, 32, 48, 64, 128, 256)]
         for rel in expected:
             self.assertTrue(os.path.isfile(os.path.join(self.usr, rel)), rel)
