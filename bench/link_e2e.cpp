@@ -93,9 +93,10 @@ int main(int argc, char** argv) {
   }
   QCoreApplication app(argc, argv);
   if (argc < 4) {
-    std::fprintf(stderr,
-                 "usage: link_e2e rtt-udp PORT N | rtt-pty PATH N | capture PATH CYCLES [HOSTLOG] | idle PORT SECONDS | "
-                 "breakdown HOSTLOG SIMLOG BAUD PREFIX\n");
+    std::fprintf(
+        stderr,
+        "usage: link_e2e rtt-udp PORT N | rtt-pty PATH N | capture PATH CYCLES [HOSTLOG] | idle PORT SECONDS | "
+        "breakdown HOSTLOG SIMLOG BAUD PREFIX\n");
     return 2;
   }
   const QString mode = argv[1], target = argv[2];

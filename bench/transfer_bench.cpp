@@ -25,8 +25,9 @@ struct Bench {
   bench::HostStamps stamps;
 
   bool Start(std::vector<std::string> extra) {
-    std::vector<std::string> args = {"--no-udp", "--pty",  dir / "tty",          "--fs",      dir / "fs",
-                                     "--baud",   std::to_string(kBaud), "--wire-log", dir / "wire.log"};
+    std::vector<std::string> args = {"--no-udp",      "--pty",  dir / "tty",           "--fs",
+                                     dir / "fs",      "--baud", std::to_string(kBaud), "--wire-log",
+                                     dir / "wire.log"};
     args.insert(args.end(), extra.begin(), extra.end());
     if (!sim.Start(SimBinary(), args) || !link.OpenPty(dir / "tty")) {
       std::fprintf(stderr, "cannot start the simulator: %s\n", sim.error.c_str());

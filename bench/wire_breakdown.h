@@ -15,11 +15,11 @@ int64_t SteadyNs();
 
 // One read or write on one side, at `ns` on the steady clock.
 struct WireStamp {
-  int64_t ns = 0;  // a write: when its first byte left
+  int64_t ns = 0;         // a write: when its first byte left
   int64_t writtenNs = 0;  // a write: when it reached the pty (0: at `ns`)
   uint64_t bytes = 0;
-  bool sent = false;  // written by this side
-  int64_t dueNs = 0;  // simulator writes: when the paced wire had the last byte out
+  bool sent = false;    // written by this side
+  int64_t dueNs = 0;    // simulator writes: when the paced wire had the last byte out
   int64_t askedNs = 0;  // simulator writes: when the request it answers was complete
 };
 

@@ -30,7 +30,8 @@ bool SignalSink::ShowProgress(const JobProgress& p) {
   const auto percent = [](const JobProgress& q) { return q.total ? q.done * 100 / q.total : 0; };
   const JobProgress* last = shownProgress_ ? &*shownProgress_ : nullptr;
   const bool shown = !last || last->kind != p.kind || last->total != p.total || p.done >= p.total ||
-                     p.done < last->done || percent(p) != percent(*last) || p.elapsedMs - last->elapsedMs >= kTimeStepMs;
+                     p.done < last->done || percent(p) != percent(*last) ||
+                     p.elapsedMs - last->elapsedMs >= kTimeStepMs;
   if (shown) shownProgress_ = p;
   return shown;
 }

@@ -247,16 +247,22 @@ bool SimLink::Run(const std::function<bool()>& done, int limitMs) {
     auto now = Clock_::now();
     if (now - start > std::chrono::milliseconds(limitMs)) return false;
     FlushDue(now);
-    // Wait for bytes, at most until the next request is due or 1 ms.
-    auto wait = std::chrono::nanoseconds(std::chrono::milliseconds(1));
-    if (!tx_.empty()) wait = std::min(wait, std::max(std::chrono::nanoseconds(0), tx_.front().due - now));
+    // Wait for bytes; while a paced request is on its way at most until it
+    // is due or 1 ms (short sleeps wake closer to their time), else until
+    // the worker's time-out passes or (for the idle skip and `done`) 100 ms.
+    std::chrono::nanoseconds wait = kIdleSkipAfter;
+    if (const auto wake = core.worker.WakeInMs())
+      wait = std::min(wait, std::chrono::nanoseconds(std::chrono::milliseconds(*wake)));
+    if (!tx_.empty())
+      wait = std::min<std::chrono::nanoseconds>(std::chrono::milliseconds(1),
+                                                std::max(std::chrono::nanoseconds(0), tx_.front().due - now));
     timespec ts{0, long(wait.count())};
     pollfd p{fd_, POLLIN, 0};
     const int r = fd_ >= 0 ? ppoll(&p, 1, &ts, nullptr) : (nanosleep(&ts, nullptr), 0);
     now = Clock_::now();
     const size_t queued = tx_.size();
     FlushDue(now);
-    if (r <= 0 && tx_.size() == queued) ++idleWakes;
+    if (r <= 0 && queued == 0) ++idleWakes;
     if (r > 0 && (p.revents & POLLIN)) {
       ReadAvailable();
       lastActivity = now;

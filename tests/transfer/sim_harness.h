@@ -79,7 +79,8 @@ class SimLink : public Transport, public SerialControl {
   uint64_t bytesSent = 0, bytesReceived = 0;
   // Each write and read on the interface as it happens (benchmarks).
   std::function<void(bool sent, size_t bytes)> onWire;
-  // Wake-ups of the run loop that found nothing to read and nothing due.
+  // Wake-ups of the run loop that found nothing to read while no paced
+  // request was on its way (those are the wire's).
   uint64_t idleWakes = 0;
   std::vector<uint8_t> sentFunctions;  // function code of each frame sent
   std::vector<Bytes> sentFrames;       // kept only while keepFrames is set
