@@ -101,6 +101,9 @@ int main(int argc, char** argv) {
   }
   const QString mode = argv[1], target = argv[2];
   const int n = std::max(1, atoi(argv[3]));
+  // The capture's trace writes here from the link thread: these outlive it.
+  std::mutex stampsMu;
+  HostStamps stamps;
   TFormTcp tcp;
   if (mode == "rtt-udp") {
     PointAtUdp(tcp, quint16(target.toUInt()));
@@ -109,8 +112,6 @@ int main(int argc, char** argv) {
     if (!OpenPty(tcp, target)) return 1;
     RoundTrips(tcp, n);
   } else if (mode == "capture") {
-    std::mutex stampsMu;
-    HostStamps stamps;
     tcp.SetWireTrace([&](const TFormTcp::WireEvent& e) {
       std::lock_guard lock(stampsMu);
       if (e.sent)
