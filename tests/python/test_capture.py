@@ -66,3 +66,9 @@ def test_capture_on_a_silent_instrument_times_out(korvato_sim):
         korvato_sim.silent(True)
         with pytest.raises(korvato.TimeoutError):
             inst.capture(samples="1K")
+
+
+@pytest.mark.korvato_sim(faults={"drop-rate": 0.05, "seed": 3})
+def test_capture_through_a_lossy_link_is_whole(instrument):
+    cap = instrument.capture(samples="8K")
+    assert cap.samples == 8192 and np.isfinite(cap.ch1).all()
