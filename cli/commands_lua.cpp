@@ -43,6 +43,9 @@ class PrintedLines {
                        [this, from = instrument.toIPv4Address()](quint32 ipv4, const QByteArray& bytes) {
                          if (ipv4 == from) take(bytes);
                        });
+      QObject::connect(hub, &PrintHub::lost, &ctx_, [this](quint64 count) {
+        out_.printed("… " + std::to_string(count) + " datagrams lost on the fleet's print port");
+      });
     } else {
       listener_ = std::make_unique<PrintListener>();
       if (!listener_->Listen(instrument, quint16(port)))

@@ -1,7 +1,5 @@
 #include "print_hub.h"
 
-#include <QNetworkDatagram>
-#include <QNetworkProxy>
 #include <QThread>
 #include <atomic>
 
@@ -10,14 +8,13 @@ namespace {
 std::atomic<PrintHub*> gHub{nullptr};
 }  // namespace
 
-PrintHub::PrintHub(bool loopbackOnly) : loopbackOnly_(loopbackOnly), socket_(this), relay_(this) {
-  socket_.setProxy(QNetworkProxy::NoProxy);
-  connect(&socket_, &QUdpSocket::readyRead, this, &PrintHub::Read);
-  connect(&relay_, &PrintRelay::datagram, this, [this](const QByteArray& data, const QHostAddress& sender) {
+PrintHub::PrintHub(bool loopbackOnly) : loopbackOnly_(loopbackOnly), listener_(this) {
+  connect(&listener_, &PrintListener::printedBy, this, [this](const QByteArray& data, const QHostAddress& sender) {
     bool v4 = false;
     const quint32 from = sender.toIPv4Address(&v4);
     if (v4) emit printed(from, data);
   });
+  connect(&listener_, &PrintListener::lost, this, [this](quint64 datagrams) { emit lost(datagrams); });
   gHub = this;
 }
 
@@ -29,22 +26,17 @@ bool PrintHub::Listen(quint16 port, QString* error) {
   bool ok = false;
   QString why;
   auto bind = [&] {
-    const bool bound = socket_.state() == QAbstractSocket::BoundState;
-    if (bound || relay_.IsRunning()) {
-      const quint16 at = bound ? socket_.localPort() : relay_.Port();
-      ok = at == port;
-      if (!ok) why = QStringLiteral("the fleet listens on port %1 already").arg(at);
+    if (listener_.IsListening()) {
+      ok = listener_.Port() == port;
+      if (!ok) why = QStringLiteral("the fleet listens on port %1 already").arg(listener_.Port());
       return;
     }
-    const QHostAddress address(loopbackOnly_ ? QHostAddress::LocalHost : QHostAddress::AnyIPv4);
-    ok = socket_.bind(address, port);
+    ok = listener_.ListenToAll(loopbackOnly_ ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4),
+                               port);
     if (ok) return;
-    why = socket_.errorString();
-    if (socket_.error() != QAbstractSocket::SocketAccessError || port >= 1024) return;
-    ok = relay_.Start(address, port);
-    if (!ok)
-      why += QStringLiteral(" (korvato-print-relay: %1); ports below 1024 need a privilege, given once with: %2")
-                 .arg(relay_.ErrorString(), PrintRelay::EnableCommand());
+    why = listener_.ErrorString();
+    if (listener_.Error() == QAbstractSocket::SocketAccessError && port < 1024)
+      why += QStringLiteral("; ports below 1024 need a privilege, given once with: %1").arg(PrintRelay::EnableCommand());
   };
   if (QThread::currentThread() == thread())
     bind();
@@ -52,15 +44,6 @@ bool PrintHub::Listen(quint16 port, QString* error) {
     QMetaObject::invokeMethod(this, bind, Qt::BlockingQueuedConnection);
   if (!ok && error) *error = why;
   return ok;
-}
-
-void PrintHub::Read() {
-  while (socket_.hasPendingDatagrams()) {
-    const QNetworkDatagram d = socket_.receiveDatagram();
-    bool v4 = false;
-    const quint32 from = d.senderAddress().toIPv4Address(&v4);
-    if (v4) emit printed(from, d.data());
-  }
 }
 
 }  // namespace korvato::cli

@@ -5,9 +5,8 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
-#include <QUdpSocket>
 
-#include "comm/print_relay.h"
+#include "comm/print_listener.h"
 
 namespace korvato::cli {
 
@@ -26,13 +25,15 @@ class PrintHub : public QObject {
 
  signals:
   void printed(quint32 ipv4, const QByteArray& cp936);
+  // The kernel dropped `datagrams` for want of room before they could be
+  // read; whose they were is not known.
+  void lost(quint64 datagrams);
 
  private:
-  void Read();
-
   bool loopbackOnly_;
-  QUdpSocket socket_;
-  PrintRelay relay_;
+  // The same socket as a single instrument's: a large receive buffer, each
+  // wake-up draining the queue, the kernel's drops counted.
+  PrintListener listener_;
 };
 
 }  // namespace korvato::cli

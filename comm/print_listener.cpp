@@ -46,9 +46,20 @@ QHostAddress PrintListener::BindAddressFor(const QHostAddress& instrument) {
 
 bool PrintListener::Listen(const QHostAddress& instrument, quint16 port) {
   Close();
-  relay_.ClearError();
   instrument_ = instrument;
-  const QHostAddress address = BindAddressFor(instrument);
+  everySender_ = false;
+  return Bind(BindAddressFor(instrument), port);
+}
+
+bool PrintListener::ListenToAll(const QHostAddress& address, quint16 port) {
+  Close();
+  instrument_ = QHostAddress();
+  everySender_ = true;
+  return Bind(address, port);
+}
+
+bool PrintListener::Bind(const QHostAddress& address, quint16 port) {
+  relay_.ClearError();
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   sockaddr_in local{};
   local.sin_family = AF_INET;
@@ -89,6 +100,7 @@ bool PrintListener::Listen(const QHostAddress& instrument, quint16 port) {
 
 bool PrintListener::SetInstrument(const QHostAddress& instrument) {
   const QHostAddress bound = relay_.IsRunning() ? relay_.address() : bound_;
+  everySender_ = false;
   if (!IsListening() || BindAddressFor(instrument) == bound) {
     instrument_ = instrument;
     return true;
@@ -166,13 +178,14 @@ void PrintListener::CountLost(quint64 datagrams) {
 }
 
 void PrintListener::Receive(const QByteArray& datagram, const QHostAddress& sender) {
-  if (!sender.isEqual(instrument_, QHostAddress::TolerantConversion)) {
+  if (!everySender_ && !sender.isEqual(instrument_, QHostAddress::TolerantConversion)) {
     lastStranger_ = sender;
     emit strangerDropped(++dropped_, lastStranger_);
     return;
   }
   quiet_.restart();
   emit printed(datagram);
+  emit printedBy(datagram, sender);
 }
 
 }  // namespace korvato

@@ -35,6 +35,9 @@ class PrintListener : public QObject {
   // that this user may not bind is bound by the print relay instead. False
   // when the port cannot be bound: ErrorString() says why.
   bool Listen(const QHostAddress& instrument, quint16 port = kPrintPort);
+  // Listens on `address` for the prints of every sender (the port a fleet
+  // shares): each comes with its sender through printedBy.
+  bool ListenToAll(const QHostAddress& address, quint16 port);
   // Another instrument chosen while listening: the same port, bound anew
   // only when the interfaces to listen on change (false: that failed, and
   // the listener is closed).
@@ -67,12 +70,15 @@ class PrintListener : public QObject {
  signals:
   // One datagram, as the instrument sent it.
   void printed(const QByteArray& cp936);
+  // The same with its sender; every sender's when listening to all.
+  void printedBy(const QByteArray& cp936, const QHostAddress& sender);
   // A datagram from another sender was dropped.
   void strangerDropped(quint64 dropped, const QHostAddress& sender);
   // `datagrams` were lost just before the next print; `total` since Listen.
   void lost(quint64 datagrams, quint64 total);
 
  private:
+  bool Bind(const QHostAddress& address, quint16 port);
   void Drain();
   static QHostAddress BindAddressFor(const QHostAddress& instrument);
 
@@ -83,6 +89,7 @@ class PrintListener : public QObject {
   QAbstractSocket::SocketError error_ = QAbstractSocket::UnknownSocketError;
   QString errorString_;
   QHostAddress instrument_;
+  bool everySender_ = false;
   QHostAddress lastStranger_;
   quint64 dropped_ = 0;
   quint64 lost_ = 0;

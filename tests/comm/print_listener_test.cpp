@@ -41,6 +41,20 @@ TEST(PrintListener, TakesThePrintsOfTheChosenInstrumentOnly) {
   EXPECT_EQ(listener.Dropped(), 2u);
 }
 
+// The port a fleet shares: every instrument's prints, each with its sender.
+TEST(PrintListener, ListeningToAllHandsOutEveryPrintWithItsSender) {
+  PrintListener listener;
+  ASSERT_TRUE(listener.ListenToAll(QHostAddress::LocalHost, 0)) << listener.ErrorString().toStdString();
+  QSignalSpy printed(&listener, &PrintListener::printedBy);
+  SendFrom("127.0.0.2", listener.Port(), "two");
+  SendFrom("127.0.0.3", listener.Port(), "three");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printed.count() >= 2; }, 5000));
+  EXPECT_EQ(printed.at(0).at(0).toByteArray(), QByteArray("two"));
+  EXPECT_EQ(printed.at(0).at(1).value<QHostAddress>(), QHostAddress(QStringLiteral("127.0.0.2")));
+  EXPECT_EQ(printed.at(1).at(1).value<QHostAddress>(), QHostAddress(QStringLiteral("127.0.0.3")));
+  EXPECT_EQ(listener.Dropped(), 0u);
+}
+
 TEST(PrintListener, DatagramsTheKernelDroppedAreCountedBeforeTheNextPrint) {
   PrintListener listener;
   ASSERT_TRUE(listener.Listen(QHostAddress::LocalHost, 0));
