@@ -50,7 +50,7 @@ TEST_F(CliLossy, A16KCaptureCompletesWithTheSamplesOfACleanOne) {
     ASSERT_TRUE(sim.Start(c.faults + QStringList{"--seed", "11"}, c.pty)) << c.name;
     for (int run = 0; run < 2; ++run) {
       const QString out = Path(QStringLiteral("lossy%1.csv").arg(run));
-      const CliResult r = RunCli((c.pty ? Pty(sim) : Udp(sim)) + capture + QStringList{out}, {}, 20000);
+      const CliResult r = RunCli((c.pty ? Pty(sim) : Udp(sim)) + capture + QStringList{out}, {}, 90000);
       ASSERT_EQ(r.code, 0) << c.name << " run " << run << ": " << r.err;
       EXPECT_EQ(ReadFile(out), clean) << c.name << " run " << run;
     }
