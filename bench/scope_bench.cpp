@@ -31,6 +31,7 @@
 #include "panels/model/frequency_content.h"
 #include "panels/model/waveform_measurements.h"
 #include "panels/scope_panel.h"
+#include "panels/trace_graph.h"
 
 using namespace korvato;
 using Steady = std::chrono::steady_clock;
@@ -165,7 +166,7 @@ int CaptureToScreen(ScopePanel& scope, quint16 simPort, int n) {
   QEventLoop loop;
   QObject::connect(chart, &QCustomPlot::afterReplot, &loop, [&] {
     const Steady::time_point last = relay.lastPage();
-    if (chart->graph(0)->data()->size() != 16384 || last.time_since_epoch().count() == 0 || last == measured) return;
+    if (dynamic_cast<TraceGraph*>(chart->graph(0))->samples().size() != 16384 || last.time_since_epoch().count() == 0 || last == measured) return;
     measured = last;                               // one figure a capture, whatever else replots
     if (++drawn > 2) ms.push_back(MsSince(last));  // the first cycles may hold older settings
     if (int(ms.size()) >= n) loop.quit();

@@ -68,21 +68,19 @@ ScopeChart::ScopeChart(QWidget* parent) : QCustomPlot(parent) {
   PaintAxis(yAxis2, c2);
   yAxis->setLabel(QStringLiteral("(V)"));
   xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TimeTicker(xAxis)));
-  wave_[0] = addGraph(xAxis, yAxis);
-  wave_[0]->setName(QStringLiteral("WaveCH1"));
-  wave_[0]->setPen(QPen(c1));
-  wave_[1] = addGraph(xAxis, yAxis2);
-  wave_[1]->setName(QStringLiteral("WaveCH2"));
-  wave_[1]->setPen(QPen(c2));
+  wave_[0] = Trace(QStringLiteral("WaveCH1"), c1, yAxis);
+  wave_[1] = Trace(QStringLiteral("WaveCH2"), c2, yAxis2);
   // The references on the grid's layer, so the live traces are drawn over
   // them.
   for (int ch = 0; ch < 2; ++ch) {
     const QColor c = ch == 0 ? c1 : c2;
-    reference_[ch] = Line(ch == 0 ? QStringLiteral("ReferenceCH1") : QStringLiteral("ReferenceCH2"),
-                          QColor(c.red(), c.green(), c.blue(), 110), Qt::SolidLine, axisOf(ch));
+    reference_[ch] = Trace(ch == 0 ? QStringLiteral("ReferenceCH1") : QStringLiteral("ReferenceCH2"),
+                           QColor(c.red(), c.green(), c.blue(), 110), axisOf(ch));
     reference_[ch]->setLayer(QStringLiteral("grid"));
+    reference_[ch]->setVisible(false);
   }
-  math_ = Line(QStringLiteral("WaveMath"), QColor(240, 240, 240), Qt::SolidLine, yAxis);
+  math_ = Trace(QStringLiteral("WaveMath"), QColor(240, 240, 240), yAxis);
+  math_->setVisible(false);
   // The cursor lines, the markers and the trigger marks span the view; they
   // are laid out again before each replot, so zoom and pan never leave them
   // short.
@@ -110,32 +108,34 @@ QCPGraph* ScopeChart::Line(const QString& name, const QColor& colour, Qt::PenSty
   return g;
 }
 
+TraceGraph* ScopeChart::Trace(const QString& name, const QColor& colour, QCPAxis* value) {
+  auto* g = new TraceGraph(xAxis, value);  // the plot owns it
+  g->setName(name);
+  g->setPen(QPen(colour));
+  return g;
+}
+
 size_t ScopeChart::SetTrace(int channel, std::span<const float> samples, double dtUs) {
-  QVector<QCPGraphData> points(static_cast<qsizetype>(samples.size()));
-  for (size_t i = 0; i < samples.size(); ++i)
-    points[qsizetype(i)] = QCPGraphData(double(i) * dtUs, double(samples[i]));
-  wave_[size_t(channel)]->data()->set(points, true);
+  wave_[size_t(channel)]->SetSamples(samples, 0, dtUs);
   return samples.size();
 }
 
 void ScopeChart::SetMath(MathOp op, std::span<const float> samples, double dtUs) {
-  QVector<QCPGraphData> points(static_cast<qsizetype>(samples.size()));
-  for (size_t i = 0; i < samples.size(); ++i)
-    points[qsizetype(i)] = QCPGraphData(double(i) * dtUs, double(samples[i]));
-  math_->data()->set(points, true);
+  math_->SetSamples(samples, 0, dtUs);
   math_->setVisible(op != MathOp::None && !samples.empty());
 }
 
 void ScopeChart::FreezeReference() {
   for (int ch = 0; ch < 2; ++ch) {
-    reference_[ch]->data()->set(*wave_[ch]->data());
-    reference_[ch]->setVisible(wave_[ch]->visible() && !wave_[ch]->data()->isEmpty());
+    const TraceGraph* live = wave_[ch];
+    reference_[ch]->SetSamples(live->samples(), live->x0(), live->dx());
+    reference_[ch]->setVisible(live->visible() && !live->samples().empty());
   }
 }
 
 void ScopeChart::ClearReference() {
-  for (QCPGraph* g : reference_) {
-    g->data()->clear();
+  for (TraceGraph* g : reference_) {
+    g->ClearSamples();
     g->setVisible(false);
   }
 }
@@ -151,7 +151,7 @@ void ScopeChart::FitTime(size_t samples, double dtUs) {
 
 bool ScopeChart::FitChannel(int channel) {
   bool found = false;
-  const QCPRange r = wave_[size_t(channel)]->data()->valueRange(found);
+  const QCPRange r = wave_[size_t(channel)]->SampleRange(found);
   if (!found) return false;
   QCPAxis* axis = axisOf(channel);
   if (r.upper > r.lower) {

@@ -12,6 +12,7 @@
 
 #include "panels/model/scope_cursors.h"
 #include "panels/model/trace_math.h"
+#include "trace_graph.h"
 
 class QLabel;
 
@@ -30,14 +31,15 @@ class ScopeChart : public QCustomPlot {
  public:
   explicit ScopeChart(QWidget* parent = nullptr);
 
-  QCPGraph* wave(int channel) const { return wave_[size_t(channel)]; }
+  TraceGraph* wave(int channel) const { return wave_[size_t(channel)]; }
   QCPAxis* axisOf(int channel) const { return channel == 0 ? yAxis : yAxis2; }
   void SetCursors(const ScopeCursors* cursors) { cursors_ = cursors; }
   void SetTrigger(const TriggerMarks& t) { trigger_ = t; }
   // A label kept in the plot's top right corner (the capture's state).
   void SetCornerLabel(QLabel* label);
 
-  // One channel's samples at `dtUs` apart; the points drawn.
+  // One channel's samples at `dtUs` apart (an empty span clears it); the
+  // samples taken.
   size_t SetTrace(int channel, std::span<const float> samples, double dtUs);
   // The math channel, on CH1's axis; an empty span hides it.
   void SetMath(MathOp op, std::span<const float> samples, double dtUs);
@@ -55,10 +57,11 @@ class ScopeChart : public QCustomPlot {
  private:
   void DrawOverlays();
   QCPGraph* Line(const QString& name, const QColor& colour, Qt::PenStyle style, QCPAxis* value);
+  TraceGraph* Trace(const QString& name, const QColor& colour, QCPAxis* value);
 
-  std::array<QCPGraph*, 2> wave_{};
-  std::array<QCPGraph*, 2> reference_{};
-  QCPGraph* math_ = nullptr;
+  std::array<TraceGraph*, 2> wave_{};
+  std::array<TraceGraph*, 2> reference_{};
+  TraceGraph* math_ = nullptr;
   std::array<QCPGraph*, kCursorCount> cursorLine_{};
   std::array<QCPGraph*, 2> markerLine_{};
   std::array<QCPGraph*, 2> triggerLevel_{};  // on CH1's or CH2's axis

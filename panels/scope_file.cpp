@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <utility>
 
 #include "comm/instrument_link.h"
 #include "message_hook.h"
@@ -27,7 +28,7 @@ void ScopePanel::ShowWaveform(const Waveform& w) {
       continue;
     }
     // A channel the file does not hold shows nothing, not the last capture.
-    chart_->wave(ch)->data()->clear();
+    chart_->wave(ch)->ClearSamples();
     for (QLabel* label : stats_[ch]) label->clear();
   }
   const bool first = !shown_.capture;
@@ -68,7 +69,7 @@ bool ScopePanel::OpenFile(const QString& path) {
   SwitchAutoReadOff();
   if (pending_) {
     pending_.reset();
-    if (tcp_) tcp_->CaptureTaken();
+    if (!std::exchange(pendingTaken_, false) && tcp_) tcp_->CaptureTaken();
   }
   ShowWaveform(*w);
   MarkSource(path);

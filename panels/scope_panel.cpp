@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "base/app_settings.h"
 #include "chart_mouse.h"
@@ -42,8 +44,12 @@ constexpr std::array<double, 8> kHalfSpan = {14.0, 6.4, 3.2, 1.6, 0.8, 0.4, 0.2,
 constexpr std::array<int, 15> kRateHz = {100,   200,    500,    1000,   2000,    5000,    10000,  20000,
                                          50000, 100000, 200000, 500000, 1000000, 2000000, 5000000};
 
-// Draws are merged to at most one in this time.
-constexpr int kDrawIntervalMs = 10;
+// Draws are merged to at most one a frame of the screen; a screen that
+// tells no rate (a virtual one) is taken as 60 Hz.
+int FrameIntervalMs(const QScreen* screen) {
+  const double hz = screen && screen->refreshRate() >= 20 ? screen->refreshRate() : 60;
+  return std::clamp(int(std::lround(1000 / hz)), 4, 50);
+}
 
 constexpr const char* kCursorLabels[kCursorCount] = {"LabelT1", "LabelT2", "LabelY1", "LabelY2"};
 const QColor kCursorColours[kCursorCount] = {QColor(80, 230, 80), QColor(240, 90, 200), QColor(80, 230, 80),
@@ -405,7 +411,11 @@ QCustomPlot* ScopePanel::chart() const { return chart_; }
 void ScopePanel::SetLink(InstrumentLink* link) {
   if (tcp_) disconnect(tcp_, nullptr, this, nullptr);
   tcp_ = link;
-  if (tcp_) Subscribe<CapturePtr>(tcp_, this, [this](const CapturePtr& c) { OfferCapture(c); });
+  if (!tcp_) return;
+  Subscribe<CapturePtr>(tcp_, this, [this](const CapturePtr& c) { OfferCapture(c); });
+  // A depth loaded from the settings before there was a link: the link must
+  // read that many pages of each capture.
+  tcp_->SetDepthIndex(depth_->currentIndex());
 }
 
 void ScopePanel::ResetView() {
@@ -429,14 +439,13 @@ void ScopePanel::LoadSettings(const AppSettings& s) { LoadControls(this, kScopeC
 void ScopePanel::SaveSettings(AppSettings& s) const { SaveControls(this, kScopeControls, s.scopeControls); }
 
 void ScopePanel::FillDemo() {
-  QVector<double> x(1024), y1(1024), y2(1024);
+  std::vector<float> y1(1024), y2(1024);
   for (int i = 0; i < 1024; ++i) {
-    x[i] = i;
-    y1[i] = 5 * std::sin(2 * std::numbers::pi * i / 256);
-    y2[i] = i % 100 > 49 ? 5 : -5;
+    y1[size_t(i)] = float(5 * std::sin(2 * std::numbers::pi * i / 256));
+    y2[size_t(i)] = i % 100 > 49 ? 5 : -5;
   }
-  chart_->wave(0)->setData(x, y1, true);
-  chart_->wave(1)->setData(x, y2, true);
+  chart_->SetTrace(0, y1, 1);
+  chart_->SetTrace(1, y2, 1);
   chart_->xAxis->setRange(-100, 1200);
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -535,15 +544,22 @@ void ScopePanel::ApplyCurrentRange(int currGain) {
 
 void ScopePanel::OfferCapture(std::shared_ptr<const Capture> capture) {
   pending_ = std::move(capture);
+  // The page holds the capture now, so the link may start the next one while
+  // this one waits for its frame; a single capture is taken as it is drawn,
+  // which stops the run before another can start.
+  pendingTaken_ = !(run_.single() && run_.state() != RunState::Stopped);
+  if (pendingTaken_ && tcp_) tcp_->CaptureTaken();
   if (drawTimer_->isActive()) return;  // merged into the draw already due
-  const qint64 since = lastDraw_.isValid() ? lastDraw_.elapsed() : kDrawIntervalMs;
-  drawTimer_->start(int(std::max<qint64>(0, kDrawIntervalMs - since)));
+  const int interval = FrameIntervalMs(screen());
+  const qint64 since = lastDraw_.isValid() ? lastDraw_.elapsed() : interval;
+  drawTimer_->start(int(std::max<qint64>(0, interval - since)));
 }
 
 bool ScopePanel::TimerTCPTimer() {
   if (!pending_) return false;
   const auto capture = std::move(pending_);
   pending_.reset();
+  const bool taken = std::exchange(pendingTaken_, false);
   const double dt = 1e6 / SampleRateHz(freq_->currentIndex());
   ShownCapture shown{capture, double(SampleRateHz(freq_->currentIndex())), {}, mode_};
   for (int ch = 0; ch < 2; ++ch)
@@ -555,7 +571,7 @@ bool ScopePanel::TimerTCPTimer() {
   chart_->replot();
   decode_->ShowCapture(capture, enable_[0]->isChecked(), enable_[1]->isChecked(), shown_.rateHz, 0, dt);
   lastDraw_.start();
-  if (tcp_) tcp_->CaptureTaken();
+  if (!taken && tcp_) tcp_->CaptureTaken();
   MarkSource({});
   if (first) emit captureShown(true);
   emit captureDrawn(shown_);

@@ -73,8 +73,10 @@ class ScopePanel : public QWidget {
   bool SwitchAutoReadOff();
 
   // A finished capture waits here until the timer TimerTCP draws it, at
-  // most one draw each 10 ms; then the link may start the next one.
-  // TimerTCPTimer returns true when it drew one.
+  // most one draw a frame of the screen (the newest capture wins). The link
+  // may start the next capture as soon as one is offered, except during a
+  // single capture: then only once it is drawn. TimerTCPTimer returns true
+  // when it drew one.
   void OfferCapture(std::shared_ptr<const korvato::Capture> capture);
   bool TimerTCPTimer();
   bool capturePending() const { return pending_ != nullptr; }
@@ -162,6 +164,7 @@ class ScopePanel : public QWidget {
   std::optional<double> TraceAt(int channel, double timeUs) const;
   void ShowReadouts();
   void ShowTrigger();
+  void PlaceTrigger();  // ShowTrigger without the replot
   void ShowMath();
   void SetLeftAxis(double lower, double upper);
   void ApplyZoom();
@@ -222,6 +225,7 @@ class ScopePanel : public QWidget {
   std::pair<size_t, double> fittedTo_{};  // samples and rate the time axis last fitted
   std::optional<ScopePoint> lastPoint_;  // the mouse's last place over a chart
   std::shared_ptr<const Capture> pending_;
+  bool pendingTaken_ = false;  // the link was told it may capture again
   ShownCapture shown_;
   QString lastExport_;
   QLabel* source_ = nullptr;  // the file shown, over the chart

@@ -88,7 +88,7 @@ void ScopePanel::AfterDraw() {
   for (int ch = 0; ch < 2; ++ch)
     if (autoScale_[size_t(ch)]) chart_->FitChannel(ch);
   ShowMath();
-  ShowTrigger();
+  PlaceTrigger();  // the chart is replotted once, by the caller
   ShowReadouts();
   views_->Show({shown_.channel(0), shown_.channel(1)}, shown_.rateHz, shown_.mode);
   if (run_.CaptureArrived()) ButtonStopDSOClick();
@@ -104,6 +104,11 @@ void ScopePanel::ShowMath() {
 // The level in volts of the trigger channel's range, and both marks on the
 // chart: the level on that channel's axis, the position in the capture.
 void ScopePanel::ShowTrigger() {
+  PlaceTrigger();
+  chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ScopePanel::PlaceTrigger() {
   const int ch = std::clamp(trigChan_->currentIndex(), 0, 1);
   const double volts = TriggerLevelVolts(trigLevel_->value(), HalfSpan(std::max(0, range_[ch]->checkedId())));
   // The middle of the bar is half a step below 0 V: it reads 0.000, not -0.000.
@@ -112,7 +117,6 @@ void ScopePanel::ShowTrigger() {
   const double depth = double(1024u << std::clamp(depth_->currentIndex(), 0, 9));
   const double timeUs = depth * trigPos_->value() / 100 * 1e6 / SampleRateHz(freq_->currentIndex());
   chart_->SetTrigger({ch, volts, timeUs});
-  chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 // Automatic reading is what runs the capture; a capture start from a

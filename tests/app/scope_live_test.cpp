@@ -23,9 +23,20 @@
 #include "panels/message_hook.h"
 #include "panels/save_dialog.h"
 #include "panels/scope_panel.h"
+#include "panels/trace_graph.h"
 
 namespace korvato::testing {
 namespace {
+
+// The samples a chart trace holds (it draws fewer points than that).
+std::span<const float> Samples(QCustomPlot* chart, int graph) {
+  auto* trace = dynamic_cast<TraceGraph*>(chart->graph(graph));
+  return trace ? trace->samples() : std::span<const float>();
+}
+double LastTime(QCustomPlot* chart, int graph) {
+  auto* trace = dynamic_cast<TraceGraph*>(chart->graph(graph));
+  return trace ? trace->x0() + double(trace->samples().size() - 1) * trace->dx() : 0;
+}
 
 class ScopeLive : public AppHarness {
  protected:
@@ -116,7 +127,7 @@ TEST_F(ScopeLive, Full16KCaptureOnTheChartAndItsCsvAsTheInstrumentHoldsIt) {
   QObject ctx;
   auto* chart = Find<QCustomPlot>(QStringLiteral("Chart1"));
   QObject::connect(chart, &QCustomPlot::afterReplot, &ctx, [&] {
-    if (chart->graph(0)->data()->size() == 16384) ++drawn;
+    if (Samples(chart, 0).size() == 16384) ++drawn;
   });
   QTest::mouseClick(Find<QPushButton>(QStringLiteral("ButtonStartDSO")), Qt::LeftButton);
   // Two whole cycles after the settings took effect, then the page holds still.
@@ -125,8 +136,8 @@ TEST_F(ScopeLive, Full16KCaptureOnTheChartAndItsCsvAsTheInstrumentHoldsIt) {
   ASSERT_TRUE(WaitUntil([&] { return app_->tcp.activity() == LinkActivity::Idle; }));
   QTest::qWait(100);
   for (int ch = 0; ch < 2; ++ch) {
-    ASSERT_EQ(chart->graph(ch)->data()->size(), 16384) << ch;
-    EXPECT_NEAR((chart->graph(ch)->data()->end() - 1)->key, 3276.6, 1e-9);
+    ASSERT_EQ(Samples(chart, ch).size(), 16384u) << ch;
+    EXPECT_NEAR(LastTime(chart, ch), 3276.6, 1e-9);
   }
   ASSERT_TRUE(Action("ActionSave")->isEnabled());
   saveAs_ = ConfigPath(QStringLiteral("capture.csv"));
@@ -201,7 +212,7 @@ TEST_F(ScopeLive, CaptureOpenedAgainShowsItsReadouts) {
   auto* chart = Find<QCustomPlot>(QStringLiteral("Chart1"));
   int drawn = 0;
   QObject ctx;
-  QObject::connect(chart, &QCustomPlot::afterReplot, &ctx, [&] { drawn += chart->graph(0)->data()->size() == 2048; });
+  QObject::connect(chart, &QCustomPlot::afterReplot, &ctx, [&] { drawn += Samples(chart, 0).size() == 2048; });
   QTest::mouseClick(Find<QPushButton>(QStringLiteral("ButtonStartDSO")), Qt::LeftButton);
   ASSERT_TRUE(WaitUntil([&] { return drawn >= 3; }, 30000)) << drawn;
   QTest::mouseClick(Find<QPushButton>(QStringLiteral("ButtonStopDSO")), Qt::LeftButton);
@@ -247,8 +258,8 @@ TEST_F(ScopeLive, CaptureOpenedAgainShowsItsReadouts) {
     auto* source = Find<QLabel>(QStringLiteral("LabelSource"));
     EXPECT_TRUE(source->isVisible());
     EXPECT_TRUE(source->text().contains(QString::fromLatin1(name))) << source->text().toStdString();
-    ASSERT_EQ(chart->graph(0)->data()->size(), 2048) << name;
-    EXPECT_NEAR((chart->graph(1)->data()->end() - 1)->key, 2047 * 0.5, 1e-9);
+    ASSERT_EQ(Samples(chart, 0).size(), 2048u) << name;
+    EXPECT_NEAR(LastTime(chart, 1), 2047 * 0.5, 1e-9);
     EXPECT_EQ(readouts(), taken) << name;
   }
   EXPECT_FALSE(Find<QCheckBox>(QStringLiteral("CheckBoxAutoReadWave"))->isChecked());

@@ -30,6 +30,7 @@
 #include "panels/save_dialog.h"
 #include "panels/model/scope_run.h"
 #include "panels/scope_panel.h"
+#include "panels/trace_graph.h"
 #include "tests/support/fake_link.h"
 
 namespace korvato::testing {
@@ -66,6 +67,8 @@ class ScopePage : public ::testing::Test {
     ADD_FAILURE() << name.toStdString();
     return nullptr;
   }
+  // A trace with the samples it holds, not the points it drew last.
+  TraceGraph* Trace(const QString& name) { return dynamic_cast<TraceGraph*>(Graph(name)); }
   // A point of the plot area, as a fraction of its width and height.
   QPointF At(double fx, double fy) {
     const QRect r = chart->axisRect()->rect();
@@ -99,9 +102,12 @@ class ScopePage : public ::testing::Test {
   }
   // Hands a capture over as the link does and waits for it to be drawn.
   void Deliver(std::shared_ptr<const Capture> c) {
-    const int before = link.capturesTaken;
+    int drawn = 0;
+    const auto counting = QObject::connect(&scope, &ScopePanel::captureDrawn, [&] { ++drawn; });
     emit link.linkEvent(CapturePtr(std::move(c)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return link.capturesTaken > before; }, 2000));
+    const bool shown = QTest::qWaitFor([&] { return drawn > 0; }, 2000);
+    QObject::disconnect(counting);
+    ASSERT_TRUE(shown);
   }
 
   test::FakeLink link;
@@ -111,7 +117,7 @@ class ScopePage : public ::testing::Test {
   MessageHook oldHook;
 };
 
-TEST_F(ScopePage, CapturesAreDrawnAsTheLinkHandsThemOverThenTaken) {
+TEST_F(ScopePage, CapturesAreTakenAsTheLinkHandsThemOverAndDrawnAtTheScreensRate) {
   Find<QComboBox>("ComboBoxFreq")->setCurrentIndex(14);  // 5M
   bool shown = false;
   QObject::connect(&scope, &ScopePanel::captureShown, [&](bool on) { shown = on; });
@@ -119,26 +125,30 @@ TEST_F(ScopePage, CapturesAreDrawnAsTheLinkHandsThemOverThenTaken) {
   Deliver(Ramp(16384));
   EXPECT_TRUE(shown);
   EXPECT_EQ(link.capturesTaken, 1);
-  QCPGraph* ch1 = Graph(QStringLiteral("WaveCH1"));
-  ASSERT_EQ(ch1->data()->size(), 16384);
-  EXPECT_NEAR((ch1->data()->end() - 1)->key, 3276.6, 1e-9);
-  EXPECT_EQ(Graph(QStringLiteral("WaveCH2"))->data()->size(), 16384);
+  TraceGraph* ch1 = Trace(QStringLiteral("WaveCH1"));
+  ASSERT_EQ(ch1->samples().size(), 16384u);
+  EXPECT_NEAR(ch1->x0() + 16383 * ch1->dx(), 3276.6, 1e-9);
+  EXPECT_EQ(Trace(QStringLiteral("WaveCH2"))->samples().size(), 16384u);
   EXPECT_EQ(Text("LabelMin1"), QStringLiteral("-2.000"));
   EXPECT_EQ(Text("LabelMax1"), QStringLiteral("7.900"));
   EXPECT_EQ(Text("LabelDiff2"), QStringLiteral("3.300"));
   // A screen reader hears caption and value.
   EXPECT_EQ(Spoken("LabelMin1"), QStringLiteral("CH1 最小值 -2.000"));
   EXPECT_EQ(Spoken("LabelDiff2"), QStringLiteral("CH2 差 值 3.300"));
-  // Two captures in one draw interval are one draw of the later.
+  // Two captures in one frame: each taken as it comes, so the link goes on
+  // capturing, and one draw of the later.
+  int drawn = 0;
+  QObject::connect(&scope, &ScopePanel::captureDrawn, [&] { ++drawn; });
   emit link.linkEvent(CapturePtr(Ramp(1024)));
   emit link.linkEvent(CapturePtr(Ramp(2048)));
+  EXPECT_EQ(link.capturesTaken, 3);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !scope.capturePending(); }, 2000));
-  EXPECT_EQ(link.capturesTaken, 2);
-  EXPECT_EQ(ch1->data()->size(), 2048);
+  EXPECT_EQ(drawn, 1);
+  EXPECT_EQ(ch1->samples().size(), 2048u);
   // A capture shorter than the depth box asks for is drawn as captured.
   Find<QComboBox>("ComboBoxSampleSize")->setCurrentIndex(4);
   Deliver(Ramp(1024));
-  EXPECT_EQ(ch1->data()->size(), 1024);
+  EXPECT_EQ(ch1->samples().size(), 1024u);
 }
 
 // Back to the oscilloscope mode with replies slower than the page: both
@@ -449,20 +459,54 @@ TEST_F(ScopePage, MathAndReferenceTraces) {
   Deliver(capture);
   Find<QComboBox>("ComboBoxMath")->setCurrentIndex(2);  // CH1−CH2
   chart->replot();
-  QCPGraph* math = Graph(QStringLiteral("WaveMath"));
+  TraceGraph* math = Trace(QStringLiteral("WaveMath"));
   ASSERT_TRUE(math->visible());
-  EXPECT_FLOAT_EQ(float((math->data()->begin() + 1)->value), capture->ch1[1] - capture->ch2[1]);
+  ASSERT_EQ(math->samples().size(), 1024u);
+  EXPECT_FLOAT_EQ(math->samples()[1], capture->ch1[1] - capture->ch2[1]);
   auto* reference = Find<QPushButton>("ButtonReference");
   reference->click();
   auto later = Ramp(1024);
   for (float& v : later->ch1) v += 1;
   Deliver(later);
-  QCPGraph* ref = Graph(QStringLiteral("ReferenceCH1"));
+  TraceGraph* ref = Trace(QStringLiteral("ReferenceCH1"));
   ASSERT_TRUE(ref->visible());
-  EXPECT_FLOAT_EQ(float(ref->data()->begin()->value), capture->ch1[0]);  // the frozen trace
-  EXPECT_FLOAT_EQ(float(Graph(QStringLiteral("WaveCH1"))->data()->begin()->value), later->ch1[0]);
+  ASSERT_FALSE(ref->samples().empty());
+  EXPECT_FLOAT_EQ(ref->samples()[0], capture->ch1[0]);  // the frozen trace
+  EXPECT_FLOAT_EQ(Trace(QStringLiteral("WaveCH1"))->samples()[0], later->ch1[0]);
   reference->click();
   EXPECT_FALSE(ref->visible());
+}
+
+// The chart is handed the lowest and highest sample of each pixel column in
+// view; a zoom, a larger picture and the fits go back to the samples.
+TEST_F(ScopePage, TheChartDrawsEachColumnsExtremesAndZoomsIntoTheSamples) {
+  Find<QComboBox>("ComboBoxFreq")->setCurrentIndex(12);  // 1M: a sample each µs
+  auto capture = Ramp(16384);
+  capture->ch1[5003] = 50;  // a spike of one sample
+  Deliver(capture);
+  chart->replot();
+  TraceGraph* ch1 = Trace(QStringLiteral("WaveCH1"));
+  const int width = chart->axisRect()->width();
+  EXPECT_LE(ch1->data()->size(), 2 * width + 2);
+  bool found = false;
+  EXPECT_EQ(ch1->data()->valueRange(found).upper, 50.0);
+  EXPECT_EQ(ch1->data()->valueRange(found).lower, -2.0);
+  chart->xAxis->setRange(1000, 1100);
+  chart->replot();
+  ASSERT_EQ(ch1->data()->size(), 101);
+  for (int i = 0; i <= 100; ++i) {
+    ASSERT_EQ(ch1->data()->at(i)->key, 1000.0 + i);
+    ASSERT_EQ(ch1->data()->at(i)->value, double(capture->ch1[size_t(1000 + i)]));
+  }
+  // The fit of the zoomed view takes every sample, the spike out of view too.
+  Find<QPushButton>("Button5")->click();
+  EXPECT_EQ(chart->yAxis->range(), QCPRange(-2, 50));
+  chart->xAxis->setRange(0, 16383);
+  chart->replot();
+  const int onScreen = ch1->data()->size();
+  const QPixmap picture = chart->toPixmap(1920 * 2, 1080);
+  EXPECT_GT(ch1->data()->size(), onScreen);
+  EXPECT_FALSE(picture.isNull());
 }
 
 // Run/stop and single as buttons and keys; a single capture waits for its
@@ -474,7 +518,13 @@ TEST_F(ScopePage, RunStopSingleAndTheKeys) {
   EXPECT_EQ(Find<QComboBox>("ComboBoxTrigMode")->currentIndex(), 2);
   EXPECT_EQ(Text("LabelRunState"), QStringLiteral("等待触发"));
   EXPECT_TRUE(Find<QCheckBox>("CheckBoxAutoReadWave")->isChecked());
-  Deliver(Ramp(1024));
+  // A single capture is taken once drawn, when its run has stopped, so the
+  // link starts no second one.
+  const int taken = link.capturesTaken;
+  emit link.linkEvent(CapturePtr(Ramp(1024)));
+  EXPECT_EQ(link.capturesTaken, taken);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !scope.capturePending(); }, 2000));
+  EXPECT_EQ(link.capturesTaken, taken + 1);
   EXPECT_EQ(Text("LabelRunState"), QStringLiteral("已停止"));
   EXPECT_FALSE(Find<QCheckBox>("CheckBoxAutoReadWave")->isChecked());
   EXPECT_EQ(scope.runState(), RunState::Stopped);

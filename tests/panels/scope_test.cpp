@@ -15,6 +15,7 @@
 #include "link/registers.h"
 #include "panels/logic_panel.h"
 #include "panels/scope_panel.h"
+#include "panels/trace_graph.h"
 #include "udp_peer.h"
 
 namespace korvato::testing {
@@ -176,10 +177,11 @@ TEST_F(ScopeTest, ACaptureIsDrawnWithItsTimeBaseAndStatistics) {
   EXPECT_TRUE(scope.TimerTCPTimer());
   EXPECT_FALSE(scope.capturePending());
   EXPECT_FALSE(scope.TimerTCPTimer());
-  QCPGraph* ch1 = chart()->graph(0);
-  ASSERT_EQ(ch1->data()->size(), 16384);
-  EXPECT_DOUBLE_EQ(ch1->data()->begin()->key, 0);
-  EXPECT_NEAR((ch1->data()->end() - 1)->key, 3276.6, 1e-6);
+  auto* ch1 = dynamic_cast<TraceGraph*>(chart()->graph(0));
+  ASSERT_NE(ch1, nullptr);
+  ASSERT_EQ(ch1->samples().size(), 16384u);
+  EXPECT_DOUBLE_EQ(ch1->x0(), 0);
+  EXPECT_NEAR(ch1->x0() + 16383 * ch1->dx(), 3276.6, 1e-6);
   EXPECT_EQ(Find<QLabel>("LabelMax1")->text(), QStringLiteral("-1.000"));
   EXPECT_EQ(Find<QLabel>("LabelMin1")->text(), QStringLiteral("-7.000"));
   EXPECT_EQ(Find<QLabel>("LabelDiff1")->text(), QStringLiteral("6.000"));
