@@ -21,21 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "decode/decode_run.h"
 #include "panels/decode_panel.h"
 #include "panels/decode_rows.h"
 #include "panels/scope_panel.h"
 
 using namespace korvato;
-using Steady = std::chrono::steady_clock;
+using namespace korvato::bench;
 
 namespace {
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-double MsSince(Steady::time_point t) { return std::chrono::duration<double, std::milli>(Steady::now() - t).count(); }
 
 // "Hello, world" at 115200 Bd, 1 MHz sampling, on CH1; CH2 at 0 V.
 std::shared_ptr<Capture> UartCapture() {

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "comm/tformtcp.h"
 #include "link/registers.h"
 #include "panels/model/frequency_content.h"
@@ -34,16 +35,9 @@
 #include "panels/trace_graph.h"
 
 using namespace korvato;
-using Steady = std::chrono::steady_clock;
+using namespace korvato::bench;
 
 namespace {
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double MsSince(Steady::time_point t) { return std::chrono::duration<double, std::milli>(Steady::now() - t).count(); }
 
 std::shared_ptr<Capture> Signal(uint32_t depth) {
   auto c = std::make_shared<Capture>();

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/library_log.h"
+
 namespace korvato::decode {
 namespace {
 
@@ -23,15 +25,10 @@ std::string VariantText(GVariant* v) {
 }
 
 // Not a member: the library logs while it starts, inside Get()'s first call.
-std::mutex gLogMu;
-std::string gLogged;
+LibraryLog gLog;
 
 int LogToLibrary(void*, int level, const char* format, va_list args) {
-  if (level > SRD_LOG_ERR) return SRD_OK;
-  char buf[1024];
-  std::vsnprintf(buf, sizeof buf, format, args);
-  std::lock_guard lock(gLogMu);
-  gLogged = buf;
+  if (level <= SRD_LOG_ERR) gLog.Keep(format, args);
   return SRD_OK;
 }
 
@@ -103,9 +100,6 @@ const DecoderInfo* DecoderLibrary::Find(const std::string& id) {
   return loaded_.back().get();
 }
 
-std::string DecoderLibrary::TakeLoggedError() {
-  std::lock_guard lock(gLogMu);
-  return std::exchange(gLogged, {});
-}
+std::string DecoderLibrary::TakeLoggedError() { return gLog.Take(); }
 
 }  // namespace korvato::decode

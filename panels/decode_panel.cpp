@@ -23,6 +23,7 @@
 namespace korvato {
 
 struct DecodePanel::Job {
+  Job(double rate, double x, double dx) : rateHz(rate), x0(x), xPerSample(dx) {}
   uint64_t generation = 0;
   std::vector<decode::DecodeSpec> specs;
   std::shared_ptr<const Capture> capture;  // analog: the oscilloscope's channels
@@ -135,32 +136,23 @@ bool DecodePanel::SetSpecs(const QString& specs) {
 void DecodePanel::ButtonDecodeClick() { SetSpecs(edit_->text()); }
 
 void DecodePanel::ShowAnalog(std::vector<std::vector<float>> channels, double rateHz, double x0, double xPerSample) {
-  auto job = std::make_shared<Job>();
+  auto job = std::make_shared<Job>(rateHz, x0, xPerSample);
   job->analog = std::move(channels);
-  job->rateHz = rateHz;
-  job->x0 = x0;
-  job->xPerSample = xPerSample;
   Submit(std::move(job));
 }
 
 void DecodePanel::ShowCapture(std::shared_ptr<const Capture> capture, bool ch1, bool ch2, double rateHz, double x0,
                               double xPerSample) {
-  auto job = std::make_shared<Job>();
+  auto job = std::make_shared<Job>(rateHz, x0, xPerSample);
   job->capture = std::move(capture);
   job->enabled[0] = ch1;
   job->enabled[1] = ch2;
-  job->rateHz = rateHz;
-  job->x0 = x0;
-  job->xPerSample = xPerSample;
   Submit(std::move(job));
 }
 
 void DecodePanel::ShowLogic(std::vector<std::vector<uint8_t>> levels, double rateHz, double x0, double xPerSample) {
-  auto job = std::make_shared<Job>();
+  auto job = std::make_shared<Job>(rateHz, x0, xPerSample);
   job->levels = std::move(levels);
-  job->rateHz = rateHz;
-  job->x0 = x0;
-  job->xPerSample = xPerSample;
   Submit(std::move(job));
 }
 

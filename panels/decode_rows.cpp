@@ -48,9 +48,8 @@ void DecodeRows::Show(std::vector<decode::DecodeOutcome> outcomes, double x0, do
 
 QSize DecodeRows::sizeHint() const { return {200, int(tracks_.size()) * kTrackHeight}; }
 
-double DecodeRows::PixelOf(double sample) const {
-  const double chartPx = chart_->xAxis->coordToPixel(x0_ + sample * xPerSample_);
-  return mapFromGlobal(chart_->mapToGlobal(QPointF(chartPx, 0))).x();
+double DecodeRows::PixelOf(double sample, double chartLeft) const {
+  return chartLeft + chart_->xAxis->coordToPixel(x0_ + sample * xPerSample_);
 }
 
 void DecodeRows::paintEvent(QPaintEvent*) {
@@ -60,12 +59,14 @@ void DecodeRows::paintEvent(QPaintEvent*) {
   const QCPRange range = chart_->xAxis->range();
   const double loSample = (range.lower - x0_) / xPerSample_, hiSample = (range.upper - x0_) / xPerSample_;
   const QFontMetrics fm(font());
-  const double left = PixelOf(loSample), right = PixelOf(hiSample);
+  // Where the chart's left edge lies in this widget, found once a paint.
+  const double chartLeft = mapFromGlobal(chart_->mapToGlobal(QPointF(0, 0))).x();
+  const double left = PixelOf(loSample, chartLeft), right = PixelOf(hiSample, chartLeft);
   for (size_t t = 0; t < tracks_.size(); ++t) {
     const TrackRef& ref = tracks_[t];
     const auto& anns = outcomes_[ref.outcome].annotations;
     const int top = int(t) * kTrackHeight;
-    const QColor color = TrackColor(int(t));
+    const QColor color = TrackColor(int(t)), fill = color.darker(250);
     p.setClipRect(QRectF(left, top, right - left, kTrackHeight));
     // From the first annotation that can reach into view: starts are sorted,
     // none is longer than the longest.
@@ -76,13 +77,14 @@ void DecodeRows::paintEvent(QPaintEvent*) {
     for (; it != ref.items.end(); ++it) {
       const auto& a = anns[*it];
       if (double(a.startSample) > hiSample) break;
-      const double x1 = PixelOf(double(a.startSample)), x2 = std::max(PixelOf(double(a.endSample)), x1 + 1);
+      const double x1 = PixelOf(double(a.startSample), chartLeft);
+      const double x2 = std::max(PixelOf(double(a.endSample), chartLeft), x1 + 1);
       // Many in one pixel column: one mark stands for them.
       if (x2 <= lastRight) continue;
       lastRight = x2;
       const QRectF box(x1, top + 1, x2 - x1, kTrackHeight - 2);
       p.setPen(color);
-      p.setBrush(color.darker(250));
+      p.setBrush(fill);
       p.drawRect(box);
       const double room = box.width() - 4;
       if (room < fm.horizontalAdvance(QLatin1Char('M'))) continue;

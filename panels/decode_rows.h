@@ -32,7 +32,8 @@ class DecodeRows : public QWidget {
     std::vector<size_t> items;  // annotations of the track, by start
     uint64_t longest = 0;       // the longest annotation, in samples
   };
-  double PixelOf(double sample) const;
+  // A sample's place in this widget; `chartLeft`: the chart's left edge in it.
+  double PixelOf(double sample, double chartLeft) const;
 
   QCustomPlot* chart_;
   std::vector<decode::DecodeOutcome> outcomes_;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/library_log.h"
+
 namespace korvato {
 namespace {
 
@@ -22,13 +24,10 @@ constexpr uint32_t kChunk = 4096;  // samples a packet, as a driver sends them
 // libsigrok keeps one log callback for the process: its messages go to the
 // call that runs under the lock, so an error can say what libsigrok said.
 std::mutex gMutex;
-std::string gLastMessage;
+LibraryLog gLog;
 
 int KeepMessage(void*, int level, const char* format, va_list args) {
-  if (level > SR_LOG_WARN) return SR_OK;
-  char buf[512];
-  std::vsnprintf(buf, sizeof buf, format, args);
-  gLastMessage = buf;
+  if (level <= SR_LOG_WARN) gLog.Keep(format, args);
   return SR_OK;
 }
 
@@ -59,7 +58,8 @@ sr_dev_inst* Device(bool has1, bool has2) {
 
 QString Reason(const char* what, int code) {
   QString text = QString::fromUtf8(what) + QStringLiteral(": ") + QString::fromUtf8(sr_strerror(code));
-  if (!gLastMessage.empty()) text += QStringLiteral(" (") + QString::fromStdString(gLastMessage) + QLatin1Char(')');
+  if (const std::string said = gLog.Last(); !said.empty())
+    text += QStringLiteral(" (") + QString::fromStdString(said) + QLatin1Char(')');
   return text;
 }
 
@@ -157,7 +157,7 @@ void OnPacket(const sr_dev_inst*, const sr_datafeed_packet* packet, void* data) 
 
 QByteArray SessionFileBytes(const Waveform& w, QString* error) {
   std::lock_guard lock(gMutex);
-  gLastMessage.clear();
+  gLog.Take();
   if (!Context(error)) return {};
   if (w.rateHz < 1 || w.samples() == 0) {
     if (error) *error = QStringLiteral("no samples to write");
@@ -178,7 +178,7 @@ QByteArray SessionFileBytes(const Waveform& w, QString* error) {
 
 std::optional<Waveform> ReadSessionFile(const QString& path, QString* error) {
   std::lock_guard lock(gMutex);
-  gLastMessage.clear();
+  gLog.Take();
   const auto fail = [error](const QString& why) {
     if (error) *error = why;
     return std::nullopt;
