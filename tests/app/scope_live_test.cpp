@@ -16,12 +16,16 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTableView>
+#include <QTableWidget>
 #include <cmath>
 
 #include "app_harness.h"
 #include "link/registers.h"
 #include "panels/message_hook.h"
 #include "panels/save_dialog.h"
+#include "panels/decode_panel.h"
+#include "panels/decode_rows.h"
 #include "panels/scope_panel.h"
 #include "panels/trace_graph.h"
 
@@ -199,6 +203,77 @@ TEST_F(ScopeLive, Full16KCaptureOnTheChartAndItsCsvAsTheInstrumentHoldsIt) {
 
 // A capture saved and opened again shows what it showed when it was taken:
 // the channels' statistics and the markers' readouts at the same places.
+// A value of the measurement table ("1.000 kHz", "25.00 %", "3.000 V"):
+// the number with its prefix applied; NaN for "—" or no item.
+double TableValue(QTableWidget* table, int field, int channel) {
+  const int rows = table->rowCount();
+  const QTableWidgetItem* item = table->item(field % rows, 3 * (field / rows) + 1 + channel);
+  const QStringList parts = item ? item->text().split(QLatin1Char(' ')) : QStringList();
+  bool ok = false;
+  const double v = parts.value(0).toDouble(&ok);
+  if (!ok) return NAN;
+  const QString unit = parts.value(1);
+  const struct {
+    const char* prefix;
+    double scale;
+  } prefixes[] = {{"n", 1e-9}, {"\u00b5", 1e-6}, {"m", 1e-3}, {"k", 1e3}, {"M", 1e6}};
+  for (const auto& p : prefixes)
+    if (unit.size() > 1 && unit.startsWith(QString::fromUtf8(p.prefix))) return v * p.scale;
+  return v;
+}
+
+// The page against the simulator's probed signals, as a user checks a scope:
+// a known square on CH1 measured in the table, a UART line on CH2 decoded back
+// to the text sent.
+TEST_F(ScopeLive, ProbedSignalsAreMeasuredAndDecodedOnThePage) {
+  if (!SimProcess::Available()) GTEST_SKIP() << "korvato-sim is not built";
+  StartWithSim(false, {QStringLiteral("--signal"), QStringLiteral("1=square:freq=1000:duty=25:low=0.5:high=3"),
+                       QStringLiteral("--signal"), QStringLiteral("2=uart:baud=115200:text=Korvato:low=0:high=3.3")});
+  auto* rate = Find<QComboBox>(QStringLiteral("ComboBoxFreq"));
+  rate->setCurrentIndex(12);  // 1M
+  emit rate->activated(12);
+  Find<QComboBox>(QStringLiteral("ComboBoxSampleSize"))->setCurrentIndex(4);  // 16K
+  auto* scope = app_->form1.findChild<ScopePanel*>();
+  ASSERT_NE(scope, nullptr);
+  DecodePanel* decode = scope->decodePanel();
+  ASSERT_TRUE(decode->SetSpecs(QStringLiteral("uart:ch=2:baud=115200")));
+  int drawn = 0;
+  QObject ctx;
+  QObject::connect(scope, &ScopePanel::captureDrawn, &ctx, [&](const ShownCapture& shown) {
+    drawn += shown.points[0] == 16384 && shown.rateHz == 1e6;
+  });
+  QTest::mouseClick(Find<QPushButton>(QStringLiteral("ButtonStartDSO")), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return drawn >= 2; }, 30000)) << drawn;
+  QTest::mouseClick(Find<QPushButton>(QStringLiteral("ButtonStopDSO")), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return app_->tcp.activity() == LinkActivity::Idle; }));
+  QTest::qWait(100);
+  // The capture on screen decoded once more, so the table and the rows are its.
+  bool decoded = false;
+  QObject::connect(decode, &DecodePanel::decoded, &ctx, [&] { decoded = true; });
+  ASSERT_TRUE(decode->SetSpecs(QStringLiteral("uart:ch=2:baud=115200")));
+  ASSERT_TRUE(WaitUntil([&] { return decoded; }, 30000));
+
+  auto* table = Find<QTableWidget>(QStringLiteral("TableMeasurements"));
+  const struct {
+    int field;  // in the order of the table
+    double want, tolerance;
+  } ch1[] = {{0, 1000, 1}, {1, 1e-3, 1e-6}, {2, 25, 0.1}, {3, 2.5, 0.01}, {4, 0.5, 0.01}, {5, 3, 0.01},
+             {6, 0.5 + 2.5 * 0.25, 0.02}};
+  for (const auto& c : ch1) EXPECT_NEAR(TableValue(table, c.field, 0), c.want, c.tolerance) << c.field;
+  EXPECT_NEAR(TableValue(table, 3, 1), 3.3, 0.01);  // the line's swing
+
+  ASSERT_EQ(decode->shown().size(), 1u);
+  const auto& out = decode->shown()[0];
+  EXPECT_TRUE(out.error.empty()) << out.error;
+  std::string text;
+  for (const auto& a : out.annotations)
+    if (a.row == "rx-data" && a.value) text += char(*a.value);
+  // 16 ms of the line: the text, repeated, whatever byte the capture began in.
+  EXPECT_NE(text.find("KorvatoKorvatoKorvato"), std::string::npos) << text;
+  EXPECT_GT(decode->rows()->trackCount(), 0);
+  EXPECT_FALSE(decode->table()->isHidden());
+}
+
 TEST_F(ScopeLive, CaptureOpenedAgainShowsItsReadouts) {
   if (!SimProcess::Available()) GTEST_SKIP() << "korvato-sim is not built";
   StartWithSim();
