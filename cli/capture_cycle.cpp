@@ -18,7 +18,7 @@ constexpr int kTries = 3;
 }  // namespace
 
 CapturePtr RunCaptureCycle(Session& session, const CaptureSetup& s, Report& out) {
-  auto& tcp = session.tcp();
+  auto& tcp = session.link();
   // The start must be acknowledged before the cycle begins: a late echo
   // could pass for the reply to the capture request and shift every page.
   // Writing the set-up again is harmless, so a damaged answer is asked
@@ -50,11 +50,11 @@ CapturePtr RunCaptureCycle(Session& session, const CaptureSetup& s, Report& out)
       [&] {
         return samples || tcp.failureCount() >= failuresBefore + kTries || interrupted() || session.linkLost();
       },
-      limitMs);
+      limitMs, kRecheckMs);
   tcp.SetAutoReadWave(false);
   tcp.CaptureTaken();
   // The cycle ends with the readings; the link then parks before the next.
-  session.waitFor([&] { return tcp.activity() == LinkActivity::Idle; }, 2000);
+  session.waitFor([&] { return tcp.activity() == LinkActivity::Idle; }, 2000, kRecheckMs);
   if (!samples) {
     session.throwIfLinkLost();
     if (interrupted()) throw Failure("interrupted");

@@ -3,6 +3,7 @@
 // its arguments once (a UsageError before anything is sent) and leaves a
 // task, which main() runs on the instrument inside the event loop's thread.
 #include <CLI/CLI.hpp>
+#include <QObject>
 #include <functional>
 #include <memory>
 
@@ -52,9 +53,14 @@ void addJobCommand(CLI::App& app, CommandSet& set);        // job
 
 // True once SIGINT or SIGTERM arrived: long commands stop cleanly.
 bool interrupted();
+// Call once the application object exists: an interrupt then also wakes
+// the event loop and runs what WhenInterrupted registered.
 void watchInterrupts();
 // A host that catches the signals itself (the Python module) says here, for
 // the calling thread, when its user asked to stop.
 void SetInterruptCheck(std::function<bool()> check);
+// Such a check announces no event: a wait looks at it again and again.
+bool HasInterruptCheck();
+void WhenInterrupted(const QObject* context, std::function<void()> then);
 
 }  // namespace korvato::cli

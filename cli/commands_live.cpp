@@ -21,7 +21,7 @@ struct Reading {
 // The measurement block and then the raw block, in order.
 Reading readOnce(Session& s) {
   Reading r;
-  auto& tcp = s.tcp();
+  auto& tcp = s.link();
   QObject ctx;
   Subscribe<Measurements>(&tcp, &ctx, [&](const Measurements& m) { r.values = m; });
   Subscribe<RawAdc>(&tcp, &ctx, [&](const RawAdc& a) { r.adc = a; });
@@ -123,13 +123,13 @@ Task prepareSearch(const SearchArgs&, Report&) {
     Session s(c, out);
     nlohmann::json found = nlohmann::json::array();
     QObject ctx;
-    Subscribe<DeviceFound>(&s.tcp(), &ctx, [&](const DeviceFound& f) {
+    Subscribe<DeviceFound>(&s.link(), &ctx, [&](const DeviceFound& f) {
       const Identity id =
           parseIdentity(QByteArray(reinterpret_cast<const char*>(f.device.raw.data()), qsizetype(f.device.raw.size())));
       out.line(identityLine(id));
       found.push_back(identityJson(id));
     });
-    s.tcp().PostSearch();
+    s.link().PostSearch();
     // The worker's window is 100 ms; replies that come later are still read
     // as long as no other request went out, so wait the whole time-out.
     s.waitFor([] { return interrupted(); }, std::max(c.timeoutMs, 100));

@@ -142,7 +142,7 @@ void runLua(const Connection& c, const LuaRun& run, Report& out) {
     if (done->outcome != Outcome::Answered) throw Failure("the Lua command: " + s.failure(*done));
   } else {
     const auto done =
-        s.await([&](InstrumentLink::Done d) { return s.tcp().PostLuaImage(text, run.store ? 0 : 1, std::move(d)); });
+        s.await([&](InstrumentLink::Done d) { return s.link().PostLuaImage(text, run.store ? 0 : 1, std::move(d)); });
     s.throwIfLinkLost();
     if (!done) throw Failure("interrupted");
     if (!done->ok()) throw Failure("Lua transfer: " + s.failure(*done));
@@ -158,7 +158,8 @@ void runLua(const Connection& c, const LuaRun& run, Report& out) {
   }
   // The quiet time is the fallback for a run whose end never shows (its
   // marker lost on the way, or code too long for the guard).
-  s.waitFor([&] { return prints->end() || prints->quietMs() >= run.idleMs || interrupted(); }, INT32_MAX);
+  s.waitFor([&] { return prints->end() || prints->quietMs() >= run.idleMs || interrupted(); }, INT32_MAX,
+            kRecheckMs);
   prints->finish();
   if (prints->end() && prints->end()->error)
     throw Failure("the Lua run ended with an error: " + prints->lastLine(),

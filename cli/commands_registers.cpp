@@ -5,6 +5,7 @@
 
 #include "base/numbers.h"
 #include "commands.h"
+#include "commands_registers.h"
 #include "errors.h"
 #include "exception_text.h"
 #include "link/frame.h"
@@ -33,14 +34,14 @@ std::string label(uint16_t reg) {
 }
 
 // The one request and its completion; anything but an answer ends the command.
-Completion transact(Session& s, const Session::Submit& submit, const std::string& what) {
-  const auto done = s.await(submit);
+Completion transact(Session& s, Request request, const std::string& what) {
+  const Completion done = s.transact(std::move(request));
   s.throwIfLinkLost();
-  if (!done) throw Failure("interrupted");
-  if (done->outcome == Outcome::Exception)
-    throw Failure("the instrument refused " + what + ": " + exceptionText(done->exceptionCode));
-  if (done->outcome != Outcome::Answered) throw Failure(what + ": " + s.failure(*done));
-  return *done;
+  if (interrupted()) throw Failure("interrupted");
+  if (done.outcome == Outcome::Exception)
+    throw Failure("the instrument refused " + what + ": " + exceptionText(done.exceptionCode));
+  if (done.outcome != Outcome::Answered) throw Failure(what + ": " + s.failure(done));
+  return done;
 }
 
 struct ReadArgs {
@@ -48,22 +49,21 @@ struct ReadArgs {
   int count = 1;
 };
 
-void runRead(const Connection& c, uint16_t start, uint16_t count, Report& out);
-
 Task prepareRead(const ReadArgs& a, Report&) {
   const uint16_t start = registerArg(a.reg);
   if (a.count < 1 || a.count > kMaxReadRegisters)
     throw UsageError("COUNT must lie in 1 … " + std::to_string(kMaxReadRegisters));
   if (uint32_t(start) + uint32_t(a.count) > 0x10000) throw UsageError("the range passes register 0xFFFF");
-  return [start, count = uint16_t(a.count)](const Connection& c, Report& out) { runRead(c, start, count, out); };
+  return [start, count = uint16_t(a.count)](const Connection& c, Report& out) {
+    Session s(c, out);
+    ReadRegisters(s, start, count, out);
+  };
 }
 
-void runRead(const Connection& c, uint16_t start, uint16_t count, Report& out) {
-  Session s(c, out);
-  const Completion r = transact(
-      s,
-      [&](InstrumentLink::Done d) { return s.tcp().Submit(Request::Read(start, count), Lane::Mailbox, std::move(d)); },
-      "the read of " + label(start));
+}  // namespace
+
+void ReadRegisters(Session& s, uint16_t start, uint16_t count, Report& out) {
+  const Completion r = transact(s, Request::Read(start, count), "the read of " + label(start));
   if (r.registers.size() != count) throw Failure("the reply to the read of " + label(start) + " is short");
 
   nlohmann::json values = nlohmann::json::array();
@@ -87,12 +87,12 @@ void runRead(const Connection& c, uint16_t start, uint16_t count, Report& out) {
   out.document({{"ok", true}, {"start", start}, {"count", count}, {"values", values}, {"floats", floats}});
 }
 
+namespace {
+
 struct WriteArgs {
   std::string reg;
   std::vector<std::string> values;
 };
-
-void runWrite(const Connection& c, uint16_t start, const std::vector<uint16_t>& words, Report& out);
 
 Task prepareWrite(const WriteArgs& a, Report&) {
   const uint16_t start = registerArg(a.reg);
@@ -105,23 +105,24 @@ Task prepareWrite(const WriteArgs& a, Report&) {
   if (words.size() > kMaxWriteRegisters)
     throw UsageError("at most " + std::to_string(kMaxWriteRegisters) + " values in one write");
   if (uint32_t(start) + words.size() > 0x10000) throw UsageError("the range passes register 0xFFFF");
-  return [start, words](const Connection& c, Report& out) { runWrite(c, start, words, out); };
+  return [start, words](const Connection& c, Report& out) {
+    Session s(c, out);
+    WriteRegisters(s, start, words, out);
+  };
 }
 
-void runWrite(const Connection& c, uint16_t start, const std::vector<uint16_t>& words, Report& out) {
-  Session s(c, out);
-  transact(
-      s,
-      [&](InstrumentLink::Done d) {
-        Request r = words.size() == 1 ? Request::Write(start, words[0]) : Request::WriteBlock(start, words);
-        return s.tcp().Submit(std::move(r), Lane::Mailbox, std::move(d));
-      },
-      "the write of " + label(start));
+}  // namespace
+
+void WriteRegisters(Session& s, uint16_t start, const std::vector<uint16_t>& words, Report& out) {
+  transact(s, words.size() == 1 ? Request::Write(start, words[0]) : Request::WriteBlock(start, words),
+           "the write of " + label(start));
   std::string text = "wrote";
   for (uint16_t w : words) text += " " + std::to_string(w);
   out.line(text + " to " + label(start));
   out.document({{"ok", true}, {"start", start}, {"values", words}});
 }
+
+namespace {
 
 struct CoilArgs {
   std::string coil;
@@ -135,12 +136,7 @@ Task prepareCoil(const CoilArgs& a, Report&) {
   return [coil = *coil, level = a.level](const Connection& c, Report& out) {
     Session s(c, out);
     const uint8_t bits[1] = {uint8_t(level)};
-    transact(
-        s,
-        [&](InstrumentLink::Done d) {
-          return s.tcp().Submit(Request::WriteCoils(coil, 1, bits), Lane::Mailbox, std::move(d));
-        },
-        "coil " + std::to_string(coil));
+    transact(s, Request::WriteCoils(coil, 1, bits), "coil " + std::to_string(coil));
     out.line("coil " + std::to_string(coil) + " = " + std::to_string(level));
     out.document({{"ok", true}, {"coil", coil}, {"level", level}});
   };

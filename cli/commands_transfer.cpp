@@ -31,10 +31,10 @@ constexpr qint64 kMaxUpgradeImage = 2097152;
 Completion runJob(Session& s, const Session::Submit& submit) {
   auto done = std::make_shared<std::optional<Completion>>();
   submit([done](const Completion& c) { *done = c; });
-  s.waitFor([&] { return done->has_value() || interrupted() || s.linkLost(); }, INT32_MAX, Session::kEventPollMs);
+  s.waitFor([&] { return done->has_value() || interrupted() || s.linkLost(); }, INT32_MAX);
   s.throwIfLinkLost();
   if (!done->has_value()) {
-    s.tcp().StopTransfer();
+    s.link().StopTransfer();
     s.waitFor([&] { return done->has_value(); }, 2000);
     throw Failure("interrupted; the transfer was stopped");
   }
@@ -52,9 +52,9 @@ void uploadTo(const Connection& c, const UploadPlan& plan, Report& out, nlohmann
   Session s(c, out);
   JobWatch watch(s, out, "upload");
   EntryResults results(plan);
-  Subscribe<JobStage>(&s.tcp(), &watch.ctx, [&](const JobStage& st) { results.Note(st); });
+  Subscribe<JobStage>(&s.link(), &watch.ctx, [&](const JobStage& st) { results.Note(st); });
   const Completion done = runJob(
-      s, [&](InstrumentLink::Done d) { return s.tcp().PostFileTransfer(plan.entries, plan.root, std::move(d)); });
+      s, [&](InstrumentLink::Done d) { return s.link().PostFileTransfer(plan.entries, plan.root, std::move(d)); });
   nlohmann::json details = result.is_object() ? result : nlohmann::json::object();
   details["entries"] = results.Json();
   details["log"] = out.logLines();
@@ -132,7 +132,7 @@ void readbackToStdout(const Connection& c, const ReadbackPlan& p, Report& out) {
   JobWatch watch(s, out, "readback");
   watch.showFinished = false;
   const Completion done = runJob(
-      s, [&](InstrumentLink::Done d) { return s.tcp().PostReadback(p.base, p.size, scratch.path(), std::move(d)); });
+      s, [&](InstrumentLink::Done d) { return s.link().PostReadback(p.base, p.size, scratch.path(), std::move(d)); });
   if (!done.ok()) throw Failure("the read-back did not complete: " + s.failure(done));
   out.progress("readback", 100);
   QFile file(watch.finished ? QString::fromStdString(watch.finished->path)
@@ -165,7 +165,7 @@ void runReadback(const Connection& c, const ReadbackPlan& p, Report& out) {
   // the user should look for it.
   watch.showFinished = false;
   const Completion done =
-      runJob(s, [&](InstrumentLink::Done d) { return s.tcp().PostReadback(p.base, p.size, folder, std::move(d)); });
+      runJob(s, [&](InstrumentLink::Done d) { return s.link().PostReadback(p.base, p.size, folder, std::move(d)); });
   if (!done.ok()) {
     if (done.job == JobResult::SaveFailed && watch.finished)
       throw Failure("cannot write " + watch.finished->path + ": " + watch.finished->reason);
@@ -218,7 +218,7 @@ void runUpgrade(const Connection& c, const UpgradePlan& p, Report& out) {
   if (!c.serial) throw UsageError("the upgrade runs over the USB serial port: give --serial PORT");
   if (!p.converted.empty()) out.log(p.converted);
   Session s(c, out);
-  auto& tcp = s.tcp();
+  auto& tcp = s.link();
   if (!p.inBoot) {
     // The boot loader takes over after the write; its echo may not come.
     s.await([&](InstrumentLink::Done d) {

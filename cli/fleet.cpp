@@ -88,7 +88,7 @@ std::string macOf(const std::vector<uint16_t>& regs) {
 std::string readMac(const Connection& c, Report& report) {
   Session s(c, report);
   const auto done = s.await(
-      [&](InstrumentLink::Done d) { return s.tcp().Submit(Request::Read(NET_MAC, 3), Lane::Mailbox, std::move(d)); });
+      [&](InstrumentLink::Done d) { return s.link().Submit(Request::Read(NET_MAC, 3), Lane::Mailbox, std::move(d)); });
   return done && done->outcome == Outcome::Answered && done->registers.size() == 3 ? macOf(done->registers)
                                                                                    : std::string();
 }
@@ -185,11 +185,11 @@ std::vector<Target> fleetTargets(const ConnectionOptions& o, Output& out) {
     Session session(search, out);
     std::vector<Identity> found;
     QObject ctx;
-    Subscribe<DeviceFound>(&session.tcp(), &ctx, [&](const DeviceFound& f) {
+    Subscribe<DeviceFound>(&session.link(), &ctx, [&](const DeviceFound& f) {
       found.push_back(
           parseIdentity(QByteArray(reinterpret_cast<const char*>(f.device.raw.data()), qsizetype(f.device.raw.size()))));
     });
-    session.tcp().PostSearch();
+    session.link().PostSearch();
     session.waitFor([] { return interrupted(); }, std::max(search.timeoutMs, 100));
     session.drain();
     if (found.empty())

@@ -1,3 +1,7 @@
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -7,7 +11,17 @@
 namespace korvato::cli {
 namespace {
 std::atomic<bool> gInterrupted{false};
-void onSignal(int) { gInterrupted = true; }
+// The handler's byte wakes the event loop through the notifier.
+int gWake[2] = {-1, -1};
+QSocketNotifier* gNotifier = nullptr;
+
+void onSignal(int) {
+  gInterrupted = true;
+  if (gWake[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gWake[1], &byte, 1);
+  }
+}
 thread_local std::function<bool()> tInterruptCheck;
 }  // namespace
 
@@ -15,9 +29,23 @@ bool interrupted() { return gInterrupted.load() || (tInterruptCheck && tInterrup
 
 void SetInterruptCheck(std::function<bool()> check) { tInterruptCheck = std::move(check); }
 
+bool HasInterruptCheck() { return bool(tInterruptCheck); }
+
 void watchInterrupts() {
+  if (!gNotifier && ::pipe(gWake) == 0) {
+    gNotifier = new QSocketNotifier(gWake[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(gNotifier, &QSocketNotifier::activated, [] {
+      char bytes[16];
+      [[maybe_unused]] const ssize_t n = ::read(gWake[0], bytes, sizeof bytes);
+    });
+  }
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
+}
+
+void WhenInterrupted(const QObject* context, std::function<void()> then) {
+  if (!gNotifier) return;
+  QObject::connect(gNotifier, &QSocketNotifier::activated, context, [then = std::move(then)] { then(); });
 }
 
 }  // namespace korvato::cli

@@ -5,12 +5,12 @@
 namespace korvato::cli {
 
 JobWatch::JobWatch(Session& s, Report& out, const std::string& bar) : out_(out) {
-  Subscribe<JobStage>(&s.tcp(), &ctx, [this](const JobStage& st) { Show(CoreTexts::Show(st)); });
-  Subscribe<JobFinished>(&s.tcp(), &ctx, [this](const JobFinished& f) {
+  Subscribe<JobStage>(&s.link(), &ctx, [this](const JobStage& st) { Show(CoreTexts::Show(st)); });
+  Subscribe<JobFinished>(&s.link(), &ctx, [this](const JobFinished& f) {
     finished = f;
     if (showFinished) Show(CoreTexts::Show(f));
   });
-  Subscribe<JobProgress>(&s.tcp(), &ctx,
+  Subscribe<JobProgress>(&s.link(), &ctx,
                          [&out, bar](const JobProgress& p) { out.progress(bar, CoreTexts::Percent(p)); });
 }
 

@@ -10,10 +10,10 @@
 #include <chrono>
 #include <cstdio>
 
+#include "comm/wire_trace.h"
 #include "commands.h"
 #include "errors.h"
 #include "exception_text.h"
-#include "comm/wire_trace.h"
 #include "link/crc.h"
 
 namespace korvato::cli {
@@ -28,8 +28,15 @@ const auto kStart = std::chrono::steady_clock::now();
 
 std::string traceLine(double seconds, const TFormTcp::WireEvent& e) { return WireTraceLine(seconds, e); }
 
+Session::Session(InstrumentLink& link, const Connection& c, Report& report)
+    : connection_(c), report_(report), link_(&link) {
+  // An interrupt ends the wait for a request at once.
+  WhenInterrupted(&context_, [this] { link_->CancelWaits(); });
+}
+
 Session::Session(const Connection& c, Report& report)
-    : connection_(c), report_(report), tcp_(std::make_unique<TFormTcp>()) {
+    : connection_(c), report_(report), tcp_(std::make_unique<TFormTcp>()), link_(tcp_.get()) {
+  WhenInterrupted(&context_, [this] { link_->CancelWaits(); });
   tcp_->SetWireTrace([this](const TFormTcp::WireEvent& e) { OnWire(e); });
   tcp_->SetScanPort(c.port);
   tcp_->SetPostTimeout(uint32_t(std::max(c.timeoutMs, 1)));
@@ -55,6 +62,11 @@ Session::Session(const Connection& c, Report& report)
 // reports into.
 Session::~Session() { tcp_.reset(); }
 
+Completion Session::transact(Request request, Lane lane) {
+  // No limit of its own: the request's reply time-out ends it.
+  return link_->Transact(std::move(request), std::chrono::milliseconds(INT32_MAX), lane);
+}
+
 void Session::OnWire(const TFormTcp::WireEvent& e) {
   if (connection_.trace) {
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();
@@ -68,14 +80,24 @@ void Session::OnWire(const TFormTcp::WireEvent& e) {
   }
 }
 
-bool Session::waitFor(const std::function<bool()>& done, int ms, int pollMs) {
+bool Session::waitFor(const std::function<bool()>& done, int ms, int recheckMs) {
   QElapsedTimer t;
   t.start();
-  // The tick wakes the loop to look at `done`; between ticks it sleeps.
-  QTimer tick;
-  tick.start(std::max(1, std::min(pollMs, ms)));
+  // The loop sleeps until an event comes: the deadline's, the link's, an
+  // interrupt's (its notifier), or the recheck's.
+  // Its own flag: a coarse timer may fire a little before `ms` have passed
+  // by the clock, and no later event would come to end the wait.
+  bool expired = false;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, [&expired] { expired = true; });
+  deadline.start(ms);
+  // A host's own interrupt check (the Python module's) comes with no event.
+  if (recheckMs <= 0 && HasInterruptCheck()) recheckMs = kInterruptCheckMs;
+  QTimer recheck;
+  if (recheckMs > 0) recheck.start(recheckMs);
   while (!done()) {
-    if (t.elapsed() >= ms) return false;
+    if (expired || t.elapsed() >= ms) return false;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (connection_.trace) TraceReplyLoss();
   }
@@ -84,6 +106,7 @@ bool Session::waitFor(const std::function<bool()>& done, int ms, int pollMs) {
 
 // A lossy link shows in the trace as it gets worse or better.
 void Session::TraceReplyLoss() {
+  if (!tcp_) return;
   const int lost = tcp_->lostReplies();
   if (lost == tracedLoss_) return;
   tracedLoss_ = lost;
@@ -92,6 +115,10 @@ void Session::TraceReplyLoss() {
 }
 
 void Session::drain() {
+  if (!tcp_) {  // a link of the caller's delivers as it goes
+    QCoreApplication::processEvents();
+    return;
+  }
   // The marker travels link thread → main thread behind every signal the
   // link queued before it.
   // The host is the context: it lives on the thread that waits here, which
@@ -110,20 +137,20 @@ std::optional<Completion> Session::await(const Submit& submit) {
   // not in a stack frame that is gone.
   auto done = std::make_shared<std::optional<Completion>>();
   submit([done](const Completion& c) { *done = c; });
-  waitFor([&] { return done->has_value() || interrupted() || linkLost(); }, INT32_MAX, kEventPollMs);
+  waitFor([&] { return done->has_value() || interrupted() || linkLost(); }, INT32_MAX);
   return *done;
 }
 
 std::optional<Completion> Session::submitAndWait(Request request, Lane lane) {
-  return await([&](InstrumentLink::Done d) { return tcp_->Submit(std::move(request), lane, std::move(d)); });
+  return await([&](InstrumentLink::Done d) { return link_->Submit(std::move(request), lane, std::move(d)); });
 }
 
 std::vector<Completion> Session::awaitInOrder(std::vector<Request> requests) {
   auto done = std::make_shared<std::vector<Completion>>();
   const size_t n = requests.size();
   for (Request& r : requests)
-    tcp_->Submit(std::move(r), Lane::InOrder, [done](const Completion& c) { done->push_back(c); });
-  waitFor([&] { return done->size() == n || interrupted() || linkLost(); }, INT32_MAX, kEventPollMs);
+    link_->Submit(std::move(r), Lane::InOrder, [done](const Completion& c) { done->push_back(c); });
+  waitFor([&] { return done->size() == n || interrupted() || linkLost(); }, INT32_MAX);
   return *done;
 }
 

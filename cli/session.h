@@ -1,6 +1,7 @@
 #pragma once
-// The communication host set up from the connection options, with the waits
-// a sequential command line needs on top of its signals.
+// The link set up from the connection options, with the waits a sequential
+// command line needs on top of its signals. The commands run on the link
+// interface, so a test runs them on the fake link.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,24 +16,29 @@
 
 namespace korvato::cli {
 
+// How often a wait looks again at a condition no event announces.
+inline constexpr int kRecheckMs = 20;
+// How soon a wait sees a host's own interrupt check turn true.
+inline constexpr int kInterruptCheckMs = 50;
+
 class Session {
  public:
   // Points the host at the instrument; a serial port is opened and checked
   // (Failure when it cannot be). With c.trace every frame goes to `report`'s
   // stderr, each line led by c.tag when there is one.
   Session(const Connection& c, Report& report);
+  // On a link the caller owns (a test's fake): nothing is traced.
+  Session(InstrumentLink& link, const Connection& c, Report& report);
   ~Session();
 
-  TFormTcp& tcp() { return *tcp_; }
+  InstrumentLink& link() { return *link_; }
   const Connection& connection() const { return connection_; }
 
   // Runs the event loop until `done` or `ms` have passed; true when done.
-  // `done` is asked after every event and at least every `pollMs`: a wait
-  // whose condition comes with an event (a completion, a signal of the link)
-  // needs the poll only for a Ctrl-C and can make it long.
-  bool waitFor(const std::function<bool()>& done, int ms, int pollMs = kShortPollMs);
-  static constexpr int kShortPollMs = 2;
-  static constexpr int kEventPollMs = 50;
+  // `done` is looked at after each event the thread handles (a completion,
+  // a link event, an interrupt); one that changes without any (a count of
+  // the link thread, a quiet time) needs `recheckMs`.
+  bool waitFor(const std::function<bool()>& done, int ms, int recheckMs = 0);
   // Every signal the link thread emitted before this call has been handled.
   void drain();
   // Submits a request (`submit` passes the Done it is given to the link)
@@ -41,6 +47,9 @@ class Session {
   using Submit = std::function<RequestId(InstrumentLink::Done)>;
   std::optional<Completion> await(const Submit& submit);
 
+  // One request and its completion, blocking (InstrumentLink::Transact): an
+  // interrupt completes it as Cancelled, a closed serial port as LinkDown.
+  Completion transact(Request request, Lane lane = Lane::Mailbox);
   // await() for a request on its lane.
   std::optional<Completion> submitAndWait(Request request, Lane lane);
   // Requests on the in-order lane at once, then the wait until the last has
@@ -52,7 +61,7 @@ class Session {
 
   // The serial port went away (cable pulled, pty gone): the worker does not
   // step without it, so a wait for the worker would never end.
-  bool linkLost() const { return connection_.serial && !tcp_->serialOpen(); }
+  bool linkLost() const { return connection_.serial && !link_->serialOpen(); }
   void throwIfLinkLost() const;
 
   // "no reply from the instrument at … within … ms", or what came instead
@@ -72,7 +81,9 @@ class Session {
   // (written on the link thread).
   mutable std::mutex wireMu_;
   std::vector<uint8_t> sinceSent_;
-  std::unique_ptr<TFormTcp> tcp_;
+  std::unique_ptr<TFormTcp> tcp_;  // the host, unless the link is the caller's
+  InstrumentLink* link_;
+  QObject context_;  // for the interrupt's connection
 };
 
 // The completion this thread's last Session::failure() described: a host

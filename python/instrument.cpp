@@ -59,10 +59,10 @@ Completion Instrument::Transact(Request r, const std::string& what) {
   // leaves the request's own reply time-out to end it first.
   QTimer stop;
   QObject::connect(&stop, &QTimer::timeout, [&s] {
-    if (cli::interrupted()) s.tcp().CancelWaits();
+    if (cli::interrupted()) s.link().CancelWaits();
   });
   stop.start(kStopPollMs);
-  const Completion c = s.tcp().Transact(std::move(r), std::chrono::milliseconds(2 * connection_.timeoutMs + 1000));
+  const Completion c = s.link().Transact(std::move(r), std::chrono::milliseconds(2 * connection_.timeoutMs + 1000));
   if (s.linkLost() || c.outcome == Outcome::LinkDown)
     throw ModuleError(ErrorKind::Failed, "serial port " + connection_.serialPath + " closed (instrument unplugged?)");
   if (c.outcome == Outcome::Cancelled) throw ModuleError(ErrorKind::Interrupted, what + ": interrupted");

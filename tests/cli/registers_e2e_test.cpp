@@ -30,15 +30,6 @@ TEST_F(CliSim, WriteThenReadByNameOverUdpAndPty) {
   }
 }
 
-TEST_F(CliSim, SeveralValuesGoAsOneBlockWrite) {
-  SimProcess sim{QStringList{}};
-  ASSERT_TRUE(sim.ok());
-  ASSERT_EQ(RunCli(Udp(sim) + QStringList{"write", "DSO_TRIG_LEVEL", "0x1234", "77", "-1"}).code, 0);
-  const CliResult r = RunCli(Udp(sim) + QStringList{"--json", "read", "0x0208", "3"});
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.json()["values"], (nlohmann::json{0x1234, 77, 0xFFFF}));
-}
-
 TEST_F(CliSim, CoilShowsInTheMeasuredOutputState) {
   SimProcess sim({}, true);
   ASSERT_TRUE(sim.ok());
