@@ -28,6 +28,7 @@
 #include "control_settings.h"
 #include "panels/model/trace_math.h"
 #include "scope_chart.h"
+#include "scope_controls.h"
 #include "scope_keys.h"
 #include "scope_tool_bar.h"
 #include "scope_views.h"
@@ -50,10 +51,6 @@ int FrameIntervalMs(const QScreen* screen) {
   const double hz = screen && screen->refreshRate() >= 20 ? screen->refreshRate() : 60;
   return std::clamp(int(std::lround(1000 / hz)), 4, 50);
 }
-
-constexpr const char* kCursorLabels[kCursorCount] = {"LabelT1", "LabelT2", "LabelY1", "LabelY2"};
-const QColor kCursorColours[kCursorCount] = {QColor(80, 230, 80), QColor(240, 90, 200), QColor(80, 230, 80),
-                                             QColor(240, 90, 200)};
 
 }  // namespace
 
@@ -99,303 +96,77 @@ ScopePanel::ScopePanel(QWidget* parent) : QWidget(parent) {
   decode_ = new DecodePanel(chart_, 2, this);
   underChart_->addWidget(decode_);
   row->addWidget(offset_[1]);
-  row->addWidget(BuildControls());
+  controls_ = new ScopeControls(toolBar_, this);
+  row->addWidget(controls_);
   page->addLayout(row, 1);
+  ConnectControls();
   connect(offset_[0], &QScrollBar::valueChanged, this, &ScopePanel::CH1_OffsetChange);
   connect(offset_[1], &QScrollBar::valueChanged, this, &ScopePanel::CH2_OffsetChange);
 }
 
-QComboBox* ScopePanel::AddCombo(QWidget* parent, const char* name, const QStringList& items, int selected) {
-  auto* box = new QComboBox(parent);
-  box->setObjectName(QString::fromLatin1(name));
-  box->addItems(items);
-  box->setCurrentIndex(selected);
-  return box;
-}
-
-QGroupBox* ScopePanel::BuildRangeGroup(int channel) {
-  auto* box = new QGroupBox(channel == 0 ? tr("CH1量程") : tr("CH2量程"), this);
-  box->setObjectName(channel == 0 ? QStringLiteral("Radio_CH1Gain") : QStringLiteral("Radio_CH2Gain"));
-  auto* grid = new QGridLayout(box);
-  grid->setSpacing(0);
-  range_[channel] = new QButtonGroup(box);
-  const QStringList items = {QStringLiteral("±13.8V"), QStringLiteral("±6.4V"),  QStringLiteral("±3.2V"),
-                             QStringLiteral("±1.6V"),  QStringLiteral("±800mV"), QStringLiteral("±400mV"),
-                             QStringLiteral("±200mV"), QStringLiteral("±100mV")};
-  for (int i = 0; i < items.size(); ++i) {
-    auto* b = new QRadioButton(items[i], box);
-    range_[channel]->addButton(b, i);
-    grid->addWidget(b, i / 4, i % 4);
-  }
-  range_[channel]->button(0)->setChecked(true);
-  connect(range_[channel], &QButtonGroup::idClicked, this,
-          channel == 0 ? &ScopePanel::Radio_CH1GainClick : &ScopePanel::Radio_CH2GainClick);
-  rangeBox_[channel] = box;
-  return box;
-}
-
-QWidget* ScopePanel::BuildControls() {
-  // Two narrow columns beside the chart: capture set-up on the left, ranges,
-  // coupling and the statistics on the right.
-  auto* side = new QWidget(this);
-  auto* columns = new QHBoxLayout(side);
-  columns->setContentsMargins(2, 0, 2, 0);
-  columns->setSpacing(4);
-  auto* v = new QVBoxLayout;
-  auto* v2 = new QVBoxLayout;
-  v->setSpacing(3);
-  v2->setSpacing(3);
-  columns->addLayout(v);
-  columns->addLayout(v2);
-  auto* form = new QFormLayout;
-  form->setVerticalSpacing(2);
-  freq_ = AddCombo(
-      side, "ComboBoxFreq",
-      {"100", "200", "500", "1K", "2K", "5K", "10K", "20K", "50K", "100K", "200K", "500K", "1M", "2M", "5M"}, 12);
-  depth_ = AddCombo(side, "ComboBoxSampleSize", {"1K", "2K", "4K", "8K", "16K"}, 0);
-  trigChan_ = AddCombo(side, "ComboBoxTrigChan", {"CH1", "CH2"}, 0);
-  trigMode_ = AddCombo(side, "ComboBoxTrigMode", {tr("自动触发"), tr("普通触发"), tr("单次触发")}, 0);
-  trigEdge_ = AddCombo(side, "ComboBoxTrigEdge", {tr("下降沿"), tr("上升沿")}, 0);
-  // Boxes and bars have no text of their own: they carry their caption's,
-  // for screen readers and GUI test tools.
-  auto captioned = [&](const QString& caption, QWidget* field, QLayout* row) {
-    auto* label = new QLabel(caption, side);
-    label->setBuddy(field);
-    field->setAccessibleName(caption);
-    if (row)
-      form->addRow(label, row);
-    else
-      form->addRow(label, field);
-  };
-  captioned(tr("采样频率(Hz）："), freq_, nullptr);
-  captioned(tr("采样深度："), depth_, nullptr);
-  captioned(tr("触发通道："), trigChan_, nullptr);
-  captioned(tr("触发模式："), trigMode_, nullptr);
-  captioned(tr("触发边沿："), trigEdge_, nullptr);
-  auto addBar = [&](const char* name, const char* labelName, int max, int value, const QString& caption,
-                    QScrollBar*& bar, QLabel*& label) {
-    bar = new QScrollBar(Qt::Horizontal, side);
-    bar->setObjectName(QString::fromLatin1(name));
-    bar->setRange(0, max);
-    bar->setValue(value);
-    label = new QLabel(QString::number(value), side);
-    label->setObjectName(QString::fromLatin1(labelName));
-    auto* h = new QHBoxLayout;
-    h->addWidget(bar, 1);
-    h->addWidget(label);
-    captioned(caption, bar, h);
-  };
-  addBar("ScrollBarTrigLevel", "LabelTrigLevel", 65535, 32767, tr("触发电压："), trigLevel_, trigLevelLabel_);
-  addBar("ScrollBarTrigPos", "LabelTrigPos", 100, 50, tr("触发位置："), trigPos_, trigPosLabel_);
-  v->addLayout(form);
-
-  v2->addWidget(BuildRangeGroup(0));
-  v2->addWidget(BuildRangeGroup(1));
-
-  // Coupling buttons after their channel's caption: AC 0, DC 1, queued.
-  auto* coupling = new QHBoxLayout;
-  coupling->setSpacing(2);
-  const struct {
-    const char* name;
-    const char* text;
-    uint16_t reg;
-    uint16_t value;
-  } couplings[] = {{"Button22", "AC", CH1_COUPLING, 0},
-                   {"Button23", "DC", CH1_COUPLING, 1},
-                   {"Button29", "AC", CH2_COUPLING, 0},
-                   {"Button24", "DC", CH2_COUPLING, 1}};
-  for (int i = 0; i < 4; ++i) {
-    const QString channel = i < 2 ? QStringLiteral("CH1") : QStringLiteral("CH2");
-    if (i % 2 == 0) {
-      if (i) coupling->addSpacing(8);
-      coupling->addWidget(new QLabel(channel, side));
-    }
-    auto* b = new QPushButton(QString::fromLatin1(couplings[i].text), side);
-    b->setObjectName(QString::fromLatin1(couplings[i].name));
-    b->setAccessibleName(channel + QLatin1Char(' ') + b->text());
-    b->setMinimumWidth(36);  // the style's 80 would widen the column
-    const uint16_t reg = couplings[i].reg, value = couplings[i].value;
-    connect(b, &QPushButton::clicked, this, [this, reg, value] { Post(reg, value); });
-    coupling->addWidget(b, 1);
-  }
-  v2->addLayout(coupling);
-
-  auto* en = new QHBoxLayout;
+// The controls' handlers; the readouts and trigger marks as they start.
+void ScopePanel::ConnectControls() {
+  freq_ = controls_->rate();
+  depth_ = controls_->depth();
+  trigChan_ = controls_->trigChan();
+  trigMode_ = controls_->trigMode();
+  trigEdge_ = controls_->trigEdge();
+  trigLevel_ = controls_->trigLevel();
+  trigPos_ = controls_->trigPos();
+  trigLevelLabel_ = controls_->trigLevelLabel();
+  autoRead_ = controls_->autoRead();
   for (int ch = 0; ch < 2; ++ch) {
-    enable_[ch] = new QCheckBox(ch == 0 ? QStringLiteral("CH1") : QStringLiteral("CH2"), side);
-    enable_[ch]->setObjectName(ch == 0 ? QStringLiteral("CheckBoxEnCH1") : QStringLiteral("CheckBoxEnCH2"));
-    enable_[ch]->setChecked(true);
-    en->addWidget(enable_[ch]);
+    rangeBox_[ch] = controls_->rangeBox(ch);
+    range_[ch] = controls_->range(ch);
+    enable_[ch] = controls_->enable(ch);
+    for (int k = 0; k < 3; ++k) stats_[ch][k] = controls_->stat(ch, k);
   }
-  enable_[0]->setEnabled(false);
+  ch1Now_ = controls_->now(0);
+  ch2Now_ = controls_->now(1);
+  ch1Diff_ = controls_->markerDiff(0);
+  ch2Diff_ = controls_->markerDiff(1);
+  t1Now_ = controls_->t1Now();
+  t2Now_ = controls_->t2Now();
+  t2t1Diff_ = controls_->t2t1Diff();
+  t2t1Freq_ = controls_->t2t1Freq();
+
+  connect(controls_, &ScopeControls::startClicked, this, &ScopePanel::ButtonStartDSOClick);
+  connect(controls_, &ScopeControls::stopClicked, this, &ScopePanel::ButtonStopDSOClick);
+  connect(controls_, &ScopeControls::calibrationClicked, this, &ScopePanel::calibrationRequested);
+  connect(controls_, &ScopeControls::rangeClicked, this, [this](int ch) {
+    if (ch == 0)
+      Radio_CH1GainClick();
+    else
+      Radio_CH2GainClick();
+  });
+  // Couplings are queued like every setting.
+  connect(controls_, &ScopeControls::couplingClicked, this, &ScopePanel::Post);
+  connect(controls_, &ScopeControls::tallerClicked, this, &ScopePanel::Button30Click);
+  connect(controls_, &ScopeControls::shorterClicked, this, &ScopePanel::Button31Click);
+  connect(controls_, &ScopeControls::originalClicked, this, &ScopePanel::Button6Click);
+  connect(controls_, &ScopeControls::fitHeightClicked, this, &ScopePanel::Button5Click);
+  connect(controls_, &ScopeControls::cursorPicked, this, &ScopePanel::PickCursor);
   for (int ch = 0; ch < 2; ++ch)
     connect(enable_[ch], &QCheckBox::toggled, this, [this, ch](bool on) {
       chart_->wave(ch)->setVisible(on);
       chart_->replot(QCustomPlot::rpQueuedReplot);
     });
-  autoRead_ = new QCheckBox(tr("自动刷新波形"), side);
-  autoRead_->setObjectName(QStringLiteral("CheckBoxAutoReadWave"));
-  en->addWidget(autoRead_);
-  v->addLayout(en);
-
-  auto* buttons = new QHBoxLayout;
-  auto* start = new QPushButton(tr("启动采集"), side);
-  start->setObjectName(QStringLiteral("ButtonStartDSO"));
-  auto* stop = new QPushButton(tr("停止采集"), side);
-  stop->setObjectName(QStringLiteral("ButtonStopDSO"));
-  auto* calib = new QPushButton(tr("模拟量校准"), side);
-  calib->setObjectName(QStringLiteral("Button20"));
-  buttons->addWidget(start);
-  buttons->addWidget(stop);
-  buttons->addWidget(calib);
-  v->addLayout(buttons);
-  v->addWidget(toolBar_);
-  v->addWidget(BuildZoomButtons(side));
-
-  // Each channel's row: the capture's statistics, then the value under the
-  // mouse and the difference of the two markers.
-  auto* stats = new QGridLayout;
-  stats->setHorizontalSpacing(6);
-  const QString captions[] = {tr("最小值"), tr("最大值"), tr("差    值"), tr("当前值"), tr("T1-T2")};
-  const char* names[] = {"LabelMin", "LabelMax", "LabelDiff"};
-  for (int k = 0; k < 5; ++k) stats->addWidget(new QLabel(captions[k], side), 0, k + 1);
-  std::array<std::array<QLabel*, 2>, 2> cursorValues{};
-  for (int ch = 0; ch < 2; ++ch) {
-    const QString channel = ch == 0 ? QStringLiteral("CH1") : QStringLiteral("CH2");
-    stats->addWidget(new QLabel(channel, side), ch + 1, 0);
-    for (int k = 0; k < 5; ++k) {
-      auto* label = new QLabel(QStringLiteral("0.000"), side);
-      NameByValue(label, channel + QLatin1Char(' ') + captions[k]);
-      stats->addWidget(label, ch + 1, k + 1);
-      if (k < 3) {
-        stats_[ch][k] = label;
-        label->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(names[k])).arg(ch + 1));
-      } else {
-        cursorValues[ch][k - 3] = label;
-      }
-    }
-  }
-  ch1Now_ = cursorValues[0][0];
-  ch2Now_ = cursorValues[1][0];
-  ch1Diff_ = cursorValues[0][1];
-  ch2Diff_ = cursorValues[1][1];
-  ch1Now_->setObjectName(QStringLiteral("LabelCH1Now"));
-  ch2Now_->setObjectName(QStringLiteral("LabelCH2Now"));
-  ch1Diff_->setObjectName(QStringLiteral("LabelCh1Diff"));
-  ch2Diff_->setObjectName(QStringLiteral("LabelCh2Diff"));
-  v2->addLayout(stats);
-  v2->addWidget(BuildMarkerReadouts(side));
-  v2->addStretch(1);
-  v->addStretch(1);
-  ShowReadouts();
-  trigLevelLabel_->setMinimumWidth(trigLevelLabel_->fontMetrics().horizontalAdvance(QStringLiteral("-13.800 V")));
-  ShowTrigger();
-
-  connect(start, &QPushButton::clicked, this, &ScopePanel::ButtonStartDSOClick);
-  connect(stop, &QPushButton::clicked, this, &ScopePanel::ButtonStopDSOClick);
-  connect(calib, &QPushButton::clicked, this, &ScopePanel::calibrationRequested);
   connect(freq_, &QComboBox::activated, this, &ScopePanel::ComboBoxFreqSelect);
   connect(depth_, &QComboBox::currentIndexChanged, this, &ScopePanel::ComboBoxSampleSizeChange);
   for (QComboBox* box : {trigChan_, trigMode_, trigEdge_})
     connect(box, &QComboBox::currentIndexChanged, this, &ScopePanel::CaptureStart);
   for (QComboBox* box : {trigChan_, depth_}) connect(box, &QComboBox::currentIndexChanged, this, &ScopePanel::ShowTrigger);
-  connect(trigLevel_, &QScrollBar::valueChanged, this, [this] {
-    ShowTrigger();
-    CaptureStart();
-  });
-  connect(trigPos_, &QScrollBar::valueChanged, this, [this](int v) {
-    trigPosLabel_->setText(QString::number(v));
-    ShowTrigger();
-    CaptureStart();
-  });
+  for (QScrollBar* bar : {trigLevel_, trigPos_})
+    connect(bar, &QScrollBar::valueChanged, this, [this] {
+      ShowTrigger();
+      CaptureStart();
+    });
   connect(autoRead_, &QCheckBox::toggled, this, [this](bool on) {
     if (tcp_) tcp_->SetAutoReadWave(on);
   });
   connect(autoRead_, &QCheckBox::toggled, this, &ScopePanel::FollowAutoRead);
-  return side;
-}
-
-QWidget* ScopePanel::BuildZoomButtons(QWidget* parent) {
-  auto* box = new QWidget(parent);
-  auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(2);
-  const struct {
-    const char* name;
-    QString text;
-    void (ScopePanel::*click)();
-  } buttons[] = {{"Button30", tr("高度+"), &ScopePanel::Button30Click},
-                 {"Button31", tr("高度-"), &ScopePanel::Button31Click},
-                 {"Button6", tr("原始大小"), &ScopePanel::Button6Click},
-                 {"Button5", tr("高度自适应"), &ScopePanel::Button5Click}};
-  for (const auto& b : buttons) {
-    auto* button = new QPushButton(b.text, box);
-    button->setObjectName(QString::fromLatin1(b.name));
-    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(b.text) + 12);
-    connect(button, &QPushButton::clicked, this, b.click);
-    row->addWidget(button, 1);
-  }
-  return box;
-}
-
-// The cursor captions (a click picks the cursor up) with the two markers'
-// times, their distance and its frequency.
-QWidget* ScopePanel::BuildMarkerReadouts(QWidget* parent) {
-  auto* box = new QWidget(parent);
-  auto* grid = new QGridLayout(box);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setHorizontalSpacing(6);
-  grid->setVerticalSpacing(2);
-  const auto value = [&](const char* name, const QString& caption, const QString& widest) {
-    auto* label = new QLabel(box);
-    label->setObjectName(QString::fromLatin1(name));
-    NameByValue(label, caption);
-    // As wide as its widest text, so that the column never moves.
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest));
-    return label;
-  };
-  const char* captions[kCursorCount] = {"T1", "T2", "Y1", "Y2"};
-  for (int i = 0; i < kCursorCount; ++i) {
-    auto* label = new QLabel(QString::fromLatin1(captions[i]), box);
-    label->setObjectName(QString::fromLatin1(kCursorLabels[i]));
-    label->setCursor(Qt::PointingHandCursor);
-    label->setToolTip(tr("点击后光标跟随鼠标"));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, kCursorColours[i].darker(140));
-    label->setPalette(p);
-    QFont f = label->font();
-    f.setBold(true);
-    label->setFont(f);
-    label->installEventFilter(this);
-    cursorCaption_[i] = label;
-  }
-  t1Now_ = value("LabelT1Now", QStringLiteral("T1"), QStringLiteral("-00000.000"));
-  t2Now_ = value("LabelT2Now", QStringLiteral("T2"), QStringLiteral("-00000.000"));
-  cursorCaption_[0]->setBuddy(t1Now_);
-  cursorCaption_[1]->setBuddy(t2Now_);
-  const QString diffCaption = tr("时间差："), freqCaption = tr("频率：");
-  t2t1Diff_ = value("LabelT2T1Diff", diffCaption, QStringLiteral("00000.000us"));
-  t2t1Freq_ = value("LabelT2T1Freq", freqCaption, QStringLiteral("0000000.000Hz"));
-  auto* diffLabel = new QLabel(diffCaption, box);
-  auto* freqLabel = new QLabel(freqCaption, box);
-  diffLabel->setBuddy(t2t1Diff_);
-  freqLabel->setBuddy(t2t1Freq_);
-  grid->addWidget(cursorCaption_[0], 0, 0);
-  grid->addWidget(t1Now_, 0, 1);
-  grid->addWidget(diffLabel, 0, 2);
-  grid->addWidget(t2t1Diff_, 0, 3);
-  grid->addWidget(cursorCaption_[1], 1, 0);
-  grid->addWidget(t2Now_, 1, 1);
-  grid->addWidget(freqLabel, 1, 2);
-  grid->addWidget(t2t1Freq_, 1, 3);
-  // "Y1" and "Y2" are not shown, as in the design.
-  grid->addWidget(cursorCaption_[2], 0, 4);
-  grid->addWidget(cursorCaption_[3], 1, 4);
-  cursorCaption_[2]->setVisible(false);
-  cursorCaption_[3]->setVisible(false);
-  grid->addWidget(toolBar_->clearCursorsButton(), 0, 5, 2, 1);
-  grid->setColumnStretch(3, 1);
-  return box;
+  ShowReadouts();
+  ShowTrigger();
 }
 
 // In order: range, rate and depth are separate settings, none may replace
@@ -672,16 +443,6 @@ void ScopePanel::PickCursor(Cursor c) {
       lastPoint_.value_or(ScopePoint{t.center(), chart_->yAxis->range().center(), chart_->yAxis2->range().center()});
   cursors_.Pick(c, at);
   chart_->replot(QCustomPlot::rpQueuedReplot);
-}
-
-bool ScopePanel::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-    for (int i = 0; i < kCursorCount; ++i)
-      if (watched == cursorCaption_[i]) {
-        PickCursor(Cursor(i));
-        return true;
-      }
-  return QWidget::eventFilter(watched, event);
 }
 
 // The next export starts where the last one went, so only a saved one counts.

@@ -41,6 +41,7 @@ class ChartMouse;
 class DecodePanel;
 class InstrumentLink;
 class ScopeChart;
+class ScopeControls;
 class ScopeToolBar;
 class ScopeViews;
 
@@ -151,13 +152,8 @@ class ScopePanel : public QWidget {
   void StepRange(int step);
   void ChooseChannel(int channel);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  QWidget* BuildControls();
-  QWidget* BuildZoomButtons(QWidget* parent);
-  QWidget* BuildMarkerReadouts(QWidget* parent);
+  void ConnectControls();
   QWidget* BuildChartColumn();
   void PickCursor(Cursor c);
   ScopePoint PointAt(QCustomPlot* chart, QPointF pixel) const;
@@ -168,8 +164,6 @@ class ScopePanel : public QWidget {
   void ShowMath();
   void SetLeftAxis(double lower, double upper);
   void ApplyZoom();
-  QGroupBox* BuildRangeGroup(int channel);
-  QComboBox* AddCombo(QWidget* parent, const char* name, const QStringList& items, int selected);
   void OffsetShift(int channel);
   // Draws one channel of a capture; returns the points drawn.
   size_t Refresh(int channel, const std::vector<float>& samples, uint32_t depth, double dtUs);
@@ -186,6 +180,7 @@ class ScopePanel : public QWidget {
 
   InstrumentLink* tcp_ = nullptr;
   ScopeChart* chart_ = nullptr;
+  ScopeControls* controls_ = nullptr;  // the column beside the chart; the pointers below are its
   ScopeToolBar* toolBar_ = nullptr;
   ScopeViews* views_ = nullptr;
   QVBoxLayout* underChart_ = nullptr;
@@ -202,13 +197,11 @@ class ScopePanel : public QWidget {
   QScrollBar* trigLevel_ = nullptr;
   QScrollBar* trigPos_ = nullptr;
   QLabel* trigLevelLabel_ = nullptr;
-  QLabel* trigPosLabel_ = nullptr;
   QCheckBox* autoRead_ = nullptr;
   QTimer* drawTimer_ = nullptr;
   QElapsedTimer lastDraw_;
   ChartMouse* mouse_ = nullptr;
   DecodePanel* decode_ = nullptr;  // annotation rows and table under the chart
-  std::array<QLabel*, kCursorCount> cursorCaption_{};
   QLabel* ch1Now_ = nullptr;
   QLabel* ch2Now_ = nullptr;
   QLabel* t1Now_ = nullptr;

@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "narrow_button.h"
+
 namespace korvato {
 
 ScopeToolBar::ScopeToolBar(QWidget* parent) : QWidget(parent) {
@@ -22,12 +24,8 @@ ScopeToolBar::ScopeToolBar(QWidget* parent) : QWidget(parent) {
   rows->addLayout(top);
   rows->addLayout(bottom);
   const auto button = [&](const char* name, const QString& text, void (ScopeToolBar::*clicked)()) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(QString::fromLatin1(name));
+    QPushButton* b = NarrowButton(this, name, text);
     b->setFocusPolicy(Qt::NoFocus);  // Space and the arrows stay the page's keys
-    // As narrow as the text, as the zoom buttons below: the column's width
-    // is the window's.
-    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(text) + 12);
     connect(b, &QPushButton::clicked, this, clicked);
     return b;
   };

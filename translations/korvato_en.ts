@@ -299,25 +299,6 @@
     </message>
 </context>
 <context>
-    <name>SettingsTexts</name>
-    <message>
-        <source>%1  不是普通文件，未读取</source>
-        <translation>%1  is not a regular file; not read</translation>
-    </message>
-    <message>
-        <source>%1  文件过大(&gt;%2K)，未读取</source>
-        <translation>%1  file too large (&gt;%2K); not read</translation>
-    </message>
-    <message>
-        <source>%1  无法读取</source>
-        <translation>%1  cannot be read</translation>
-    </message>
-    <message>
-        <source>%1  %2 过长，只取前%3个字符</source>
-        <translation>%1  %2 is too long; only its first %3 characters were taken</translation>
-    </message>
-</context>
-<context>
     <name>ProgrammerTexts</name>
     <message>
         <source>器件 %1：%2</source>
@@ -583,6 +564,70 @@
     <message>
         <source>数据文件 (*.bin *.hex);;所有文件 (*)</source>
         <translation>Data files (*.bin *.hex);;All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::DecodePanel</name>
+    <message>
+        <source>解码</source>
+        <translation>Decode</translation>
+    </message>
+    <message>
+        <source>解码器及其选项，如 uart:ch=1:baud=115200；多个以 ; 分隔；threshold=V 为逻辑门限</source>
+        <translation>Decoders and their options, e.g. uart:ch=1:baud=115200; several separated by &quot;;&quot;; threshold=V sets the logic threshold</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>导出解码表…</source>
+        <translation>Export decoded…</translation>
+    </message>
+    <message>
+        <source>解码结果</source>
+        <translation>Decoded annotations</translation>
+    </message>
+    <message>
+        <source>导出解码表</source>
+        <translation>Export the decoded annotations</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>无法写入文件 %1：
+%2</source>
+        <translation>Cannot write the file %1:
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::DecodeTableModel</name>
+    <message>
+        <source>开始 (s)</source>
+        <translation>Start (s)</translation>
+    </message>
+    <message>
+        <source>结束 (s)</source>
+        <translation>End (s)</translation>
+    </message>
+    <message>
+        <source>解码器</source>
+        <translation>Decoder</translation>
+    </message>
+    <message>
+        <source>行</source>
+        <translation>Row</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Text</translation>
     </message>
 </context>
 <context>
@@ -946,41 +991,22 @@ Enter a folder inside it, such as Programmer/User</translation>
     </message>
 </context>
 <context>
-    <name>korvato::ScopeKeys</name>
+    <name>korvato::ScopeControls</name>
     <message>
-        <source>示波器按键</source>
-        <translation>Oscilloscope keys</translation>
+        <source>自动刷新波形</source>
+        <translation>Auto refresh</translation>
     </message>
     <message>
-        <source>空格	运行/停止</source>
-        <translation>Space	Run/stop</translation>
+        <source>启动采集</source>
+        <translation>Start</translation>
     </message>
     <message>
-        <source>S	单次采集</source>
-        <translation>S	Single capture</translation>
+        <source>停止采集</source>
+        <translation>Stop</translation>
     </message>
     <message>
-        <source>←/→	时基</source>
-        <translation>←/→	Time base</translation>
-    </message>
-    <message>
-        <source>↑/↓	所选通道的量程</source>
-        <translation>↑/↓	Range of the chosen channel</translation>
-    </message>
-    <message>
-        <source>1/2	选择通道</source>
-        <translation>1/2	Choose the channel</translation>
-    </message>
-</context>
-<context>
-    <name>korvato::ScopePanel</name>
-    <message>
-        <source>CH1量程</source>
-        <translation>CH1 range</translation>
-    </message>
-    <message>
-        <source>CH2量程</source>
-        <translation>CH2 range</translation>
+        <source>模拟量校准</source>
+        <translation>Calibration</translation>
     </message>
     <message>
         <source>自动触发</source>
@@ -1031,48 +1057,12 @@ Enter a folder inside it, such as Programmer/User</translation>
         <translation>Trigger position:</translation>
     </message>
     <message>
-        <source>自动刷新波形</source>
-        <translation>Auto refresh</translation>
+        <source>CH1量程</source>
+        <translation>CH1 range</translation>
     </message>
     <message>
-        <source>启动采集</source>
-        <translation>Start</translation>
-    </message>
-    <message>
-        <source>停止采集</source>
-        <translation>Stop</translation>
-    </message>
-    <message>
-        <source>模拟量校准</source>
-        <translation>Calibration</translation>
-    </message>
-    <message>
-        <source>最小值</source>
-        <translation>Min</translation>
-    </message>
-    <message>
-        <source>最大值</source>
-        <translation>Max</translation>
-    </message>
-    <message>
-        <source>差    值</source>
-        <translation>Delta</translation>
-    </message>
-    <message>
-        <source>CH1偏移</source>
-        <translation>CH1 offset</translation>
-    </message>
-    <message>
-        <source>CH2偏移</source>
-        <translation>CH2 offset</translation>
-    </message>
-    <message>
-        <source>当前值</source>
-        <translation>Current</translation>
-    </message>
-    <message>
-        <source>T1-T2</source>
-        <translation>T1-T2</translation>
+        <source>CH2量程</source>
+        <translation>CH2 range</translation>
     </message>
     <message>
         <source>高度+</source>
@@ -1091,6 +1081,26 @@ Enter a folder inside it, such as Programmer/User</translation>
         <translation>Auto fit</translation>
     </message>
     <message>
+        <source>最小值</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>差    值</source>
+        <translation>Delta</translation>
+    </message>
+    <message>
+        <source>当前值</source>
+        <translation>Current</translation>
+    </message>
+    <message>
+        <source>T1-T2</source>
+        <translation>T1-T2</translation>
+    </message>
+    <message>
         <source>点击后光标跟随鼠标</source>
         <translation>Click, then the cursor follows the mouse</translation>
     </message>
@@ -1101,6 +1111,44 @@ Enter a folder inside it, such as Programmer/User</translation>
     <message>
         <source>频率：</source>
         <translation>Freq:</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::ScopeKeys</name>
+    <message>
+        <source>示波器按键</source>
+        <translation>Oscilloscope keys</translation>
+    </message>
+    <message>
+        <source>空格	运行/停止</source>
+        <translation>Space	Run/stop</translation>
+    </message>
+    <message>
+        <source>S	单次采集</source>
+        <translation>S	Single capture</translation>
+    </message>
+    <message>
+        <source>←/→	时基</source>
+        <translation>←/→	Time base</translation>
+    </message>
+    <message>
+        <source>↑/↓	所选通道的量程</source>
+        <translation>↑/↓	Range of the chosen channel</translation>
+    </message>
+    <message>
+        <source>1/2	选择通道</source>
+        <translation>1/2	Choose the channel</translation>
+    </message>
+</context>
+<context>
+    <name>korvato::ScopePanel</name>
+    <message>
+        <source>CH1偏移</source>
+        <translation>CH1 offset</translation>
+    </message>
+    <message>
+        <source>CH2偏移</source>
+        <translation>CH2 offset</translation>
     </message>
     <message>
         <source>导出波形CSV</source>
@@ -2200,70 +2248,6 @@ Initialise now?</translation>
     <message>
         <source>已重新读取 %1：%2 行</source>
         <translation>Read %1 again: %2 rows</translation>
-    </message>
-</context>
-<context>
-    <name>korvato::DecodePanel</name>
-    <message>
-        <source>解码</source>
-        <translation>Decode</translation>
-    </message>
-    <message>
-        <source>解码器及其选项，如 uart:ch=1:baud=115200；多个以 ; 分隔；threshold=V 为逻辑门限</source>
-        <translation>Decoders and their options, e.g. uart:ch=1:baud=115200; several separated by ";"; threshold=V sets the logic threshold</translation>
-    </message>
-    <message>
-        <source>应用</source>
-        <translation>Apply</translation>
-    </message>
-    <message>
-        <source>导出解码表…</source>
-        <translation>Export decoded…</translation>
-    </message>
-    <message>
-        <source>解码结果</source>
-        <translation>Decoded annotations</translation>
-    </message>
-    <message>
-        <source>导出解码表</source>
-        <translation>Export the decoded annotations</translation>
-    </message>
-    <message>
-        <source>CSV 文件 (*.csv)</source>
-        <translation>CSV files (*.csv)</translation>
-    </message>
-    <message>
-        <source>无法写入文件 %1：
-%2</source>
-        <translation>Cannot write the file %1:
-%2</translation>
-    </message>
-</context>
-<context>
-    <name>korvato::DecodeTableModel</name>
-    <message>
-        <source>开始 (s)</source>
-        <translation>Start (s)</translation>
-    </message>
-    <message>
-        <source>结束 (s)</source>
-        <translation>End (s)</translation>
-    </message>
-    <message>
-        <source>解码器</source>
-        <translation>Decoder</translation>
-    </message>
-    <message>
-        <source>行</source>
-        <translation>Row</translation>
-    </message>
-    <message>
-        <source>值</source>
-        <translation>Value</translation>
-    </message>
-    <message>
-        <source>内容</source>
-        <translation>Text</translation>
     </message>
 </context>
 </TS>
