@@ -13,10 +13,10 @@ namespace korvato {
 #ifdef KORVATO_HAVE_DESKTOP_LUA
 struct DesktopLuaHost::Impl : LineSink, LuaUiHook {
   Impl(std::function<void(const QString&)> out, QWidget* w) : output(std::move(out)), window(w), lua(*this, *this) {}
-  void addLine(const std::string& utf8) override { output(QString::fromStdString(utf8)); }
-  void showMessage(const std::string& utf8) override { ShowMessage(window, QString::fromStdString(utf8)); }
+  void AddLine(const std::string& utf8) override { output(QString::fromStdString(utf8)); }
+  void ShowMessage(const std::string& utf8) override { korvato::ShowMessage(window, QString::fromStdString(utf8)); }
   // Repaints and timers, but no clicks or keys: those wait until the chunk ends.
-  void keepResponsive() override { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+  void KeepResponsive() override { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
   std::function<void(const QString&)> output;
   QWidget* window;
   DesktopLua lua;
@@ -26,15 +26,15 @@ DesktopLuaHost::DesktopLuaHost(std::function<void(const QString&)> output, QWidg
                                const DesktopLuaSettings& settings)
     : impl_(std::make_unique<Impl>(std::move(output), window)) {
   if (!settings.appDir.isEmpty())
-    impl_->lua.setFileRoot(QDir(settings.appDir).absoluteFilePath(QStringLiteral("Programmer")).toStdString());
+    impl_->lua.SetFileRoot(QDir(settings.appDir).absoluteFilePath(QStringLiteral("Programmer")).toStdString());
   DesktopLuaLimits limits;
   limits.timeBudgetMs = uint32_t(settings.timeBudgetMs);
   limits.memoryLimitBytes = std::size_t(settings.memoryLimitMB) << 20;
-  impl_->lua.setLimits(limits);
+  impl_->lua.SetLimits(limits);
 }
 
 void DesktopLuaHost::Restart() {
-  if (impl_->lua.create()) impl_->lua.runChunk("print(\"lua Init\")");
+  if (impl_->lua.Create()) impl_->lua.RunChunk("print(\"lua Init\")");
 }
 
 bool DesktopLuaHost::available() const { return true; }

@@ -282,15 +282,15 @@ void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {
   calib.SetLink(&tcp);
   // "同步时钟" on the Lua page is the settings page's; both report into the
   // Lua output box.
-  connect(lua_, &LuaPage::clockSyncRequested, settingsPage_, &SettingsPage::ButtonSetClockClick);
+  connect(lua_, &LuaPage::ClockSyncRequested, settingsPage_, &SettingsPage::ButtonSetClockClick);
   connect(settingsPage_, &SettingsPage::luaOutputLine, lua_, &LuaPage::AddOutputLine);
-  connect(lua_, &LuaPage::programmerRequested, this, &TForm1::Button64Click);
+  connect(lua_, &LuaPage::ProgrammerRequested, this, &TForm1::Button64Click);
 
   prog.SetLink(&tcp);
   prog.SetDesktopLua(desktopLua_->lua());
-  lua_->SetFileLog(prog.fileLog());
-  connect(&prog, &TFormProg::fileLogChanged, lua_, &LuaPage::SetFileLog);
-  connect(&prog, &TFormProg::outputLine, lua_, &LuaPage::AddOutputLine);
+  lua_->SetFileLog(prog.FileLog());
+  connect(&prog, &TFormProg::FileLogChanged, lua_, &LuaPage::SetFileLog);
+  connect(&prog, &TFormProg::OutputLine, lua_, &LuaPage::AddOutputLine);
   prog.FormCreate(settings_);
   AppSettings shown = settings_;
   CollectSettings(shown);

@@ -163,7 +163,7 @@ AppSettings LoadAppSettings(const QString& iniPath) {
   for (auto [section, controls] : {std::pair{kScope, &s.scopeControls}, {kOutputs, &s.outputControls}})
     for (const std::string& key : ini.Keys(section)) (*controls)[key] = ini.Text(section, key);
   s.calibInitGuard = GuardValue(ini.Value(kCalib, "InitGuard"));
-  s.programmer = readProgrammerSettings(ini);
+  s.programmer = ReadProgrammerSettings(ini);
   m.loaded = 1;
   return s;
 }
@@ -197,7 +197,7 @@ void StoreAppSettings(IniFile& ini, const AppSettings& s) {
     ini.SetText(kCalib, "InitGuard", QString::asprintf("0x%04X", unsigned(*s.calibInitGuard)).toStdString());
   for (auto [section, controls] : {std::pair{kScope, &s.scopeControls}, {kOutputs, &s.outputControls}})
     for (const auto& [key, value] : *controls) ini.SetText(section, key, value);
-  writeProgrammerSettings(ini, s.programmer);
+  WriteProgrammerSettings(ini, s.programmer);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ namespace korvato {
 // name. True (as a bool) when written.
 struct WriteResult {
   QString reason;
-  bool ok() const { return reason.isEmpty(); }
-  explicit operator bool() const { return ok(); }
+  bool Ok() const { return reason.isEmpty(); }
+  explicit operator bool() const { return Ok(); }
   static WriteResult Failed(QString why);
 };
 
@@ -35,7 +35,7 @@ class StagedFile {
   StagedFile& operator=(const StagedFile&) = delete;
   StagedFile& operator=(StagedFile&&) = delete;
 
-  const QString& path() const { return path_; }
+  const QString& Path() const { return path_; }
   [[nodiscard]] WriteResult Write(QByteArrayView bytes);
   // Renames the written stage over the file and syncs the folder.
   [[nodiscard]] WriteResult Commit();

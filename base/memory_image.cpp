@@ -36,7 +36,7 @@ class QuitByThrowing : public srecord::quit {
     last_ = text;
   }
   void exit(int) override { throw Stopped{}; }
-  const std::string& last() const { return last_; }
+  const std::string& Last() const { return last_; }
 
  private:
   std::string last_;
@@ -92,7 +92,7 @@ MemoryImage ReadMemoryImage(const std::string& path, LoadFileFormat format, std:
     image.baseAddress = uint32_t(lower);
     image.status = MemoryImage::Status::Ok;
   } catch (const QuitByThrowing::Stopped&) {
-    image = MemoryImage{MemoryImage::Status::Broken, {}, 0, quitter.last()};
+    image = MemoryImage{MemoryImage::Status::Broken, {}, 0, quitter.Last()};
   } catch (const std::exception& e) {
     image = MemoryImage{MemoryImage::Status::Broken, {}, 0, e.what()};
   }

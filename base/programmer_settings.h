@@ -24,7 +24,7 @@ struct ProgrammerSettings {
   std::string outputFileName;  // without extension
 };
 
-ProgrammerSettings readProgrammerSettings(const IniFile& ini);
-void writeProgrammerSettings(IniFile& ini, const ProgrammerSettings& settings);
+ProgrammerSettings ReadProgrammerSettings(const IniFile& ini);
+void WriteProgrammerSettings(IniFile& ini, const ProgrammerSettings& settings);
 
 }  // namespace korvato

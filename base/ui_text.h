@@ -16,7 +16,7 @@ class UiText {
   UiText& Arg(int64_t n);
   UiText& Arg(int n) { return Arg(int64_t(n)); }
   UiText& Arg(unsigned n) { return Arg(int64_t(n)); }
-  const std::string& str() const { return text_; }
+  const std::string& Str() const { return text_; }
   operator std::string() const { return text_; }
 
  private:

@@ -24,13 +24,13 @@ std::string Padded(const std::string& s, size_t width) {
 
 }  // namespace
 
-void addAnalysisOptions(CLI::App* c, AnalysisArgs& a) {
+void AddAnalysisOptions(CLI::App* c, AnalysisArgs& a) {
   c->add_flag("--measure", a.measure,
               "frequency, period, duty, Vpp, Vmin, Vmax, mean, RMS, rise and fall time of each channel");
   c->add_option("--spectrum", a.spectrum, "CSV file of each channel's spectrum (Hann window, dBV)");
 }
 
-void reportAnalysis(const AnalysisArgs& a, const Waveform& w, Report& out, nlohmann::json& result) {
+void ReportAnalysis(const AnalysisArgs& a, const Waveform& w, Report& out, nlohmann::json& result) {
   struct Channel {
     std::string name;
     std::span<const float> samples;
@@ -47,7 +47,7 @@ void reportAnalysis(const AnalysisArgs& a, const Waveform& w, Report& out, nlohm
         WriteFileAtomic(QString::fromStdString(a.spectrum), QByteArrayView(text.data(), qsizetype(text.size())));
     if (!written) throw Failure("cannot write " + a.spectrum + ": " + written.reason.toStdString());
     result["spectrum"] = a.spectrum;
-    if (!out.json()) out.line("spectrum into " + a.spectrum);
+    if (!out.Json()) out.Line("spectrum into " + a.spectrum);
   }
   if (!a.measure) return;
   std::vector<WaveformMeasurements> m;
@@ -62,15 +62,15 @@ void reportAnalysis(const AnalysisArgs& a, const Waveform& w, Report& out, nlohm
     all[c.name] = j;
   }
   result["measurements"] = all;
-  if (out.json()) return;
+  if (out.Json()) return;
   std::string head = Padded("", 11);
   for (const auto& c : channels) head += Padded(c.name, 14);
-  out.line(head);
+  out.Line(head);
   for (size_t i = 0; i < kMeasurementFields.size(); ++i) {
     std::string row = Padded(kRowNames[i], 11);
     for (const auto& one : m)
       row += Padded(MeasurementText(one.*kMeasurementFields[i].value, kMeasurementFields[i].unit), 14);
-    out.line(row);
+    out.Line(row);
   }
 }
 

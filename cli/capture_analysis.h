@@ -15,14 +15,14 @@ namespace korvato::cli {
 struct AnalysisArgs {
   bool measure = false;
   std::string spectrum;
-  bool any() const { return measure || !spectrum.empty(); }
+  bool Any() const { return measure || !spectrum.empty(); }
 };
 
-void addAnalysisOptions(CLI::App* capture, AnalysisArgs& a);
+void AddAnalysisOptions(CLI::App* capture, AnalysisArgs& a);
 
 // Writes the spectrum file and adds "measurements" and "spectrum" to the
 // result, for each channel the waveform holds; the table of measurements
 // goes to `out` as lines.
-void reportAnalysis(const AnalysisArgs& a, const Waveform& w, Report& out, nlohmann::json& result);
+void ReportAnalysis(const AnalysisArgs& a, const Waveform& w, Report& out, nlohmann::json& result);
 
 }  // namespace korvato::cli

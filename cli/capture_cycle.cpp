@@ -25,41 +25,41 @@ CapturePtr RunCaptureCycle(Session& session, const CaptureSetup& s, Report& out)
   // again; a silent instrument still ends the command after one wait.
   std::optional<Completion> started;
   for (int attempt = 0; attempt < kTries; ++attempt) {
-    started = session.submitAndWait(Request::WriteBlock(kAcquisitionBlock, s.acquisitionBlock()), Lane::InOrder);
-    if (!started || started->outcome != Outcome::TimedOut || !session.bytesArrived()) break;
+    started = session.SubmitAndWait(Request::WriteBlock(kAcquisitionBlock, s.AcquisitionBlock()), Lane::InOrder);
+    if (!started || started->outcome != Outcome::TimedOut || !session.BytesArrived()) break;
   }
-  session.throwIfLinkLost();
+  session.ThrowIfLinkLost();
   if (!started) throw Failure("interrupted");
-  if (started->outcome != Outcome::Answered) throw Failure("the capture start: " + session.failure(*started));
+  if (started->outcome != Outcome::Answered) throw Failure("the capture start: " + session.FailureText(*started));
 
   CapturePtr samples;
   QObject ctx;
   Subscribe<CapturePtr>(&tcp, &ctx, [&samples](const CapturePtr& s) {
     if (!samples) samples = s;
   });
-  Subscribe<CaptureProgress>(&tcp, &ctx, [&out](const CaptureProgress& p) { out.progress("capture", p.Percent()); });
+  Subscribe<CaptureProgress>(&tcp, &ctx, [&out](const CaptureProgress& p) { out.Progress("capture", p.Percent()); });
   const int failuresBefore = tcp.failureCount();
   tcp.SetDepthIndex(s.depthIndex);
   tcp.SetAutoReadWave(true);
   // A lost page is asked again by the worker; a capture request without a
   // reply ends the cycle and the worker starts another, so only a run of
   // unanswered capture requests ends the command.
-  const int pages = int(s.depth() / 256) * 2;
-  const int limitMs = 10000 + pages * session.connection().timeoutMs;
-  const bool done = session.waitFor(
+  const int pages = int(s.Depth() / 256) * 2;
+  const int limitMs = 10000 + pages * session.Endpoint().timeoutMs;
+  const bool done = session.WaitFor(
       [&] {
-        return samples || tcp.failureCount() >= failuresBefore + kTries || interrupted() || session.linkLost();
+        return samples || tcp.failureCount() >= failuresBefore + kTries || Interrupted() || session.LinkLost();
       },
       limitMs, kRecheckMs);
   tcp.SetAutoReadWave(false);
   tcp.CaptureTaken();
   // The cycle ends with the readings; the link then parks before the next.
-  session.waitFor([&] { return tcp.activity() == LinkActivity::Idle; }, 2000, kRecheckMs);
+  session.WaitFor([&] { return tcp.activity() == LinkActivity::Idle; }, 2000, kRecheckMs);
   if (!samples) {
-    session.throwIfLinkLost();
-    if (interrupted()) throw Failure("interrupted");
+    session.ThrowIfLinkLost();
+    if (Interrupted()) throw Failure("interrupted");
     if (!done) throw Failure("the capture did not complete within " + std::to_string(limitMs) + " ms");
-    throw Failure("capture request: " + session.noReply(1001));
+    throw Failure("capture request: " + session.NoReply(1001));
   }
   return samples;
 }

@@ -8,13 +8,13 @@
 
 namespace korvato::cli {
 
-void addDecodeOption(CLI::App& capture, std::vector<std::string>& specs) {
+void AddDecodeOption(CLI::App& capture, std::vector<std::string>& specs) {
   capture.add_option("--decode", specs,
                      "protocol decoder over the channels, again for more: ID:key=value… e.g. uart:ch=1:baud=115200, "
                      "i2c:scl=1:sda=2 (channels by number, options of the decoder, threshold=V)");
 }
 
-std::vector<decode::DecodeSpec> prepareDecoders(const std::vector<std::string>& specs, const CaptureSetup& s) {
+std::vector<decode::DecodeSpec> PrepareDecoders(const std::vector<std::string>& specs, const CaptureSetup& s) {
   std::vector<decode::DecodeSpec> out;
   for (const std::string& text : specs) {
     std::string error;
@@ -30,19 +30,19 @@ std::vector<decode::DecodeSpec> prepareDecoders(const std::vector<std::string>& 
   return out;
 }
 
-void reportDecoded(const std::vector<decode::DecodeSpec>& decoders, const CaptureSetup& s, const Capture& capture,
+void ReportDecoded(const std::vector<decode::DecodeSpec>& decoders, const CaptureSetup& s, const Capture& capture,
                    nlohmann::json& j, Report& out, bool tableOnStderr) {
   if (decoders.empty()) return;
-  const auto print = [&](const std::string& line) { tableOnStderr ? out.note(line) : out.line(line); };
+  const auto print = [&](const std::string& line) { tableOnStderr ? out.Note(line) : out.Line(line); };
   const auto kept = [&](const std::vector<float>& v) {
-    return std::span<const float>(v).first(std::min<size_t>(v.size(), s.samples()));
+    return std::span<const float>(v).first(std::min<size_t>(v.size(), s.Samples()));
   };
   const std::vector<std::span<const float>> analog = {kept(capture.ch1), kept(capture.ch2)};
   nlohmann::json list = nlohmann::json::array();
   for (const decode::DecodeSpec& spec : decoders) {
-    const decode::DecodeOutcome result = decode::DecodeAnalog(spec, analog, s.rateHz());
+    const decode::DecodeOutcome result = decode::DecodeAnalog(spec, analog, s.RateHz());
     if (!result.error.empty()) throw Failure("--decode " + spec.text + ": " + result.error);
-    if (!out.json()) {
+    if (!out.Json()) {
       print("decoded " + spec.text + ": " + std::to_string(result.annotations.size()) + " annotations" +
                (result.truncated ? " (the first ones only)" : ""));
       if (!result.annotations.empty())
@@ -56,7 +56,7 @@ void reportDecoded(const std::vector<decode::DecodeSpec>& decoders, const Captur
                       {"end_s", a.endS},
                       {"text", a.texts.front()},
                       {"value", v}});
-      if (out.json()) continue;
+      if (out.Json()) continue;
       char buf[160];
       const std::string value =
           a.value ? "0x" +

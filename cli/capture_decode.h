@@ -13,16 +13,16 @@
 
 namespace korvato::cli {
 
-void addDecodeOption(CLI::App& capture, std::vector<std::string>& specs);
+void AddDecodeOption(CLI::App& capture, std::vector<std::string>& specs);
 
 // Each spec checked against the decoders and the channels captured; throws
 // UsageError naming the decoder, option or channel at fault.
-std::vector<decode::DecodeSpec> prepareDecoders(const std::vector<std::string>& specs, const CaptureSetup& s);
+std::vector<decode::DecodeSpec> PrepareDecoders(const std::vector<std::string>& specs, const CaptureSetup& s);
 
 // Decodes the capture (the samples kept), adds "decoded" to `j` and prints
 // the table (on stderr when the samples go to stdout); a decoder that fails
 // on the data throws Failure.
-void reportDecoded(const std::vector<decode::DecodeSpec>& decoders, const CaptureSetup& s, const Capture& capture,
+void ReportDecoded(const std::vector<decode::DecodeSpec>& decoders, const CaptureSetup& s, const Capture& capture,
                    nlohmann::json& j, Report& out, bool tableOnStderr = false);
 
 }  // namespace korvato::cli

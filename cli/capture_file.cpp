@@ -7,7 +7,7 @@
 
 namespace korvato::cli {
 
-CaptureFile captureFile(const std::string& out, const std::string& format) {
+CaptureFile CaptureFileFor(const std::string& out, const std::string& format) {
   CaptureFile f;
   f.path = out;
   f.toStdout = out == "-";
@@ -25,20 +25,20 @@ CaptureFile captureFile(const std::string& out, const std::string& format) {
   return f;
 }
 
-Waveform captureWaveform(const CaptureSetup& s, const Capture& capture) {
+Waveform CaptureWaveform(const CaptureSetup& s, const Capture& capture) {
   Waveform w;
-  w.rateHz = s.rateHz();
+  w.rateHz = s.RateHz();
   for (int ch = 0; ch < 2; ++ch) {
     if (!(ch == 0 ? s.ch1 : s.ch2)) continue;
     const std::vector<float>& samples = ch == 0 ? capture.ch1 : capture.ch2;
-    if (s.samples() > samples.size())
+    if (s.Samples() > samples.size())
       throw Failure("the capture holds " + std::to_string(samples.size()) + " samples, fewer than the depth asked");
-    w.channel(ch).assign(samples.begin(), samples.begin() + std::ptrdiff_t(s.samples()));
+    w.channel(ch).assign(samples.begin(), samples.begin() + std::ptrdiff_t(s.Samples()));
   }
   return w;
 }
 
-void writeCapture(const CaptureFile& file, const Waveform& w) {
+void WriteCapture(const CaptureFile& file, const Waveform& w) {
   QString error;
   if (!file.toStdout) {
     if (!SaveWaveform(QString::fromStdString(file.path), w, file.format, &error))

@@ -15,14 +15,14 @@ struct CaptureFile {
   std::string path;
   WaveformFormat format = WaveformFormat::Csv;
   bool toStdout = false;
-  std::string shownPath() const { return toStdout ? "stdout" : path; }
+  std::string ShownPath() const { return toStdout ? "stdout" : path; }
 };
 
 // UsageError for an unknown format or extension, or `-` without --format.
-CaptureFile captureFile(const std::string& out, const std::string& format);
+CaptureFile CaptureFileFor(const std::string& out, const std::string& format);
 // The samples the set-up asked for (Failure when the capture holds fewer).
-Waveform captureWaveform(const CaptureSetup& s, const Capture& capture);
+Waveform CaptureWaveform(const CaptureSetup& s, const Capture& capture);
 // Failure with the reason when the file cannot be written.
-void writeCapture(const CaptureFile& file, const Waveform& w);
+void WriteCapture(const CaptureFile& file, const Waveform& w);
 
 }  // namespace korvato::cli

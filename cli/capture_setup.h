@@ -20,23 +20,23 @@ struct CaptureSetup {
 
   uint32_t rows = 0;  // samples a channel to keep (0: the whole depth)
 
-  double rateHz() const;
-  uint32_t depth() const { return 1024u << depthIndex; }
-  uint32_t samples() const { return rows ? rows : depth(); }
-  std::array<uint16_t, 16> acquisitionBlock() const;
+  double RateHz() const;
+  uint32_t Depth() const { return 1024u << depthIndex; }
+  uint32_t Samples() const { return rows ? rows : Depth(); }
+  std::array<uint16_t, 16> AcquisitionBlock() const;
 };
 
 // Each throws UsageError naming what it accepts.
-int parseRate(const std::string& text);                        // "100" … "5M"
-int parseDepth(const std::string& text);                       // "1K" … "128K"
-int parseRange(const std::string& text);                       // "13.8V" … "100mV" or 0 … 7
-void parseChannels(const std::string& text, CaptureSetup& s);  // "1", "2", "1,2"
+int ParseRate(const std::string& text);                        // "100" … "5M"
+int ParseDepth(const std::string& text);                       // "1K" … "128K"
+int ParseRange(const std::string& text);                       // "13.8V" … "100mV" or 0 … 7
+void ParseChannels(const std::string& text, CaptureSetup& s);  // "1", "2", "1,2"
 // The smallest depth that holds that many samples a channel, which are then
 // the ones kept: a count ("3000", "2K") or a time at the chosen rate ("2ms",
 // "500us", "1.5s").
-void parseSamples(const std::string& text, CaptureSetup& s);
-void parseTime(const std::string& text, CaptureSetup& s);
+void ParseSamples(const std::string& text, CaptureSetup& s);
+void ParseTime(const std::string& text, CaptureSetup& s);
 // "ch2,rising,normal,level=30000,pos=20": any of these, in any order.
-void parseTrigger(const std::string& text, CaptureSetup& s);
+void ParseTrigger(const std::string& text, CaptureSetup& s);
 
 }  // namespace korvato::cli

@@ -34,7 +34,7 @@ struct RunsOn {
 
 // Makes `sub` leave `prepare` with its parsed `args` in `set.prepare`.
 template <typename Args>
-void runs(CLI::App* sub, CommandSet& set, std::shared_ptr<Args> args, Task (*prepare)(const Args&, Report&),
+void Runs(CLI::App* sub, CommandSet& set, std::shared_ptr<Args> args, Task (*prepare)(const Args&, Report&),
           RunsOn on = {}) {
   sub->callback([&set, sub, args, prepare, on] {
     set.name = sub->get_name();
@@ -44,18 +44,18 @@ void runs(CLI::App* sub, CommandSet& set, std::shared_ptr<Args> args, Task (*pre
   });
 }
 
-void addRegisterCommands(CLI::App& app, CommandSet& set);  // read, write, coil
-void addLiveCommands(CLI::App& app, CommandSet& set);      // measure, search
-void addCaptureCommand(CLI::App& app, CommandSet& set);    // capture
-void addLuaCommand(CLI::App& app, CommandSet& set);        // lua
-void addTransferCommands(CLI::App& app, CommandSet& set);  // upload, readback, upgrade
-void addJobCommand(CLI::App& app, CommandSet& set);        // job
+void AddRegisterCommands(CLI::App& app, CommandSet& set);  // read, write, coil
+void AddLiveCommands(CLI::App& app, CommandSet& set);      // measure, search
+void AddCaptureCommand(CLI::App& app, CommandSet& set);    // capture
+void AddLuaCommand(CLI::App& app, CommandSet& set);        // lua
+void AddTransferCommands(CLI::App& app, CommandSet& set);  // upload, readback, upgrade
+void AddJobCommand(CLI::App& app, CommandSet& set);        // job
 
 // True once SIGINT or SIGTERM arrived: long commands stop cleanly.
-bool interrupted();
+bool Interrupted();
 // Call once the application object exists: an interrupt then also wakes
 // the event loop and runs what WhenInterrupted registered.
-void watchInterrupts();
+void WatchInterrupts();
 // A host that catches the signals itself (the Python module) says here, for
 // the calling thread, when its user asked to stop.
 void SetInterruptCheck(std::function<bool()> check);

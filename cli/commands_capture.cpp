@@ -26,75 +26,75 @@ struct CaptureArgs {
   AnalysisArgs analysis;
 };
 
-void runCapture(const Connection& c, const CaptureSetup& s, const std::optional<CaptureFile>& file,
+void RunCapture(const Connection& c, const CaptureSetup& s, const std::optional<CaptureFile>& file,
                 const std::string& rate, const std::vector<decode::DecodeSpec>& decoders, const AnalysisArgs& analysis,
                 Report& out);
 
-Task prepareCapture(const CaptureArgs& a, Report& report) {
+Task PrepareCapture(const CaptureArgs& a, Report& report) {
   CaptureSetup s;
-  s.rateIndex = parseRate(a.rate);
+  s.rateIndex = ParseRate(a.rate);
   if (int(!a.depth.empty()) + int(!a.samples.empty()) + int(!a.time.empty()) > 1)
     throw UsageError("give one of --depth, --samples and --time");
-  if (!a.depth.empty()) s.depthIndex = parseDepth(a.depth);
-  if (!a.samples.empty()) parseSamples(a.samples, s);
-  if (!a.time.empty()) parseTime(a.time, s);
-  s.gain[0] = parseRange(a.range1);
-  s.gain[1] = parseRange(a.range2);
-  parseChannels(a.channels, s);
-  if (!a.trigger.empty()) parseTrigger(a.trigger, s);
-  if (a.out.empty() && !a.analysis.any() && a.decode.empty())
+  if (!a.depth.empty()) s.depthIndex = ParseDepth(a.depth);
+  if (!a.samples.empty()) ParseSamples(a.samples, s);
+  if (!a.time.empty()) ParseTime(a.time, s);
+  s.gain[0] = ParseRange(a.range1);
+  s.gain[1] = ParseRange(a.range2);
+  ParseChannels(a.channels, s);
+  if (!a.trigger.empty()) ParseTrigger(a.trigger, s);
+  if (a.out.empty() && !a.analysis.Any() && a.decode.empty())
     throw UsageError("give --out, --measure, --spectrum or --decode");
   std::optional<CaptureFile> file;
-  if (!a.out.empty()) file = captureFile(a.out, a.format);
-  if (file && file->toStdout && report.json())
+  if (!a.out.empty()) file = CaptureFileFor(a.out, a.format);
+  if (file && file->toStdout && report.Json())
     throw UsageError("--out - writes the samples to stdout: no room for --json");
-  auto decoders = prepareDecoders(a.decode, s);
+  auto decoders = PrepareDecoders(a.decode, s);
   return [s, file, rate = a.rate, decoders, analysis = a.analysis](const Connection& c, Report& out) {
-    runCapture(c, s, file, rate, decoders, analysis, out);
+    RunCapture(c, s, file, rate, decoders, analysis, out);
   };
 }
 
-void runCapture(const Connection& c, const CaptureSetup& s, const std::optional<CaptureFile>& file,
+void RunCapture(const Connection& c, const CaptureSetup& s, const std::optional<CaptureFile>& file,
                 const std::string& rate, const std::vector<decode::DecodeSpec>& decoders, const AnalysisArgs& analysis,
                 Report& out) {
   Session session(c, out);
   QElapsedTimer t;
   t.start();
   const CapturePtr samples = RunCaptureCycle(session, s, out);
-  out.progress("capture", 100);
+  out.Progress("capture", 100);
   // The analysis reads the very samples the file holds.
-  const Waveform kept = captureWaveform(s, *samples);
-  if (file) writeCapture(*file, kept);
+  const Waveform kept = CaptureWaveform(s, *samples);
+  if (file) WriteCapture(*file, kept);
   const qint64 ms = t.elapsed();
 
-  nlohmann::json j{{"ok", true}, {"samples", s.samples()}, {"rate_hz", s.rateHz()}, {"ms", ms}};
+  nlohmann::json j{{"ok", true}, {"samples", s.Samples()}, {"rate_hz", s.RateHz()}, {"ms", ms}};
   if (file) j["out"] = file->path;
-  std::string line = "captured " + std::to_string(s.samples()) + " samples at " + rate + " in " + std::to_string(ms) +
-                     " ms" + (file ? " into " + file->shownPath() : "");
+  std::string line = "captured " + std::to_string(s.Samples()) + " samples at " + rate + " in " + std::to_string(ms) +
+                     " ms" + (file ? " into " + file->ShownPath() : "");
   for (int ch = 0; ch < 2; ++ch) {
     if (!(ch == 0 ? s.ch1 : s.ch2)) continue;
     const auto& channel = ch == 0 ? samples->ch1 : samples->ch2;
     if (channel.empty()) continue;
     const auto [lo, hi] =
-        std::minmax_element(channel.begin(), channel.begin() + std::min<size_t>(channel.size(), s.samples()));
+        std::minmax_element(channel.begin(), channel.begin() + std::min<size_t>(channel.size(), s.Samples()));
     char buf[96];
     std::snprintf(buf, sizeof buf, "; CH%d %.3f … %.3f V", ch + 1, double(*lo), double(*hi));
     line += buf;
-    j["ch" + std::to_string(ch + 1)] = {{"min", jsonNumber(*lo)}, {"max", jsonNumber(*hi)}};
+    j["ch" + std::to_string(ch + 1)] = {{"min", JsonNumber(*lo)}, {"max", JsonNumber(*hi)}};
   }
   // With the samples on stdout the summary is a remark on stderr.
   if (file && file->toStdout)
-    out.note(line);
+    out.Note(line);
   else
-    out.line(line);
-  reportDecoded(decoders, s, *samples, j, out, file && file->toStdout);
-  reportAnalysis(analysis, kept, out, j);
-  out.document(j);
+    out.Line(line);
+  ReportDecoded(decoders, s, *samples, j, out, file && file->toStdout);
+  ReportAnalysis(analysis, kept, out, j);
+  out.Document(j);
 }
 
 }  // namespace
 
-void addCaptureCommand(CLI::App& app, CommandSet& set) {
+void AddCaptureCommand(CLI::App& app, CommandSet& set) {
   auto a = std::make_shared<CaptureArgs>();
   auto* c = app.add_subcommand("capture", "one capture of CH1 and CH2 into a sigrok session (.sr) or a CSV");
   c->add_option("--rate", a->rate, "sample rate: 100 … 5M")->capture_default_str();
@@ -108,9 +108,9 @@ void addCaptureCommand(CLI::App& app, CommandSet& set) {
   c->add_option("--range2", a->range2, "CH2 range")->capture_default_str();
   c->add_option("--out", a->out, "F.sr (sigrok session) or F.csv (time_s, CH1_V, CH2_V); - for stdout");
   c->add_option("--format", a->format, "sr or csv: the format whatever the extension (needed with --out -)");
-  addDecodeOption(*c, a->decode);
-  addAnalysisOptions(c, a->analysis);
-  runs(c, set, a, prepareCapture);
+  AddDecodeOption(*c, a->decode);
+  AddAnalysisOptions(c, a->analysis);
+  Runs(c, set, a, PrepareCapture);
 }
 
 }  // namespace korvato::cli

@@ -19,17 +19,17 @@ struct JobArgs {
 class LogLines : public LineSink {
  public:
   explicit LogLines(Report& out) : out_(out) {}
-  void addLine(const std::string& utf8) override { out_.log(utf8); }
+  void AddLine(const std::string& utf8) override { out_.Log(utf8); }
 
  private:
   Report& out_;
 };
 
-Task prepareJob(const JobArgs& a, Report& out) {
-  JobConfig c = loadJobConfig(a.config);
+Task PrepareJob(const JobArgs& a, Report& out) {
+  JobConfig c = LoadJobConfig(a.config);
   if (!a.name.empty()) c.outputName = a.name;
   LogLines log(out);
-  const JobOutcome o = generateJob(c.inputs, a.out, c.outputName, log);
+  const JobOutcome o = GenerateJob(c.inputs, a.out, c.outputName, log);
   if (!o.ok) throw Failure("the job was not generated: " + o.error);
   nlohmann::json data = nlohmann::json::array();
   for (const std::string& f : o.outputDataFiles)
@@ -40,26 +40,26 @@ Task prepareJob(const JobArgs& a, Report& out) {
   std::optional<UploadPlan> plan;
   std::string planError;
   try {
-    plan = planUpload(a.out, a.root);
+    plan = PlanUpload(a.out, a.root);
   } catch (const UsageError& e) {
     planError = e.what();
   }
   return [generated, plan, planError](const Connection& c, Report& out) {
-    if (!c.named()) {
+    if (!c.Named()) {
       nlohmann::json j = generated;
       j["ok"] = true;
-      j["log"] = out.logLines();
-      out.document(j);
+      j["log"] = out.LogLines();
+      out.Document(j);
       return;
     }
     if (!plan) throw UsageError("the job cannot go to the instrument: " + planError);
-    uploadTo(c, *plan, out, generated);
+    UploadTo(c, *plan, out, generated);
   };
 }
 
 }  // namespace
 
-void addJobCommand(CLI::App& app, CommandSet& set) {
+void AddJobCommand(CLI::App& app, CommandSet& set) {
   auto a = std::make_shared<JobArgs>();
   auto* j = app.add_subcommand("job",
                                "generate a job script and its data files from a job ini file, and upload them to "
@@ -70,7 +70,7 @@ void addJobCommand(CLI::App& app, CommandSet& set) {
   j->add_option("--root", a->root,
                 "with an instrument named: the folder that stands for 0:/KORVATO, where --out lies (default: the "
                 "current folder)");
-  runs(j, set, a, prepareJob, {.needInstrument = false, .fleet = true});
+  Runs(j, set, a, PrepareJob, {.needInstrument = false, .fleet = true});
 }
 
 }  // namespace korvato::cli

@@ -19,23 +19,23 @@ struct Reading {
 };
 
 // The measurement block and then the raw block, in order.
-Reading readOnce(Session& s) {
+Reading ReadOnce(Session& s) {
   Reading r;
   auto& tcp = s.link();
   QObject ctx;
   Subscribe<Measurements>(&tcp, &ctx, [&](const Measurements& m) { r.values = m; });
   Subscribe<RawAdc>(&tcp, &ctx, [&](const RawAdc& a) { r.adc = a; });
-  const auto done = s.awaitInOrder({Request::Read(kMeasurementBlock), Request::Read(kRawAdcBlock)});
-  s.throwIfLinkLost();
+  const auto done = s.AwaitInOrder({Request::Read(kMeasurementBlock), Request::Read(kRawAdcBlock)});
+  s.ThrowIfLinkLost();
   for (const Completion& c : done)
-    if (c.outcome != Outcome::Answered) throw Failure("the live readings: " + s.failure(c));
+    if (c.outcome != Outcome::Answered) throw Failure("the live readings: " + s.FailureText(c));
   if (done.size() < 2) return r;  // interrupted
   // A reply of the wrong size answers the request but holds no readings.
   if (!r.values || !r.adc) throw Failure("the instrument's readings came back malformed");
   return r;
 }
 
-std::string readingLine(const Reading& r) {
+std::string ReadingLine(const Reading& r) {
   const Measurements& v = *r.values;
   const RawAdc& a = *r.adc;
   char buf[400];
@@ -47,28 +47,28 @@ std::string readingLine(const Reading& r) {
   return buf;
 }
 
-nlohmann::json readingJson(const Reading& r) {
+nlohmann::json ReadingJson(const Reading& r) {
   const Measurements& v = *r.values;
   const RawAdc& a = *r.adc;
   return {{"ok", true},
-          {"ch1_v", jsonNumber(v.ch1Volt)},
-          {"ch2_v", jsonNumber(v.ch2Volt)},
-          {"load_v", jsonNumber(v.loadVolt)},
-          {"load_ma", jsonNumber(v.loadCurr)},
-          {"tvcc_v", jsonNumber(v.tvccVolt)},
-          {"tvcc_ma", jsonNumber(v.tvccCurr)},
-          {"ntc_kohm", jsonNumber(v.ntcRes)},
-          {"ntc_c", jsonNumber(v.ntcTemp)},
+          {"ch1_v", JsonNumber(v.ch1Volt)},
+          {"ch2_v", JsonNumber(v.ch2Volt)},
+          {"load_v", JsonNumber(v.loadVolt)},
+          {"load_ma", JsonNumber(v.loadCurr)},
+          {"tvcc_v", JsonNumber(v.tvccVolt)},
+          {"tvcc_ma", JsonNumber(v.tvccCurr)},
+          {"ntc_kohm", JsonNumber(v.ntcRes)},
+          {"ntc_c", JsonNumber(v.ntcTemp)},
           {"gpio_live", v.gpioLive},
           {"gpio_out", v.gpioOut},
           {"adc",
-           {{"ch1", jsonNumber(a.ch1)},
-            {"ch2", jsonNumber(a.ch2)},
-            {"load_v", jsonNumber(a.loadVolt)},
-            {"load_ma", jsonNumber(a.loadCurr)},
-            {"tvcc_v", jsonNumber(a.tvccVolt)},
-            {"tvcc_ma", jsonNumber(a.tvccCurr)},
-            {"ntc", jsonNumber(a.ntc)}}}};
+           {{"ch1", JsonNumber(a.ch1)},
+            {"ch2", JsonNumber(a.ch2)},
+            {"load_v", JsonNumber(a.loadVolt)},
+            {"load_ma", JsonNumber(a.loadCurr)},
+            {"tvcc_v", JsonNumber(a.tvccVolt)},
+            {"tvcc_ma", JsonNumber(a.tvccCurr)},
+            {"ntc", JsonNumber(a.ntc)}}}};
 }
 
 struct MeasureArgs {
@@ -78,7 +78,7 @@ struct MeasureArgs {
 
 // One reading, or with --watch or --count one a second: a missed reading is
 // counted and the polling goes on; the count ends the output.
-void measure(const Connection& c, int lines, Report& out) {
+void Measure(const Connection& c, int lines, Report& out) {
   Session s(c, out);
   int readings = 0, missed = 0;
   std::string lastMiss;
@@ -86,37 +86,37 @@ void measure(const Connection& c, int lines, Report& out) {
     QElapsedTimer t;
     t.start();
     try {
-      const Reading r = readOnce(s);
-      if (interrupted()) break;
+      const Reading r = ReadOnce(s);
+      if (Interrupted()) break;
       ++readings;
-      out.line(readingLine(r));
-      out.document(readingJson(r));
+      out.Line(ReadingLine(r));
+      out.Document(ReadingJson(r));
     } catch (const Failure& e) {
-      if (lines == 1 || s.linkLost()) throw;
+      if (lines == 1 || s.LinkLost()) throw;
       ++missed;
       lastMiss = e.what();
-      out.note("missed a reading: " + lastMiss);
+      out.Note("missed a reading: " + lastMiss);
     }
     if (lines != 0 && n + 1 >= lines) break;
     // One line a second, counted from the start of the last reading.
-    s.waitFor([] { return interrupted(); }, int(std::max<qint64>(0, 1000 - t.elapsed())));
-    if (interrupted()) break;
+    s.WaitFor([] { return Interrupted(); }, int(std::max<qint64>(0, 1000 - t.elapsed())));
+    if (Interrupted()) break;
   }
   if (lines == 1) return;
-  out.note(std::to_string(readings) + " readings, " + std::to_string(missed) + " missed");
+  out.Note(std::to_string(readings) + " readings, " + std::to_string(missed) + " missed");
   if (readings == 0 && missed > 0) throw Failure("no reading arrived: " + lastMiss);
-  out.document({{"ok", true}, {"readings", readings}, {"missed", missed}});
+  out.Document({{"ok", true}, {"readings", readings}, {"missed", missed}});
 }
 
-Task prepareMeasure(const MeasureArgs& a, Report&) {
+Task PrepareMeasure(const MeasureArgs& a, Report&) {
   if (a.count < 0) throw UsageError("--count: 0 (for ever) or more");
-  if (a.count == 0 && !a.watch) return [](const Connection& c, Report& out) { measure(c, 1, out); };
-  return [lines = a.count](const Connection& c, Report& out) { measure(c, lines, out); };
+  if (a.count == 0 && !a.watch) return [](const Connection& c, Report& out) { Measure(c, 1, out); };
+  return [lines = a.count](const Connection& c, Report& out) { Measure(c, lines, out); };
 }
 
 struct SearchArgs {};
 
-Task prepareSearch(const SearchArgs&, Report&) {
+Task PrepareSearch(const SearchArgs&, Report&) {
   return [](const Connection& c, Report& out) {
     if (c.serial)
       throw UsageError("search goes over the network: give --udp [HOST][:PORT] and --broadcast, not --serial");
@@ -125,33 +125,33 @@ Task prepareSearch(const SearchArgs&, Report&) {
     QObject ctx;
     Subscribe<DeviceFound>(&s.link(), &ctx, [&](const DeviceFound& f) {
       const Identity id =
-          parseIdentity(QByteArray(reinterpret_cast<const char*>(f.device.raw.data()), qsizetype(f.device.raw.size())));
-      out.line(identityLine(id));
-      found.push_back(identityJson(id));
+          ParseIdentity(QByteArray(reinterpret_cast<const char*>(f.device.raw.data()), qsizetype(f.device.raw.size())));
+      out.Line(IdentityLine(id));
+      found.push_back(IdentityJson(id));
     });
     s.link().PostSearch();
     // The worker's window is 100 ms; replies that come later are still read
     // as long as no other request went out, so wait the whole time-out.
-    s.waitFor([] { return interrupted(); }, std::max(c.timeoutMs, 100));
-    s.drain();
+    s.WaitFor([] { return Interrupted(); }, std::max(c.timeoutMs, 100));
+    s.Drain();
     if (found.empty())
       throw Failure("no instrument answered the search on " + c.broadcast + ":" + std::to_string(c.port) + " within " +
                     std::to_string(std::max(c.timeoutMs, 100)) + " ms");
-    out.document({{"ok", true}, {"instruments", found}});
+    out.Document({{"ok", true}, {"instruments", found}});
   };
 }
 
 }  // namespace
 
-void addLiveCommands(CLI::App& app, CommandSet& set) {
+void AddLiveCommands(CLI::App& app, CommandSet& set) {
   auto measure = std::make_shared<MeasureArgs>();
   auto* m = app.add_subcommand("measure", "one line of the live readings (or one a second with --watch)");
   m->add_flag("--watch", measure->watch, "a line a second until interrupted (or --count lines)");
   m->add_option("--count", measure->count, "this many lines, one a second (with --watch 0: never stop)");
-  runs(m, set, measure, prepareMeasure, {.fleet = true});
+  Runs(m, set, measure, PrepareMeasure, {.fleet = true});
 
   auto* s = app.add_subcommand("search", "the instruments that answer a search, one line each");
-  runs(s, set, std::make_shared<SearchArgs>(), prepareSearch, {.needInstrument = false});
+  Runs(s, set, std::make_shared<SearchArgs>(), PrepareSearch, {.needInstrument = false});
 }
 
 }  // namespace korvato::cli

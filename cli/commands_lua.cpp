@@ -37,57 +37,57 @@ class PrintedLines {
   PrintedLines(const Connection& c, int port, const RunEndMarker& marker, Report& out) : marker_(marker), out_(out) {
     const QHostAddress instrument(QString::fromStdString(c.host));
     QString error;
-    if (PrintHub* hub = PrintHub::current()) {
-      if (!hub->Listen(quint16(port), &error)) fail(port, error);
-      QObject::connect(hub, &PrintHub::printed, &ctx_,
+    if (PrintHub* hub = PrintHub::Current()) {
+      if (!hub->Listen(quint16(port), &error)) Fail(port, error);
+      QObject::connect(hub, &PrintHub::Printed, &ctx_,
                        [this, from = instrument.toIPv4Address()](quint32 ipv4, const QByteArray& bytes) {
-                         if (ipv4 == from) take(bytes);
+                         if (ipv4 == from) Take(bytes);
                        });
-      QObject::connect(hub, &PrintHub::lost, &ctx_, [this](quint64 count) {
-        out_.printed("… " + std::to_string(count) + " datagrams lost on the fleet's print port");
+      QObject::connect(hub, &PrintHub::Lost, &ctx_, [this](quint64 count) {
+        out_.Printed("… " + std::to_string(count) + " datagrams lost on the fleet's print port");
       });
     } else {
       listener_ = std::make_unique<PrintListener>();
       if (!listener_->Listen(instrument, quint16(port)))
-        fail(port, listener_->ErrorString() +
+        Fail(port, listener_->ErrorString() +
                        (listener_->Error() == QAbstractSocket::SocketAccessError && port < 1024
                             ? QStringLiteral("; ports below 1024 need a privilege, given once with: ") +
                                   PrintRelay::EnableCommand()
                             : QString()));
-      QObject::connect(listener_.get(), &PrintListener::printed, &ctx_, [this](const QByteArray& b) { take(b); });
+      QObject::connect(listener_.get(), &PrintListener::printed, &ctx_, [this](const QByteArray& b) { Take(b); });
       // Before the print that follows the gap, so the line stands where they were lost.
       QObject::connect(listener_.get(), &PrintListener::lost, &ctx_,
-                       [this](quint64 count) { out_.printed("… " + std::to_string(count) + " datagrams lost"); });
+                       [this](quint64 count) { out_.Printed("… " + std::to_string(count) + " datagrams lost"); });
     }
     quiet_.start();
   }
 
-  qint64 quietMs() const { return quiet_.elapsed(); }
-  const std::optional<RunEnd>& end() const { return end_; }
-  const nlohmann::json& lines() const { return lines_; }
-  const std::string& lastLine() const { return last_; }
+  qint64 QuietMs() const { return quiet_.elapsed(); }
+  const std::optional<RunEnd>& End() const { return end_; }
+  const nlohmann::json& Lines() const { return lines_; }
+  const std::string& LastLine() const { return last_; }
 
   // The open last line, when the prints stop without a line end.
-  void finish() {
-    for (; shown_ < box_.lines.size(); ++shown_) show(box_.lines[shown_]);
+  void Finish() {
+    for (; shown_ < box_.lines.size(); ++shown_) Show(box_.lines[shown_]);
   }
 
  private:
-  [[noreturn]] static void fail(int port, const QString& why) {
+  [[noreturn]] static void Fail(int port, const QString& why) {
     throw Failure("cannot listen for prints on UDP port " + std::to_string(port) + ": " + why.toStdString() +
                   " (choose another with --listen)");
   }
-  void take(const QByteArray& bytes) {
+  void Take(const QByteArray& bytes) {
     quiet_.restart();
-    receiveDatagram(box_, buffer_, reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size()));
+    ReceiveDatagram(box_, buffer_, reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size()));
     // Every line but an open last one is final.
     const size_t closed = box_.lineState == kAfterLineFeed ? box_.lines.size() : box_.lines.size() - 1;
-    for (; shown_ < closed; ++shown_) show(box_.lines[shown_]);
+    for (; shown_ < closed; ++shown_) Show(box_.lines[shown_]);
   }
-  void show(const std::string& line) {
+  void Show(const std::string& line) {
     if (end_) return;  // a later run's prints
-    if ((end_ = marker_.match(line))) return;
-    out_.printed(line);
+    if ((end_ = marker_.Match(line))) return;
+    out_.Printed(line);
     lines_.push_back(line);
     last_ = line;
   }
@@ -114,14 +114,14 @@ struct LuaRun {
   int idleMs = 0;
 };
 
-void runLua(const Connection& c, const LuaRun& run, Report& out) {
+void RunLua(const Connection& c, const LuaRun& run, Report& out) {
   Session s(c, out);
-  const RunEndMarker marker(runNonce());
+  const RunEndMarker marker(RunNonce());
   std::unique_ptr<PrintedLines> prints;
   if (!c.serial && !run.store)
     prints = std::make_unique<PrintedLines>(c, run.listen, marker, out);
   else if (!run.store)
-    out.note("the instrument prints over the network only; over --serial nothing is shown");
+    out.Note("the instrument prints over the network only; over --serial nothing is shown");
 
   // Guarded so the instrument says when the run has ended and how; without
   // prints to read that, or where the guard does not fit, the code goes as
@@ -129,55 +129,55 @@ void runLua(const Connection& c, const LuaRun& run, Report& out) {
   QByteArray text = run.image;
   bool guarded = false;
   if (prints) {
-    if (const auto w = marker.wrap(run.image.toStdString(), run.name.empty() ? "command" : run.name, kMaxLuaImage)) {
+    if (const auto w = marker.Wrap(run.image.toStdString(), run.name.empty() ? "command" : run.name, kMaxLuaImage)) {
       text = QByteArray::fromStdString(*w);
       guarded = true;
     }
   }
   if (run.name.empty() && text.size() <= int(kMaxBlockData)) {
     const auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.constData()), size_t(text.size()));
-    const auto done = s.submitAndWait(Request::LuaText(bytes), Lane::InOrder);
-    s.throwIfLinkLost();
+    const auto done = s.SubmitAndWait(Request::LuaText(bytes), Lane::InOrder);
+    s.ThrowIfLinkLost();
     if (!done) throw Failure("interrupted");
-    if (done->outcome != Outcome::Answered) throw Failure("the Lua command: " + s.failure(*done));
+    if (done->outcome != Outcome::Answered) throw Failure("the Lua command: " + s.FailureText(*done));
   } else {
     const auto done =
-        s.await([&](InstrumentLink::Done d) { return s.link().PostLuaImage(text, run.store ? 0 : 1, std::move(d)); });
-    s.throwIfLinkLost();
+        s.Await([&](InstrumentLink::Done d) { return s.link().PostLuaImage(text, run.store ? 0 : 1, std::move(d)); });
+    s.ThrowIfLinkLost();
     if (!done) throw Failure("interrupted");
-    if (!done->ok()) throw Failure("Lua transfer: " + s.failure(*done));
+    if (!done->ok()) throw Failure("Lua transfer: " + s.FailureText(*done));
   }
   if (run.store) {
-    out.line("stored " + run.display + " on the instrument (" + std::to_string(run.image.size()) + " bytes)");
-    out.document({{"ok", true}, {"stored", run.display}, {"bytes", run.image.size()}});
+    out.Line("stored " + run.display + " on the instrument (" + std::to_string(run.image.size()) + " bytes)");
+    out.Document({{"ok", true}, {"stored", run.display}, {"bytes", run.image.size()}});
     return;
   }
   if (!prints) {
-    out.document({{"ok", true}, {"lines", nlohmann::json::array()}});
+    out.Document({{"ok", true}, {"lines", nlohmann::json::array()}});
     return;
   }
   // The quiet time is the fallback for a run whose end never shows (its
   // marker lost on the way, or code too long for the guard).
-  s.waitFor([&] { return prints->end() || prints->quietMs() >= run.idleMs || interrupted(); }, INT32_MAX,
+  s.WaitFor([&] { return prints->End() || prints->QuietMs() >= run.idleMs || Interrupted(); }, INT32_MAX,
             kRecheckMs);
-  prints->finish();
-  if (prints->end() && prints->end()->error)
-    throw Failure("the Lua run ended with an error: " + prints->lastLine(),
-                  {{"ended", true}, {"lua_error", true}, {"lines", prints->lines()}});
-  if (!prints->end()) {
+  prints->Finish();
+  if (prints->End() && prints->End()->error)
+    throw Failure("the Lua run ended with an error: " + prints->LastLine(),
+                  {{"ended", true}, {"lua_error", true}, {"lines", prints->Lines()}});
+  if (!prints->End()) {
     // Without its end the run is no success: it may have failed, or run on,
     // and what it printed may not all be here.
-    const nlohmann::json seen{{"ended", false}, {"lines", prints->lines()}};
-    if (interrupted()) throw Failure("interrupted before the run's end was seen", seen);
-    out.note("stopped after " + std::to_string(run.idleMs) + " ms without a print");
+    const nlohmann::json seen{{"ended", false}, {"lines", prints->Lines()}};
+    if (Interrupted()) throw Failure("interrupted before the run's end was seen", seen);
+    out.Note("stopped after " + std::to_string(run.idleMs) + " ms without a print");
     if (!guarded)
       throw RunEndUnseen("the run's end cannot be told: the code leaves no room for the end marker", seen);
     throw RunEndUnseen("the run's end was not seen: prints may be lost — is the print port reachable?", seen);
   }
-  out.document({{"ok", true}, {"lines", prints->lines()}, {"ended", true}});
+  out.Document({{"ok", true}, {"lines", prints->Lines()}, {"ended", true}});
 }
 
-Task prepareLua(const LuaArgs& a, Report&) {
+Task PrepareLua(const LuaArgs& a, Report&) {
   if (a.code.empty() == a.file.empty()) throw UsageError("give the Lua CODE or --file F (one of them)");
   if (a.store && a.file.empty()) throw UsageError("--store keeps a file: give --file F");
   if (a.listen < 1 || a.listen > 65535) throw UsageError("--listen: a UDP port, 1 … 65535");
@@ -200,12 +200,12 @@ Task prepareLua(const LuaArgs& a, Report&) {
     run.name = QFileInfo(f).fileName().toStdString();
     run.display = a.file;
   }
-  return [run](const Connection& c, Report& out) { runLua(c, run, out); };
+  return [run](const Connection& c, Report& out) { RunLua(c, run, out); };
 }
 
 }  // namespace
 
-void addLuaCommand(CLI::App& app, CommandSet& set) {
+void AddLuaCommand(CLI::App& app, CommandSet& set) {
   auto a = std::make_shared<LuaArgs>();
   auto* l = app.add_subcommand("lua", "run a Lua command line or file on the instrument and print what it prints");
   l->add_option("CODE", a->code, "a Lua command line");
@@ -215,7 +215,7 @@ void addLuaCommand(CLI::App& app, CommandSet& set) {
   l->add_option("--idle", a->idleMs,
                 "when the end of the run does not arrive: stop after this many ms without a print (exit 3)")
       ->capture_default_str();
-  runs(l, set, a, prepareLua, {.fleet = true});
+  Runs(l, set, a, PrepareLua, {.fleet = true});
 }
 
 }  // namespace korvato::cli

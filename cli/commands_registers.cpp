@@ -16,31 +16,31 @@
 namespace korvato::cli {
 namespace {
 
-uint16_t registerArg(const std::string& text) {
-  const auto r = parseRegister(text);
+uint16_t RegisterArg(const std::string& text) {
+  const auto r = ParseRegister(text);
   if (!r) throw UsageError("unknown register '" + text + "': give a name of the map (CH1_VOLT …) or a number");
   return *r;
 }
 
-std::string hex4(unsigned v) {
+std::string Hex4(unsigned v) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "0x%04X", v);
   return buf;
 }
 
-std::string label(uint16_t reg) {
-  const RegisterInfo info = registerInfo(reg);
-  return info.name.empty() ? hex4(reg) : info.name + " (" + hex4(reg) + ")";
+std::string Label(uint16_t reg) {
+  const RegisterInfo info = RegisterInfoAt(reg);
+  return info.name.empty() ? Hex4(reg) : info.name + " (" + Hex4(reg) + ")";
 }
 
 // The one request and its completion; anything but an answer ends the command.
 Completion transact(Session& s, Request request, const std::string& what) {
   const Completion done = s.transact(std::move(request));
-  s.throwIfLinkLost();
-  if (interrupted()) throw Failure("interrupted");
+  s.ThrowIfLinkLost();
+  if (Interrupted()) throw Failure("interrupted");
   if (done.outcome == Outcome::Exception)
-    throw Failure("the instrument refused " + what + ": " + exceptionText(done.exceptionCode));
-  if (done.outcome != Outcome::Answered) throw Failure(what + ": " + s.failure(done));
+    throw Failure("the instrument refused " + what + ": " + ExceptionText(done.exceptionCode));
+  if (done.outcome != Outcome::Answered) throw Failure(what + ": " + s.FailureText(done));
   return done;
 }
 
@@ -49,8 +49,8 @@ struct ReadArgs {
   int count = 1;
 };
 
-Task prepareRead(const ReadArgs& a, Report&) {
-  const uint16_t start = registerArg(a.reg);
+Task PrepareRead(const ReadArgs& a, Report&) {
+  const uint16_t start = RegisterArg(a.reg);
   if (a.count < 1 || a.count > kMaxReadRegisters)
     throw UsageError("COUNT must lie in 1 … " + std::to_string(kMaxReadRegisters));
   if (uint32_t(start) + uint32_t(a.count) > 0x10000) throw UsageError("the range passes register 0xFFFF");
@@ -63,8 +63,8 @@ Task prepareRead(const ReadArgs& a, Report&) {
 }  // namespace
 
 void ReadRegisters(Session& s, uint16_t start, uint16_t count, Report& out) {
-  const Completion r = transact(s, Request::Read(start, count), "the read of " + label(start));
-  if (r.registers.size() != count) throw Failure("the reply to the read of " + label(start) + " is short");
+  const Completion r = transact(s, Request::Read(start, count), "the read of " + Label(start));
+  if (r.registers.size() != count) throw Failure("the reply to the read of " + Label(start) + " is short");
 
   nlohmann::json values = nlohmann::json::array();
   nlohmann::json floats = nlohmann::json::object();
@@ -72,19 +72,19 @@ void ReadRegisters(Session& s, uint16_t start, uint16_t count, Report& out) {
     const uint16_t reg = uint16_t(start + i);
     const uint16_t v = r.registers[i];
     values.push_back(v);
-    const RegisterInfo info = registerInfo(reg);
+    const RegisterInfo info = RegisterInfoAt(reg);
     char line[96];
-    std::snprintf(line, sizeof line, "%s %-18s = 0x%04X %6u", hex4(reg).c_str(), info.name.c_str(), v, v);
+    std::snprintf(line, sizeof line, "%s %-18s = 0x%04X %6u", Hex4(reg).c_str(), info.name.c_str(), v, v);
     std::string text = line;
     if (info.kind == RegisterKind::Float && i + 1 < count) {
       const float f = std::bit_cast<float>(uint32_t(r.registers[i]) << 16 | r.registers[i + 1]);
       std::snprintf(line, sizeof line, "   float %g", double(f));
       text += line;
-      floats[info.name] = jsonNumber(f);
+      floats[info.name] = JsonNumber(f);
     }
-    out.line(text);
+    out.Line(text);
   }
-  out.document({{"ok", true}, {"start", start}, {"count", count}, {"values", values}, {"floats", floats}});
+  out.Document({{"ok", true}, {"start", start}, {"count", count}, {"values", values}, {"floats", floats}});
 }
 
 namespace {
@@ -94,8 +94,8 @@ struct WriteArgs {
   std::vector<std::string> values;
 };
 
-Task prepareWrite(const WriteArgs& a, Report&) {
-  const uint16_t start = registerArg(a.reg);
+Task PrepareWrite(const WriteArgs& a, Report&) {
+  const uint16_t start = RegisterArg(a.reg);
   std::vector<uint16_t> words;
   for (const std::string& t : a.values) {
     const auto w = ParseWord(t);
@@ -115,11 +115,11 @@ Task prepareWrite(const WriteArgs& a, Report&) {
 
 void WriteRegisters(Session& s, uint16_t start, const std::vector<uint16_t>& words, Report& out) {
   transact(s, words.size() == 1 ? Request::Write(start, words[0]) : Request::WriteBlock(start, words),
-           "the write of " + label(start));
+           "the write of " + Label(start));
   std::string text = "wrote";
   for (uint16_t w : words) text += " " + std::to_string(w);
-  out.line(text + " to " + label(start));
-  out.document({{"ok", true}, {"start", start}, {"values", words}});
+  out.Line(text + " to " + Label(start));
+  out.Document({{"ok", true}, {"start", start}, {"values", words}});
 }
 
 namespace {
@@ -129,24 +129,24 @@ struct CoilArgs {
   int level = 0;
 };
 
-Task prepareCoil(const CoilArgs& a, Report&) {
-  const auto coil = parseCoil(a.coil);
+Task PrepareCoil(const CoilArgs& a, Report&) {
+  const auto coil = ParseCoil(a.coil);
   if (!coil) throw UsageError("unknown coil '" + a.coil + "': give 0 … 9, D0 … D9 or GPIO_OUT_D0 …");
   if (a.level != 0 && a.level != 1) throw UsageError("the coil level is 0 or 1");
   return [coil = *coil, level = a.level](const Connection& c, Report& out) {
     Session s(c, out);
     const uint8_t bits[1] = {uint8_t(level)};
     transact(s, Request::WriteCoils(coil, 1, bits), "coil " + std::to_string(coil));
-    out.line("coil " + std::to_string(coil) + " = " + std::to_string(level));
-    out.document({{"ok", true}, {"coil", coil}, {"level", level}});
+    out.Line("coil " + std::to_string(coil) + " = " + std::to_string(level));
+    out.Document({{"ok", true}, {"coil", coil}, {"level", level}});
   };
 }
 
 // Every name REG may be, for the help of read and write.
-std::string registerNames() {
+std::string RegisterNames() {
   std::string names = "Register names (or a number, 12 or 0x000C):";
   for (uint32_t a = 0; a <= 0xFFFF; ++a) {
-    const RegisterInfo info = registerInfo(uint16_t(a));
+    const RegisterInfo info = RegisterInfoAt(uint16_t(a));
     if (!info.name.empty()) names += " " + info.name;
   }
   return names;
@@ -154,26 +154,26 @@ std::string registerNames() {
 
 }  // namespace
 
-void addRegisterCommands(CLI::App& app, CommandSet& set) {
+void AddRegisterCommands(CLI::App& app, CommandSet& set) {
   auto read = std::make_shared<ReadArgs>();
   auto* r = app.add_subcommand("read", "read COUNT registers from REG (a name of the map or a number)");
   r->add_option("REG", read->reg, "register")->required();
   r->add_option("COUNT", read->count, "number of registers")->capture_default_str();
-  r->footer(registerNames());
-  runs(r, set, read, prepareRead, {.fleet = true});
+  r->footer(RegisterNames());
+  Runs(r, set, read, PrepareRead, {.fleet = true});
 
   auto write = std::make_shared<WriteArgs>();
   auto* w = app.add_subcommand("write", "write VALUE… into the registers from REG");
   w->add_option("REG", write->reg, "register")->required();
   w->add_option("VALUE", write->values, "values, one a register")->required();
-  w->footer(registerNames());
-  runs(w, set, write, prepareWrite, {.fleet = true});
+  w->footer(RegisterNames());
+  Runs(w, set, write, PrepareWrite, {.fleet = true});
 
   auto coil = std::make_shared<CoilArgs>();
   auto* c = app.add_subcommand("coil", "set GPIO output coil N to 0 or 1");
   c->add_option("N", coil->coil, "coil: 0 … 9 or D0 … D9")->required();
   c->add_option("LEVEL", coil->level, "0 or 1")->required();
-  runs(c, set, coil, prepareCoil);
+  Runs(c, set, coil, PrepareCoil);
 }
 
 }  // namespace korvato::cli

@@ -28,14 +28,14 @@ namespace {
 constexpr qint64 kMaxUpgradeImage = 2097152;
 
 // Runs the job to its completion; the jobs time out on their own.
-Completion runJob(Session& s, const Session::Submit& submit) {
+Completion RunJob(Session& s, const Session::Submit& submit) {
   auto done = std::make_shared<std::optional<Completion>>();
   submit([done](const Completion& c) { *done = c; });
-  s.waitFor([&] { return done->has_value() || interrupted() || s.linkLost(); }, INT32_MAX);
-  s.throwIfLinkLost();
+  s.WaitFor([&] { return done->has_value() || Interrupted() || s.LinkLost(); }, INT32_MAX);
+  s.ThrowIfLinkLost();
   if (!done->has_value()) {
     s.link().StopTransfer();
-    s.waitFor([&] { return done->has_value(); }, 2000);
+    s.WaitFor([&] { return done->has_value(); }, 2000);
     throw Failure("interrupted; the transfer was stopped");
   }
   return **done;
@@ -48,21 +48,21 @@ struct UploadArgs {
 
 }  // namespace
 
-void uploadTo(const Connection& c, const UploadPlan& plan, Report& out, nlohmann::json result) {
+void UploadTo(const Connection& c, const UploadPlan& plan, Report& out, nlohmann::json result) {
   Session s(c, out);
   JobWatch watch(s, out, "upload");
   EntryResults results(plan);
   Subscribe<JobStage>(&s.link(), &watch.ctx, [&](const JobStage& st) { results.Note(st); });
-  const Completion done = runJob(
+  const Completion done = RunJob(
       s, [&](InstrumentLink::Done d) { return s.link().PostFileTransfer(plan.entries, plan.root, std::move(d)); });
   nlohmann::json details = result.is_object() ? result : nlohmann::json::object();
   details["entries"] = results.Json();
-  details["log"] = out.logLines();
+  details["log"] = out.LogLines();
   if (done.ok()) {
-    out.progress("upload", 100);
+    out.Progress("upload", 100);
     details["ok"] = true;
     details["bytes"] = results.BytesSent();
-    out.document(details);
+    out.Document(details);
     return;
   }
   std::string why;
@@ -70,40 +70,40 @@ void uploadTo(const Connection& c, const UploadPlan& plan, Report& out, nlohmann
     why = std::to_string(results.Failed()) + " of " + std::to_string(plan.entries.size()) +
           " entries could not be sent: " + results.FirstFailure();
   else if (done.outcome == Outcome::TimedOut)
-    why = s.failure(done) + " (at " + results.Current() + ")";
+    why = s.FailureText(done) + " (at " + results.Current() + ")";
   else if (done.job == JobResult::Failed)
     why = "the instrument refused to write " + results.Current();
   else
-    why = s.failure(done);
+    why = s.FailureText(done);
   throw Failure("the upload did not complete: " + why, details);
 }
 
 namespace {
 
-void showPlan(const UploadPlan& plan, Report& out) {
+void ShowPlan(const UploadPlan& plan, Report& out) {
   const nlohmann::json entries = DryRun(plan);
   int refused = 0;
   for (const auto& e : entries) {
     const std::string result = e["result"];
     if (result == "refused") ++refused;
-    out.line(result == "refused"
+    out.Line(result == "refused"
                  ? "refused  " + e["error"].get<std::string>()
                  : (result == "folder" ? "folder   " : "file     ") + e["path"].get<std::string>() +
                        (result == "folder" ? "" : " (" + std::to_string(e["bytes"].get<uint64_t>()) + ")"));
   }
-  out.line(std::to_string(entries.size()) + " entries, " + std::to_string(refused) +
+  out.Line(std::to_string(entries.size()) + " entries, " + std::to_string(refused) +
            " refused; whether a file is unchanged the instrument tells only when it is sent");
   if (refused)
     throw Failure(std::to_string(refused) + " entries would be refused", {{"dry_run", true}, {"entries", entries}});
-  out.document({{"ok", true}, {"dry_run", true}, {"entries", entries}});
+  out.Document({{"ok", true}, {"dry_run", true}, {"entries", entries}});
 }
 
-Task prepareUpload(const UploadArgs& a, Report&) {
-  const UploadPlan plan = planUpload(a.path, a.root);
-  if (a.dryRun) return [plan](const Connection&, Report& out) { showPlan(plan, out); };
+Task PrepareUpload(const UploadArgs& a, Report&) {
+  const UploadPlan plan = PlanUpload(a.path, a.root);
+  if (a.dryRun) return [plan](const Connection&, Report& out) { ShowPlan(plan, out); };
   return [plan](const Connection& c, Report& out) {
-    if (!c.named()) throw UsageError("name the instrument: --udp HOST[:PORT] or --serial PORT (or give --dry-run)");
-    uploadTo(c, plan, out);
+    if (!c.Named()) throw UsageError("name the instrument: --udp HOST[:PORT] or --serial PORT (or give --dry-run)");
+    UploadTo(c, plan, out);
   };
 }
 
@@ -117,24 +117,24 @@ struct ReadbackPlan {
 };
 
 // "dump.bin" → "dump_127.0.0.2.bin": one file for each instrument of a fleet.
-std::string tagged(const std::string& path, const std::string& tag) {
+std::string Tagged(const std::string& path, const std::string& tag) {
   if (tag.empty()) return path;
   const std::filesystem::path p(path);
   return (p.parent_path() / (p.stem().string() + "_" + tag + p.extension().string())).string();
 }
 
 // `--out -`: the memory on stdout, through a file of a scratch folder.
-void readbackToStdout(const Connection& c, const ReadbackPlan& p, Report& out) {
+void ReadbackToStdout(const Connection& c, const ReadbackPlan& p, Report& out) {
   if (!c.tag.empty()) throw Failure("--out - takes one instrument: several would mix on stdout");
   QTemporaryDir scratch;
   if (!scratch.isValid()) throw Failure("no scratch folder for the read-back");
   Session s(c, out);
   JobWatch watch(s, out, "readback");
   watch.showFinished = false;
-  const Completion done = runJob(
+  const Completion done = RunJob(
       s, [&](InstrumentLink::Done d) { return s.link().PostReadback(p.base, p.size, scratch.path(), std::move(d)); });
-  if (!done.ok()) throw Failure("the read-back did not complete: " + s.failure(done));
-  out.progress("readback", 100);
+  if (!done.ok()) throw Failure("the read-back did not complete: " + s.FailureText(done));
+  out.Progress("readback", 100);
   QFile file(watch.finished ? QString::fromStdString(watch.finished->path)
                             : scratch.filePath(QString::fromStdString(ReadbackFileName(p.base, p.size))));
   if (!file.open(QIODevice::ReadOnly)) throw Failure("the read-back left no file");
@@ -143,14 +143,14 @@ void readbackToStdout(const Connection& c, const ReadbackPlan& p, Report& out) {
   if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
       std::fflush(stdout) != 0)
     throw Failure("cannot write the memory to stdout");
-  out.note("saved " + std::to_string(p.size) + " bytes from " + p.address + " to stdout");
+  out.Note("saved " + std::to_string(p.size) + " bytes from " + p.address + " to stdout");
 }
 
-void runReadback(const Connection& c, const ReadbackPlan& p, Report& out) {
-  if (p.out == "-") return readbackToStdout(c, p, out);
+void RunReadback(const Connection& c, const ReadbackPlan& p, Report& out) {
+  if (p.out == "-") return ReadbackToStdout(c, p, out);
   // The job writes its own file name into a folder; where it is to end as
   // another name, a scratch folder beside it keeps the final rename atomic.
-  const std::string wanted = tagged(p.out.empty() ? ReadbackFileName(p.base, p.size) : p.out, c.tag);
+  const std::string wanted = Tagged(p.out.empty() ? ReadbackFileName(p.base, p.size) : p.out, c.tag);
   std::unique_ptr<QTemporaryDir> scratch;
   QString folder = QDir::currentPath();
   if (!p.out.empty() || !c.tag.empty()) {
@@ -165,13 +165,13 @@ void runReadback(const Connection& c, const ReadbackPlan& p, Report& out) {
   // the user should look for it.
   watch.showFinished = false;
   const Completion done =
-      runJob(s, [&](InstrumentLink::Done d) { return s.link().PostReadback(p.base, p.size, folder, std::move(d)); });
+      RunJob(s, [&](InstrumentLink::Done d) { return s.link().PostReadback(p.base, p.size, folder, std::move(d)); });
   if (!done.ok()) {
     if (done.job == JobResult::SaveFailed && watch.finished)
       throw Failure("cannot write " + watch.finished->path + ": " + watch.finished->reason);
-    throw Failure("the read-back did not complete: " + s.failure(done));
+    throw Failure("the read-back did not complete: " + s.FailureText(done));
   }
-  out.progress("readback", 100);
+  out.Progress("readback", 100);
   const std::string made =
       watch.finished ? watch.finished->path : (folder + "/").toStdString() + ReadbackFileName(p.base, p.size);
   std::string path = made;
@@ -180,11 +180,11 @@ void runReadback(const Connection& c, const ReadbackPlan& p, Report& out) {
     if (!moved) throw Failure("cannot write " + wanted + ": " + moved.reason.toStdString());
     path = wanted;
   }
-  out.line("saved " + std::to_string(p.size) + " bytes from " + p.address + " to " + path);
-  out.document({{"ok", true}, {"out", path}, {"address", p.base}, {"bytes", p.size}});
+  out.Line("saved " + std::to_string(p.size) + " bytes from " + p.address + " to " + path);
+  out.Document({{"ok", true}, {"out", path}, {"address", p.base}, {"bytes", p.size}});
 }
 
-Task prepareReadback(const ReadbackArgs& a, Report& report) {
+Task PrepareReadback(const ReadbackArgs& a, Report& report) {
   const auto base = ParseUnsigned(a.address);
   if (!base || *base > 0xFFFFFFFFu) throw UsageError("ADDR '" + a.address + "' is no 32-bit address");
   const auto size = ParseSize(a.size);
@@ -194,11 +194,11 @@ Task prepareReadback(const ReadbackArgs& a, Report& report) {
   if (!ReadbackSizeAllowed(*size)) throw UsageError("SIZE must lie in 1 kB … 16 MB");
   if (!ReadbackRangeAllowed(uint32_t(*base), *size))
     throw UsageError("the range " + a.address + " + " + a.size + " passes 0xFFFFFFFF, the top of the address space");
-  if (a.out == "-" && report.json()) throw UsageError("--out - writes the memory to stdout: no room for --json");
+  if (a.out == "-" && report.Json()) throw UsageError("--out - writes the memory to stdout: no room for --json");
   if (!a.out.empty() && a.out != "-" && !QFileInfo(QFileInfo(QString::fromStdString(a.out)).absolutePath()).isDir())
     throw UsageError("the folder of " + a.out + " does not exist");
   const ReadbackPlan plan{uint32_t(*base), uint32_t(*size), a.address, a.out};
-  return [plan](const Connection& c, Report& out) { runReadback(c, plan, out); };
+  return [plan](const Connection& c, Report& out) { RunReadback(c, plan, out); };
 }
 
 struct UpgradeArgs {
@@ -214,20 +214,20 @@ struct UpgradePlan {
   std::string converted;  // what became of a HEX or S-record text, for the log
 };
 
-void runUpgrade(const Connection& c, const UpgradePlan& p, Report& out) {
+void RunUpgrade(const Connection& c, const UpgradePlan& p, Report& out) {
   if (!c.serial) throw UsageError("the upgrade runs over the USB serial port: give --serial PORT");
-  if (!p.converted.empty()) out.log(p.converted);
+  if (!p.converted.empty()) out.Log(p.converted);
   Session s(c, out);
   auto& tcp = s.link();
   if (!p.inBoot) {
     // The boot loader takes over after the write; its echo may not come.
-    s.await([&](InstrumentLink::Done d) {
+    s.Await([&](InstrumentLink::Done d) {
       return tcp.Submit(Request::Write(SYS_CMD, kSysCmdEnterBoot), Lane::Mailbox, std::move(d));
     });
     if (!tcp.serialOpen()) {
       tcp.ReopenSerial();
-      s.waitFor([&] { return tcp.serialOpen(); }, 10000);
-      s.throwIfLinkLost();
+      s.WaitFor([&] { return tcp.serialOpen(); }, 10000);
+      s.ThrowIfLinkLost();
     }
   }
   JobWatch watch(s, out, "upgrade");
@@ -238,7 +238,7 @@ void runUpgrade(const Connection& c, const UpgradePlan& p, Report& out) {
     last = f.result;
     if (f.result == JobResult::Ok) {
       ++upgraded;
-      out.progress("upgrade", 100);
+      out.Progress("upgrade", 100);
     } else {
       ++failed;
     }
@@ -247,26 +247,26 @@ void runUpgrade(const Connection& c, const UpgradePlan& p, Report& out) {
   auto done = std::make_shared<std::optional<Completion>>();
   tcp.StartUpgrade(p.image, p.name, [done](const Completion& c) { *done = c; });
   // In batch mode the cable comes out between instruments; the job reopens.
-  s.waitFor([&] { return done->has_value() || interrupted() || (!p.batch && s.linkLost()); }, INT32_MAX);
-  if (!p.batch) s.throwIfLinkLost();
+  s.WaitFor([&] { return done->has_value() || Interrupted() || (!p.batch && s.LinkLost()); }, INT32_MAX);
+  if (!p.batch) s.ThrowIfLinkLost();
   if (!done->has_value()) {
     tcp.StopUpgrade();
-    s.waitFor([&] { return done->has_value(); }, 2000);
+    s.WaitFor([&] { return done->has_value(); }, 2000);
     if (!p.batch) throw Failure("interrupted; the upgrade was stopped");
     // A batch counts as done when it upgraded some and its last one worked.
     const nlohmann::json counts{{"upgraded", upgraded}, {"failed", failed}};
     if (upgraded == 0) throw Failure("the batch upgraded no instrument", counts);
     if (last != JobResult::Ok) throw Failure("the last instrument of the batch was not upgraded", counts);
-    out.line("upgraded " + std::to_string(upgraded) + " instruments, " + std::to_string(failed) + " failed");
-    out.document({{"ok", true}, {"upgraded", upgraded}, {"failed", failed}});
+    out.Line("upgraded " + std::to_string(upgraded) + " instruments, " + std::to_string(failed) + " failed");
+    out.Document({{"ok", true}, {"upgraded", upgraded}, {"failed", failed}});
     return;
   }
   if (!(*done)->ok())
-    throw Failure("the upgrade failed: " + (watch.lines.empty() ? s.failure(**done) : watch.lines.back()));
-  out.document({{"ok", true}, {"upgraded", 1}, {"bytes", p.image.size()}});
+    throw Failure("the upgrade failed: " + (watch.lines.empty() ? s.FailureText(**done) : watch.lines.back()));
+  out.Document({{"ok", true}, {"upgraded", 1}, {"bytes", p.image.size()}});
 }
 
-Task prepareUpgrade(const UpgradeArgs& a, Report&) {
+Task PrepareUpgrade(const UpgradeArgs& a, Report&) {
   QFile f(QString::fromStdString(a.image));
   if (!f.open(QIODevice::ReadOnly)) throw UsageError("cannot open " + a.image + ": " + f.errorString().toStdString());
   FirmwareFile file = LoadFirmwareFile(a.image, size_t(kMaxUpgradeImage));
@@ -292,18 +292,18 @@ Task prepareUpgrade(const UpgradeArgs& a, Report&) {
     plan.converted = a.image + ": " + FormatName(*file.format) + " converted to a binary image of " +
                      std::to_string(file.bytes.size()) + " bytes from " + base;
   }
-  return [plan](const Connection& c, Report& out) { runUpgrade(c, plan, out); };
+  return [plan](const Connection& c, Report& out) { RunUpgrade(c, plan, out); };
 }
 
 }  // namespace
 
-void addTransferCommands(CLI::App& app, CommandSet& set) {
+void AddTransferCommands(CLI::App& app, CommandSet& set) {
   auto up = std::make_shared<UploadArgs>();
   auto* u = app.add_subcommand("upload", "copy a folder or a file into the instrument's file system under 0:/KORVATO");
   u->add_option("PATH", up->path, "folder or file to copy")->required();
   u->add_option("--root", up->root, "the folder that stands for 0:/KORVATO (default: the current folder)");
   u->add_flag("--dry-run", up->dryRun, "list what would be sent and what would be refused; send nothing");
-  runs(u, set, up, prepareUpload, {.needInstrument = false, .fleet = true});
+  Runs(u, set, up, PrepareUpload, {.needInstrument = false, .fleet = true});
 
   auto rb = std::make_shared<ReadbackArgs>();
   auto* r = app.add_subcommand("readback", "read SIZE bytes of target memory from ADDR into a file");
@@ -312,7 +312,7 @@ void addTransferCommands(CLI::App& app, CommandSet& set) {
   r->add_option("--out", rb->out,
                 "file (default: read_0x<ADDR>_<N>kB in the current folder), - for stdout; for several instruments "
                 "each gets its address before the extension");
-  runs(r, set, rb, prepareReadback, {.fleet = true});
+  Runs(r, set, rb, PrepareReadback, {.fleet = true});
 
   auto ug = std::make_shared<UpgradeArgs>();
   auto* g = app.add_subcommand("upgrade",
@@ -323,7 +323,7 @@ void addTransferCommands(CLI::App& app, CommandSet& set) {
       ->required();
   g->add_flag("--batch", ug->batch, "after each instrument wait for the next one, until interrupted");
   g->add_flag("--in-boot", ug->inBoot, "the instrument already runs its boot loader");
-  runs(g, set, ug, prepareUpgrade);
+  Runs(g, set, ug, PrepareUpgrade);
 }
 
 }  // namespace korvato::cli

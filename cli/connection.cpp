@@ -9,7 +9,7 @@ namespace korvato::cli {
 namespace {
 
 // Only dotted quads: the link sends nothing to a name it cannot parse.
-bool isIpv4(const std::string& s) {
+bool IsIpv4(const std::string& s) {
   int parts = 0;
   size_t i = 0;
   while (i <= s.size()) {
@@ -24,7 +24,7 @@ bool isIpv4(const std::string& s) {
   return parts == 4;
 }
 
-uint16_t parsePort(const std::string& text, const std::string& what) {
+uint16_t ParsePort(const std::string& text, const std::string& what) {
   unsigned v = 0;
   const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || p != text.data() + text.size() || v == 0 || v > 65535)
@@ -34,32 +34,32 @@ uint16_t parsePort(const std::string& text, const std::string& what) {
 
 }  // namespace
 
-std::string Connection::describe() const { return serial ? serialPath : host + ":" + std::to_string(port); }
+std::string Connection::Describe() const { return serial ? serialPath : host + ":" + std::to_string(port); }
 
-std::string Connection::noReply(int ms) const {
-  return "no reply from the instrument at " + describe() + " within " + std::to_string(ms) + " ms (is it on, and " +
+std::string Connection::NoReply(int ms) const {
+  return "no reply from the instrument at " + Describe() + " within " + std::to_string(ms) + " ms (is it on, and " +
          (serial ? "is this its port?)" : "is this its address and port?)");
 }
 
-std::string Connection::serialOpenFailed(const std::string& reason) const {
+std::string Connection::SerialOpenFailed(const std::string& reason) const {
   if (SerialPortDenied(QString::fromStdString(serialPath)))
     return "no permission to open serial port " + serialPath + ": on Linux the user needs the group dialout (" +
            kDialoutCommand + ", then log in again)";
   return "cannot open serial port " + serialPath + " (" + reason + ")";
 }
 
-void parseUdpAddress(const std::string& text, const std::string& what, std::string& host, uint16_t& port) {
+void ParseUdpAddress(const std::string& text, const std::string& what, std::string& host, uint16_t& port) {
   host = text;
   const size_t colon = host.rfind(':');
   if (colon != std::string::npos) {
-    port = parsePort(host.substr(colon + 1), what);
+    port = ParsePort(host.substr(colon + 1), what);
     host.resize(colon);
   }
   if (host == "localhost") host = "127.0.0.1";
-  if (!host.empty() && !isIpv4(host)) throw UsageError(what + ": '" + host + "' is no IPv4 address (a.b.c.d)");
+  if (!host.empty() && !IsIpv4(host)) throw UsageError(what + ": '" + host + "' is no IPv4 address (a.b.c.d)");
 }
 
-Connection resolveConnection(const ConnectionOptions& o, bool needInstrument) {
+Connection ResolveConnection(const ConnectionOptions& o, bool needInstrument) {
   Connection c;
   c.timeoutMs = o.timeoutMs;
   if (o.timeoutMs <= 0) throw UsageError("--timeout: give a time-out in milliseconds above 0");
@@ -69,10 +69,10 @@ Connection resolveConnection(const ConnectionOptions& o, bool needInstrument) {
     c.serial = true;
     c.serialPath = o.serial;
   } else if (!o.udp.empty()) {
-    parseUdpAddress(o.udp[0], "--udp", c.host, c.port);
+    ParseUdpAddress(o.udp[0], "--udp", c.host, c.port);
   }
-  if (needInstrument && !c.named()) throw UsageError("name the instrument: --udp HOST[:PORT] or --serial PORT");
-  if (!o.broadcast.empty() && !isIpv4(o.broadcast))
+  if (needInstrument && !c.Named()) throw UsageError("name the instrument: --udp HOST[:PORT] or --serial PORT");
+  if (!o.broadcast.empty() && !IsIpv4(o.broadcast))
     throw UsageError("--broadcast: '" + o.broadcast + "' is no IPv4 address");
   // An instrument on loopback is searched for there: nothing leaves the machine.
   c.broadcast = !o.broadcast.empty() ? o.broadcast : c.host.rfind("127.", 0) == 0 ? c.host : kEveryone;

@@ -35,23 +35,23 @@ struct Connection {
   // from target to target (its address).
   std::string tag;
 
-  bool named() const { return serial || !host.empty(); }
+  bool Named() const { return serial || !host.empty(); }
 
   // "127.0.0.1:30010" or the serial path, for messages.
-  std::string describe() const;
+  std::string Describe() const;
   // What a time-out tells the user, and where to look.
-  std::string noReply(int ms) const;
+  std::string NoReply(int ms) const;
   // Why the serial port did not open; a port this user may not open names
   // the dialout group and the command that adds the user to it.
-  std::string serialOpenFailed(const std::string& reason) const;
+  std::string SerialOpenFailed(const std::string& reason) const;
 };
 
 // Checks the options; throws UsageError with the reason. `needInstrument`
 // is false for subcommands that reach no instrument (search names none).
-Connection resolveConnection(const ConnectionOptions& o, bool needInstrument = true);
+Connection ResolveConnection(const ConnectionOptions& o, bool needInstrument = true);
 
 // "HOST[:PORT]" into the host (a dotted quad, or empty when only a port is
 // given) and the port; `what` names the option or line in the message.
-void parseUdpAddress(const std::string& text, const std::string& what, std::string& host, uint16_t& port);
+void ParseUdpAddress(const std::string& text, const std::string& what, std::string& host, uint16_t& port);
 
 }  // namespace korvato::cli

@@ -5,7 +5,7 @@
 
 namespace korvato::cli {
 
-std::string exceptionText(uint8_t code) {
+std::string ExceptionText(uint8_t code) {
   static constexpr const char* kTexts[] = {"", "illegal function", "illegal data address", "illegal data value",
                                            "device failure"};
   char buf[64];

@@ -6,6 +6,6 @@
 namespace korvato::cli {
 
 // "exception 2 (illegal data address)"
-std::string exceptionText(uint8_t code);
+std::string ExceptionText(uint8_t code);
 
 }  // namespace korvato::cli

@@ -20,19 +20,19 @@ struct Target {
 };
 
 // True when the options name a set of instruments rather than one.
-bool fleetAsked(const ConnectionOptions& o);
+bool FleetAsked(const ConnectionOptions& o);
 
 // The targets the options name: every --udp, the lines of --targets, and
 // with --all-found the instruments that answered a search. UsageError on a
 // bad address; Failure when a search found none.
-std::vector<Target> fleetTargets(const ConnectionOptions& o, Output& out);
+std::vector<Target> FleetTargets(const ConnectionOptions& o, Output& out);
 
 // Runs `task` on every target, `parallel` at once (0: all, up to kMaxLinks),
 // and reports each. The exit code: 0 when all succeeded, 1 when any failed,
 // 2 when a target refused the command line itself.
-int runFleet(const std::vector<Target>& targets, const Task& task, int parallel, Output& out);
+int RunFleet(const std::vector<Target>& targets, const Task& task, int parallel, Output& out);
 
 // "HOST[:PORT]" a line, "#" starts a comment; `path` names the file in messages.
-std::vector<Connection> parseTargets(const std::string& text, const std::string& path, const Connection& base);
+std::vector<Connection> ParseTargets(const std::string& text, const std::string& path, const Connection& base);
 
 }  // namespace korvato::cli

@@ -11,8 +11,8 @@ struct Identity {
   unsigned hardVer = 0, softVer = 0, localPort = 0, sysPort = 0;
 };
 
-Identity parseIdentity(const QByteArray& block42);
-std::string identityLine(const Identity& id);
-nlohmann::json identityJson(const Identity& id);
+Identity ParseIdentity(const QByteArray& block42);
+std::string IdentityLine(const Identity& id);
+nlohmann::json IdentityJson(const Identity& id);
 
 }  // namespace korvato::cli

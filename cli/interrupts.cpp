@@ -15,7 +15,7 @@ std::atomic<bool> gInterrupted{false};
 int gWake[2] = {-1, -1};
 QSocketNotifier* gNotifier = nullptr;
 
-void onSignal(int) {
+void OnSignal(int) {
   gInterrupted = true;
   if (gWake[1] >= 0) {
     const char byte = 1;
@@ -25,13 +25,13 @@ void onSignal(int) {
 thread_local std::function<bool()> tInterruptCheck;
 }  // namespace
 
-bool interrupted() { return gInterrupted.load() || (tInterruptCheck && tInterruptCheck()); }
+bool Interrupted() { return gInterrupted.load() || (tInterruptCheck && tInterruptCheck()); }
 
 void SetInterruptCheck(std::function<bool()> check) { tInterruptCheck = std::move(check); }
 
 bool HasInterruptCheck() { return bool(tInterruptCheck); }
 
-void watchInterrupts() {
+void WatchInterrupts() {
   if (!gNotifier && ::pipe(gWake) == 0) {
     gNotifier = new QSocketNotifier(gWake[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(gNotifier, &QSocketNotifier::activated, [] {
@@ -39,8 +39,8 @@ void watchInterrupts() {
       [[maybe_unused]] const ssize_t n = ::read(gWake[0], bytes, sizeof bytes);
     });
   }
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
 }
 
 void WhenInterrupted(const QObject* context, std::function<void()> then) {

@@ -22,6 +22,6 @@ struct JobConfig {
 };
 
 // Throws UsageError naming the file, the key and what it accepts.
-JobConfig loadJobConfig(const std::string& iniPath);
+JobConfig LoadJobConfig(const std::string& iniPath);
 
 }  // namespace korvato::cli

@@ -11,7 +11,7 @@ JobWatch::JobWatch(Session& s, Report& out, const std::string& bar) : out_(out) 
     if (showFinished) Show(CoreTexts::Show(f));
   });
   Subscribe<JobProgress>(&s.link(), &ctx,
-                         [&out, bar](const JobProgress& p) { out.progress(bar, CoreTexts::Percent(p)); });
+                         [&out, bar](const JobProgress& p) { out.Progress(bar, CoreTexts::Percent(p)); });
 }
 
 // Every text of the step once: the status label often repeats its log line.
@@ -21,7 +21,7 @@ void JobWatch::Show(const QList<ShownText>& texts) {
     if (!(t.status || t.log || t.detail) || shown.contains(t.text)) continue;
     shown << t.text;
     lines.push_back(t.text.toStdString());
-    out_.log(lines.back());
+    out_.Log(lines.back());
   }
 }
 

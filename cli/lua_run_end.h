@@ -21,15 +21,15 @@ class RunEndMarker {
   // Lua source (code page 936 bytes) that runs `code` as the chunk
   // `chunkName` and prints the marker; nothing when it would not fit in
   // `limit` bytes.
-  std::optional<std::string> wrap(const std::string& code, const std::string& chunkName, size_t limit) const;
+  std::optional<std::string> Wrap(const std::string& code, const std::string& chunkName, size_t limit) const;
   // The end, when `line` is this run's marker.
-  std::optional<RunEnd> match(const std::string& line) const;
+  std::optional<RunEnd> Match(const std::string& line) const;
 
  private:
   std::string marker_;
 };
 
 // A fresh nonce for a run.
-std::string runNonce();
+std::string RunNonce();
 
 }  // namespace korvato::cli

@@ -15,7 +15,7 @@ namespace {
 
 // The first word that is no option nor an option's value: the subcommand
 // asked for, named in the message when there is none of that name.
-std::string unknownSubcommand(CLI::App& app, int argc, char** argv) {
+std::string UnknownSubcommand(CLI::App& app, int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--") return {};
@@ -31,7 +31,7 @@ std::string unknownSubcommand(CLI::App& app, int argc, char** argv) {
   return {};
 }
 
-std::string subcommandNames(CLI::App& app) {
+std::string SubcommandNames(CLI::App& app) {
   std::string names;
   for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
     names += (names.empty() ? "" : ", ") + sub->get_name();
@@ -80,16 +80,16 @@ int main(int argc, char** argv) {
   bool quiet = false;
   app.add_flag("-q,--quiet", quiet, "no job log, remarks or progress bar on stderr: results and errors only");
 
-  addRegisterCommands(app, set);
-  addLiveCommands(app, set);
-  addCaptureCommand(app, set);
-  addLuaCommand(app, set);
-  addTransferCommands(app, set);
-  addJobCommand(app, set);
+  AddRegisterCommands(app, set);
+  AddLiveCommands(app, set);
+  AddCaptureCommand(app, set);
+  AddLuaCommand(app, set);
+  AddTransferCommands(app, set);
+  AddJobCommand(app, set);
 
   try {
-    if (const std::string sub = unknownSubcommand(app, argc, argv); !sub.empty())
-      throw CLI::ParseError("unknown subcommand " + sub + " (the subcommands: " + subcommandNames(app) + ")",
+    if (const std::string sub = UnknownSubcommand(app, argc, argv); !sub.empty())
+      throw CLI::ParseError("unknown subcommand " + sub + " (the subcommands: " + SubcommandNames(app) + ")",
                             CLI::ExitCodes::ExtrasError);
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -109,27 +109,27 @@ int main(int argc, char** argv) {
   const korvato::Translation translation(korvato::ResolveLanguage(QString::fromStdString(lang)),
                                          korvato::Translation::QtTexts::English);
   Output out(c.json, quiet);
-  watchInterrupts();
+  WatchInterrupts();
   try {
-    if (fleetAsked(c) && !set.fleet)
+    if (FleetAsked(c) && !set.fleet)
       throw UsageError(
           set.name + " runs on one instrument" +
           (set.name == "upgrade" ? "; for many, upgrade --batch takes one after the other on the USB port" : ""));
     if (c.parallel < 0) throw UsageError("--parallel: 1 or more links (0: all)");
     const Task task = set.prepare(out);
-    if (fleetAsked(c)) return runFleet(fleetTargets(c, out), task, c.parallel, out);
-    const Connection connection = resolveConnection(c, set.needInstrument);
+    if (FleetAsked(c)) return RunFleet(FleetTargets(c, out), task, c.parallel, out);
+    const Connection connection = ResolveConnection(c, set.needInstrument);
     task(connection, out);
   } catch (const UsageError& e) {
-    out.error(e.what());
+    out.Error(e.what());
     return kExitUsage;
   } catch (const RunEndUnseen& e) {
-    out.error(e.what(), e.details);
+    out.Error(e.what(), e.details);
     return kExitRunEndUnseen;
   } catch (const Failure& e) {
-    out.error(e.what(), e.details);
+    out.Error(e.what(), e.details);
     return kExitFailed;
   }
-  out.endProgress();
+  out.EndProgress();
   return kExitOk;
 }

@@ -16,7 +16,7 @@ namespace korvato::cli {
 namespace {
 
 // Board rows longer than the terminal would wrap and break the redraw.
-size_t terminalWidth() {
+size_t TerminalWidth() {
 #ifndef _WIN32
   winsize w{};
   if (ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 0) return w.ws_col;
@@ -26,7 +26,7 @@ size_t terminalWidth() {
 
 // Cuts at a character boundary of UTF-8 (each character counted as one
 // column; the board's texts are ASCII but for file names).
-std::string fitted(const std::string& s, size_t columns) {
+std::string Fitted(const std::string& s, size_t columns) {
   size_t chars = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     if ((uint8_t(s[i]) & 0xC0) == 0x80) continue;
@@ -37,13 +37,13 @@ std::string fitted(const std::string& s, size_t columns) {
 
 }  // namespace
 
-double jsonNumber(float f) {
+double JsonNumber(float f) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.7g", double(f));
   return std::strtod(buf, nullptr);
 }
 
-std::string progressBar(const std::string& label, int percent) {
+std::string ProgressBar(const std::string& label, int percent) {
   percent = std::clamp(percent, 0, 100);
   constexpr int kWidth = 40;
   const int filled = percent * kWidth / 100;
@@ -57,41 +57,41 @@ std::string progressBar(const std::string& label, int percent) {
 StatusBoard::StatusBoard(bool draw) : draw_(draw) {}
 
 // The cursor sits at the start of the line below the board.
-void StatusBoard::erase() {
+void StatusBoard::Erase() {
   if (drawn_ == 0) return;
   std::fprintf(stderr, "\r\x1b[%zuA\x1b[J", drawn_);
   drawn_ = 0;
 }
 
-void StatusBoard::draw() {
-  const size_t width = terminalWidth() - 1;
-  for (const std::string& row : rows_) std::fprintf(stderr, "%s\x1b[K\n", fitted(row, width).c_str());
+void StatusBoard::Draw() {
+  const size_t width = TerminalWidth() - 1;
+  for (const std::string& row : rows_) std::fprintf(stderr, "%s\x1b[K\n", Fitted(row, width).c_str());
   drawn_ = rows_.size();
   std::fflush(stderr);
 }
 
-void StatusBoard::set(size_t row, const std::string& text) {
+void StatusBoard::Set(size_t row, const std::string& text) {
   if (!draw_) return;
   std::lock_guard lock(mu_);
   if (row >= rows_.size()) rows_.resize(row + 1);
   if (rows_[row] == text && drawn_ == rows_.size()) return;
   rows_[row] = text;
-  erase();
-  draw();
+  Erase();
+  Draw();
 }
 
-void StatusBoard::print(const std::string& text, std::FILE* to) {
+void StatusBoard::Print(const std::string& text, std::FILE* to) {
   std::lock_guard lock(mu_);
-  if (draw_) erase();
+  if (draw_) Erase();
   std::fflush(stdout);
   std::fflush(stderr);
   std::fputs(text.c_str(), to);
   std::fputc('\n', to);
   std::fflush(to);
-  if (draw_) draw();
+  if (draw_) Draw();
 }
 
-void StatusBoard::close() {
+void StatusBoard::Close() {
   std::lock_guard lock(mu_);
   rows_.clear();
   drawn_ = 0;
@@ -99,53 +99,53 @@ void StatusBoard::close() {
 
 Output::Output(bool json, bool quiet) : json_(json), quiet_(quiet), board_(!json && !quiet && isatty(STDERR_FILENO)) {}
 
-void Output::line(const std::string& text) {
-  if (!json_) board_.print(text);
+void Output::Line(const std::string& text) {
+  if (!json_) board_.Print(text);
 }
 
 // Data on stdout; how a job goes is told on stderr.
-void Output::log(const std::string& text) {
+void Output::Log(const std::string& text) {
   log_.push_back(text);
-  if (!json_ && !quiet_) board_.print(text, stderr);
+  if (!json_ && !quiet_) board_.Print(text, stderr);
 }
 
-void Output::printed(const std::string& text) {
+void Output::Printed(const std::string& text) {
   log_.push_back(text);
-  line(text);
+  Line(text);
 }
 
-void Output::note(const std::string& text) {
-  if (!quiet_) board_.print("korvato-cli: " + text, stderr);
+void Output::Note(const std::string& text) {
+  if (!quiet_) board_.Print("korvato-cli: " + text, stderr);
 }
 
-void Output::progress(const std::string& label, int percent) {
-  if (!board_.draws()) return;
+void Output::Progress(const std::string& label, int percent) {
+  if (!board_.Draws()) return;
   percent = std::clamp(percent, 0, 100);
   if (percent == shown_) return;
   shown_ = percent;
-  board_.set(0, progressBar(label, percent));
+  board_.Set(0, ProgressBar(label, percent));
 }
 
-void Output::document(const nlohmann::json& j) {
+void Output::Document(const nlohmann::json& j) {
   if (!json_) return;
   std::fputs(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
-void Output::error(const std::string& message, const nlohmann::json& details) {
-  endProgress();
-  board_.print("korvato-cli: " + message, stderr);
+void Output::Error(const std::string& message, const nlohmann::json& details) {
+  EndProgress();
+  board_.Print("korvato-cli: " + message, stderr);
   nlohmann::json j{{"ok", false}, {"error", message}};
   if (!log_.empty()) j["log"] = log_;
   for (const auto& [key, value] : details.items())
     if (!j.contains(key)) j[key] = value;
-  document(j);
+  Document(j);
 }
 
-void Output::endProgress() {
+void Output::EndProgress() {
   shown_ = -1;
-  board_.close();
+  board_.Close();
 }
 
 }  // namespace korvato::cli

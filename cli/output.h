@@ -15,26 +15,26 @@
 namespace korvato::cli {
 
 // A float as its shortest decimal, so JSON shows 3.3 and not 3.2999999523.
-double jsonNumber(float f);
+double JsonNumber(float f);
 
 class Report {
  public:
   virtual ~Report() = default;
-  virtual bool json() const = 0;
+  virtual bool Json() const = 0;
   // A result line (a reading, what was stored, a print of the instrument).
-  virtual void line(const std::string& text) = 0;
+  virtual void Line(const std::string& text) = 0;
   // A line of a job's log (its stages and entries), kept for the result.
-  virtual void log(const std::string& text) = 0;
+  virtual void Log(const std::string& text) = 0;
   // A line the instrument printed: shown as a result and kept with the log.
-  virtual void printed(const std::string& text) { log(text); }
+  virtual void Printed(const std::string& text) { Log(text); }
   // A remark on stderr that is no failure.
-  virtual void note(const std::string& text) = 0;
+  virtual void Note(const std::string& text) = 0;
   // A frame trace line on stderr; may come from the link thread.
-  virtual void trace(const std::string& text) = 0;
-  virtual void progress(const std::string& label, int percent) = 0;
+  virtual void Trace(const std::string& text) = 0;
+  virtual void Progress(const std::string& label, int percent) = 0;
   // The command's result (with --json; one a reading for measure --watch).
-  virtual void document(const nlohmann::json& j) = 0;
-  virtual const std::vector<std::string>& logLines() const = 0;
+  virtual void Document(const nlohmann::json& j) = 0;
+  virtual const std::vector<std::string>& LogLines() const = 0;
 };
 
 // The lines at the bottom of the terminal of stderr that are redrawn in place
@@ -45,16 +45,16 @@ class Report {
 class StatusBoard {
  public:
   explicit StatusBoard(bool draw);
-  bool draws() const { return draw_; }
+  bool Draws() const { return draw_; }
   // Row `row` now reads `text` (the board grows to hold it).
-  void set(size_t row, const std::string& text);
-  void print(const std::string& text, std::FILE* to = stdout);
+  void Set(size_t row, const std::string& text);
+  void Print(const std::string& text, std::FILE* to = stdout);
   // The board stays as drawn; what comes next starts below it.
-  void close();
+  void Close();
 
  private:
-  void erase();
-  void draw();
+  void Erase();
+  void Draw();
 
   std::mutex mu_;
   const bool draw_;
@@ -63,28 +63,28 @@ class StatusBoard {
 };
 
 // "label [#######.................]  35%"
-std::string progressBar(const std::string& label, int percent);
+std::string ProgressBar(const std::string& label, int percent);
 
 class Output : public Report {
  public:
   explicit Output(bool json, bool quiet = false);
-  bool json() const override { return json_; }
+  bool Json() const override { return json_; }
 
-  void line(const std::string& text) override;
-  void log(const std::string& text) override;
+  void Line(const std::string& text) override;
+  void Log(const std::string& text) override;
   // What the instrument printed is data: on stdout, kept with the log.
-  void printed(const std::string& text) override;
-  void note(const std::string& text) override;
-  void trace(const std::string& text) override { board_.print(text, stderr); }
-  void progress(const std::string& label, int percent) override;
-  void document(const nlohmann::json& j) override;
-  const std::vector<std::string>& logLines() const override { return log_; }
+  void Printed(const std::string& text) override;
+  void Note(const std::string& text) override;
+  void Trace(const std::string& text) override { board_.Print(text, stderr); }
+  void Progress(const std::string& label, int percent) override;
+  void Document(const nlohmann::json& j) override;
+  const std::vector<std::string>& LogLines() const override { return log_; }
 
   // `details` (what did get done) join the JSON error document.
-  void error(const std::string& message, const nlohmann::json& details = nlohmann::json::object());
+  void Error(const std::string& message, const nlohmann::json& details = nlohmann::json::object());
   // The bar stays at its last state; later lines go below it.
-  void endProgress();
-  StatusBoard& board() { return board_; }
+  void EndProgress();
+  StatusBoard& Board() { return board_; }
 
  private:
   bool json_;

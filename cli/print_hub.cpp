@@ -12,15 +12,15 @@ PrintHub::PrintHub(bool loopbackOnly) : loopbackOnly_(loopbackOnly), listener_(t
   connect(&listener_, &PrintListener::printedBy, this, [this](const QByteArray& data, const QHostAddress& sender) {
     bool v4 = false;
     const quint32 from = sender.toIPv4Address(&v4);
-    if (v4) emit printed(from, data);
+    if (v4) emit Printed(from, data);
   });
-  connect(&listener_, &PrintListener::lost, this, [this](quint64 datagrams) { emit lost(datagrams); });
+  connect(&listener_, &PrintListener::lost, this, [this](quint64 datagrams) { emit Lost(datagrams); });
   gHub = this;
 }
 
 PrintHub::~PrintHub() { gHub = nullptr; }
 
-PrintHub* PrintHub::current() { return gHub.load(); }
+PrintHub* PrintHub::Current() { return gHub.load(); }
 
 bool PrintHub::Listen(quint16 port, QString* error) {
   bool ok = false;

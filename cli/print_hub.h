@@ -16,7 +16,7 @@ class PrintHub : public QObject {
   explicit PrintHub(bool loopbackOnly);
   ~PrintHub() override;
   // The hub of the running fleet, or nothing for a single instrument.
-  static PrintHub* current();
+  static PrintHub* Current();
 
   // From any thread: the port is bound (the first time) on the hub's thread,
   // by the print relay when this user may not bind it. False with the
@@ -24,10 +24,10 @@ class PrintHub : public QObject {
   bool Listen(quint16 port, QString* error);
 
  signals:
-  void printed(quint32 ipv4, const QByteArray& cp936);
+  void Printed(quint32 ipv4, const QByteArray& cp936);
   // The kernel dropped `datagrams` for want of room before they could be
   // read; whose they were is not known.
-  void lost(quint64 datagrams);
+  void Lost(quint64 datagrams);
 
  private:
   bool loopbackOnly_;

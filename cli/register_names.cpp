@@ -42,15 +42,15 @@ constexpr std::array kNames{
 #undef W
 #undef F
 
-bool sameName(std::string_view a, std::string_view b) {
+bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
          });
 }
 
 // "D3" style suffix of the per-line names: the line number 0 … 9.
-std::optional<uint16_t> lineAfter(std::string_view text, std::string_view prefix) {
-  if (text.size() != prefix.size() + 1 || !sameName(text.substr(0, prefix.size()), prefix)) return std::nullopt;
+std::optional<uint16_t> LineAfter(std::string_view text, std::string_view prefix) {
+  if (text.size() != prefix.size() + 1 || !SameName(text.substr(0, prefix.size()), prefix)) return std::nullopt;
   const char c = text.back();
   if (c < '0' || c > '9') return std::nullopt;
   return uint16_t(c - '0');
@@ -58,14 +58,14 @@ std::optional<uint16_t> lineAfter(std::string_view text, std::string_view prefix
 
 }  // namespace
 
-std::optional<uint16_t> parseRegister(std::string_view text) {
+std::optional<uint16_t> ParseRegister(std::string_view text) {
   for (const Named& n : kNames)
-    if (sameName(text, n.name)) return n.address;
-  if (const auto line = lineAfter(text, "GPIO_DIR_D")) return uint16_t(GPIO_DIR_D0 + *line);
+    if (SameName(text, n.name)) return n.address;
+  if (const auto line = LineAfter(text, "GPIO_DIR_D")) return uint16_t(GPIO_DIR_D0 + *line);
   return ParseWord(text).has_value() && text[0] != '-' ? ParseWord(text) : std::nullopt;
 }
 
-RegisterInfo registerInfo(uint16_t address) {
+RegisterInfo RegisterInfoAt(uint16_t address) {
   for (const Named& n : kNames)
     if (n.address == address) return {n.name, n.kind};
   if (address >= GPIO_DIR_D0 && address < GPIO_DIR_D0 + kGpioLines)
@@ -73,9 +73,9 @@ RegisterInfo registerInfo(uint16_t address) {
   return {};
 }
 
-std::optional<uint16_t> parseCoil(std::string_view text) {
-  if (const auto line = lineAfter(text, "GPIO_OUT_D")) return uint16_t(GPIO_OUT_D0 + *line);
-  if (const auto line = lineAfter(text, "D")) return uint16_t(GPIO_OUT_D0 + *line);
+std::optional<uint16_t> ParseCoil(std::string_view text) {
+  if (const auto line = LineAfter(text, "GPIO_OUT_D")) return uint16_t(GPIO_OUT_D0 + *line);
+  if (const auto line = LineAfter(text, "D")) return uint16_t(GPIO_OUT_D0 + *line);
   const auto v = ParseUnsigned(text);
   if (!v || *v > 0xFFFF) return std::nullopt;
   return uint16_t(*v);

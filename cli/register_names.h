@@ -19,10 +19,10 @@ struct RegisterInfo {
 };
 
 // Name (case-insensitive) or number; nullopt when it is neither.
-std::optional<uint16_t> parseRegister(std::string_view text);
-RegisterInfo registerInfo(uint16_t address);
+std::optional<uint16_t> ParseRegister(std::string_view text);
+RegisterInfo RegisterInfoAt(uint16_t address);
 
 // Coil of a GPIO line: "3", "D3" or "GPIO_OUT_D3".
-std::optional<uint16_t> parseCoil(std::string_view text);
+std::optional<uint16_t> ParseCoil(std::string_view text);
 
 }  // namespace korvato::cli

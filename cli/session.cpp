@@ -26,7 +26,7 @@ const auto kStart = std::chrono::steady_clock::now();
 
 }  // namespace
 
-std::string traceLine(double seconds, const TFormTcp::WireEvent& e) { return WireTraceLine(seconds, e); }
+std::string TraceLine(double seconds, const TFormTcp::WireEvent& e) { return WireTraceLine(seconds, e); }
 
 Session::Session(InstrumentLink& link, const Connection& c, Report& report)
     : connection_(c), report_(report), link_(&link) {
@@ -53,9 +53,9 @@ Session::Session(const Connection& c, Report& report)
   int open = -1;
   QObject::connect(tcp_.get(), &TFormTcp::serialStateChanged, tcp_.get(), [&open](bool ok) { open = ok ? 1 : 0; });
   tcp_->OpenSerial(QString::fromStdString(c.serialPath));
-  waitFor([&] { return open >= 0; }, 5000);
+  WaitFor([&] { return open >= 0; }, 5000);
   QObject::disconnect(tcp_.get(), &TFormTcp::serialStateChanged, nullptr, nullptr);
-  if (open != 1) throw Failure(c.serialOpenFailed("in use?"));
+  if (open != 1) throw Failure(c.SerialOpenFailed("in use?"));
 }
 
 // Destroyed first: the link thread has ended before the members it
@@ -70,7 +70,7 @@ Completion Session::transact(Request request, Lane lane) {
 void Session::OnWire(const TFormTcp::WireEvent& e) {
   if (connection_.trace) {
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();
-    report_.trace((connection_.tag.empty() ? "" : connection_.tag + " ") + traceLine(t, e));
+    report_.Trace((connection_.tag.empty() ? "" : connection_.tag + " ") + TraceLine(t, e));
   }
   std::lock_guard lock(wireMu_);
   if (e.sent) {
@@ -80,7 +80,7 @@ void Session::OnWire(const TFormTcp::WireEvent& e) {
   }
 }
 
-bool Session::waitFor(const std::function<bool()>& done, int ms, int recheckMs) {
+bool Session::WaitFor(const std::function<bool()>& done, int ms, int recheckMs) {
   QElapsedTimer t;
   t.start();
   // The loop sleeps until an event comes: the deadline's, the link's, an
@@ -110,11 +110,11 @@ void Session::TraceReplyLoss() {
   const int lost = tcp_->lostReplies();
   if (lost == tracedLoss_) return;
   tracedLoss_ = lost;
-  report_.trace((connection_.tag.empty() ? "" : connection_.tag + " ") + std::to_string(lost) + " of the last " +
+  report_.Trace((connection_.tag.empty() ? "" : connection_.tag + " ") + std::to_string(lost) + " of the last " +
                 std::to_string(tcp_->awaitedReplies()) + " replies lost");
 }
 
-void Session::drain() {
+void Session::Drain() {
   if (!tcp_) {  // a link of the caller's delivers as it goes
     QCoreApplication::processEvents();
     return;
@@ -129,28 +129,28 @@ void Session::drain() {
     QMetaObject::invokeMethod(
         host, [arrived] { *arrived = true; }, Qt::QueuedConnection);
   });
-  waitFor([&] { return arrived->load(); }, 5000);
+  WaitFor([&] { return arrived->load(); }, 5000);
 }
 
-std::optional<Completion> Session::await(const Submit& submit) {
+std::optional<Completion> Session::Await(const Submit& submit) {
   // Shared: a completion that comes after an interrupted wait lands here,
   // not in a stack frame that is gone.
   auto done = std::make_shared<std::optional<Completion>>();
   submit([done](const Completion& c) { *done = c; });
-  waitFor([&] { return done->has_value() || interrupted() || linkLost(); }, INT32_MAX);
+  WaitFor([&] { return done->has_value() || Interrupted() || LinkLost(); }, INT32_MAX);
   return *done;
 }
 
-std::optional<Completion> Session::submitAndWait(Request request, Lane lane) {
-  return await([&](InstrumentLink::Done d) { return link_->Submit(std::move(request), lane, std::move(d)); });
+std::optional<Completion> Session::SubmitAndWait(Request request, Lane lane) {
+  return Await([&](InstrumentLink::Done d) { return link_->Submit(std::move(request), lane, std::move(d)); });
 }
 
-std::vector<Completion> Session::awaitInOrder(std::vector<Request> requests) {
+std::vector<Completion> Session::AwaitInOrder(std::vector<Request> requests) {
   auto done = std::make_shared<std::vector<Completion>>();
   const size_t n = requests.size();
   for (Request& r : requests)
     link_->Submit(std::move(r), Lane::InOrder, [done](const Completion& c) { done->push_back(c); });
-  waitFor([&] { return done->size() == n || interrupted() || linkLost(); }, INT32_MAX);
+  WaitFor([&] { return done->size() == n || Interrupted() || LinkLost(); }, INT32_MAX);
   return *done;
 }
 
@@ -159,13 +159,13 @@ std::optional<Completion>& LastFailedCompletion() {
   return last;
 }
 
-std::string Session::failure(const Completion& c) const {
+std::string Session::FailureText(const Completion& c) const {
   LastFailedCompletion() = c;
   switch (c.outcome) {
     case Outcome::Exception:
-      return "the instrument refused it: " + exceptionText(c.exceptionCode);
+      return "the instrument refused it: " + ExceptionText(c.exceptionCode);
     case Outcome::TimedOut:
-      return noReply(connection_.timeoutMs);
+      return NoReply(connection_.timeoutMs);
     case Outcome::Replaced:
       return "a later request took its place";
     case Outcome::Cancelled:
@@ -178,23 +178,23 @@ std::string Session::failure(const Completion& c) const {
   return "it did not complete";
 }
 
-void Session::throwIfLinkLost() const {
-  if (linkLost()) throw Failure("serial port " + connection_.serialPath + " closed (instrument unplugged?)");
+void Session::ThrowIfLinkLost() const {
+  if (LinkLost()) throw Failure("serial port " + connection_.serialPath + " closed (instrument unplugged?)");
 }
 
-bool Session::bytesArrived() const {
+bool Session::BytesArrived() const {
   std::lock_guard lock(wireMu_);
   return !sinceSent_.empty();
 }
 
-std::string Session::noReply(int ms) const {
+std::string Session::NoReply(int ms) const {
   std::lock_guard lock(wireMu_);
-  if (sinceSent_.empty()) return connection_.noReply(ms);
+  if (sinceSent_.empty()) return connection_.NoReply(ms);
   // Something came, only no reply: say what, so a bad cable or a wrong
   // baud rate is not taken for an instrument that is off.
   const bool crcOk = sinceSent_.size() >= 4 && CheckFrame(sinceSent_.data(), sinceSent_.size());
-  return std::string(crcOk ? "what came from the instrument at " + connection_.describe() + " answers no request"
-                           : "a damaged reply came from the instrument at " + connection_.describe() +
+  return std::string(crcOk ? "what came from the instrument at " + connection_.Describe() + " answers no request"
+                           : "a damaged reply came from the instrument at " + connection_.Describe() +
                                  " (its CRC does not match)") +
          ": " + WireHex(sinceSent_.data(), sinceSent_.size()) + (sinceSent_.size() >= kKeptBytes ? " …" : "");
 }

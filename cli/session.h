@@ -32,43 +32,43 @@ class Session {
   ~Session();
 
   InstrumentLink& link() { return *link_; }
-  const Connection& connection() const { return connection_; }
+  const Connection& Endpoint() const { return connection_; }
 
   // Runs the event loop until `done` or `ms` have passed; true when done.
   // `done` is looked at after each event the thread handles (a completion,
   // a link event, an interrupt); one that changes without any (a count of
   // the link thread, a quiet time) needs `recheckMs`.
-  bool waitFor(const std::function<bool()>& done, int ms, int recheckMs = 0);
+  bool WaitFor(const std::function<bool()>& done, int ms, int recheckMs = 0);
   // Every signal the link thread emitted before this call has been handled.
-  void drain();
+  void Drain();
   // Submits a request (`submit` passes the Done it is given to the link)
   // and runs the event loop until its completion. Without one (interrupted,
   // the serial port gone) the result is empty.
   using Submit = std::function<RequestId(InstrumentLink::Done)>;
-  std::optional<Completion> await(const Submit& submit);
+  std::optional<Completion> Await(const Submit& submit);
 
   // One request and its completion, blocking (InstrumentLink::Transact): an
   // interrupt completes it as Cancelled, a closed serial port as LinkDown.
   Completion transact(Request request, Lane lane = Lane::Mailbox);
-  // await() for a request on its lane.
-  std::optional<Completion> submitAndWait(Request request, Lane lane);
+  // Await() for a request on its lane.
+  std::optional<Completion> SubmitAndWait(Request request, Lane lane);
   // Requests on the in-order lane at once, then the wait until the last has
   // completed: their completions in order, fewer when the wait was cut short.
-  std::vector<Completion> awaitInOrder(std::vector<Request> requests);
+  std::vector<Completion> AwaitInOrder(std::vector<Request> requests);
 
   // What a completion that is no success tells the user.
-  std::string failure(const Completion& c) const;
+  std::string FailureText(const Completion& c) const;
 
   // The serial port went away (cable pulled, pty gone): the worker does not
   // step without it, so a wait for the worker would never end.
-  bool linkLost() const { return connection_.serial && !link_->serialOpen(); }
-  void throwIfLinkLost() const;
+  bool LinkLost() const { return connection_.serial && !link_->serialOpen(); }
+  void ThrowIfLinkLost() const;
 
   // "no reply from the instrument at … within … ms", or what came instead
   // when bytes arrived that made no reply (a damaged frame).
-  std::string noReply(int ms) const;
+  std::string NoReply(int ms) const;
   // Bytes came from the instrument since the last request, only no reply.
-  bool bytesArrived() const;
+  bool BytesArrived() const;
 
  private:
   void OnWire(const TFormTcp::WireEvent& e);
@@ -86,12 +86,12 @@ class Session {
   QObject context_;  // for the interrupt's connection
 };
 
-// The completion this thread's last Session::failure() described: a host
+// The completion this thread's last Session::FailureText() described: a host
 // that raises typed errors (the Python module) tells a time-out from a
 // refusal by it, not by the message.
 std::optional<Completion>& LastFailedCompletion();
 
 // One trace line: "[  0.012345] TX 127.0.0.1:30010 01 03 00 0C 00 02 04 08".
-std::string traceLine(double seconds, const TFormTcp::WireEvent& e);
+std::string TraceLine(double seconds, const TFormTcp::WireEvent& e);
 
 }  // namespace korvato::cli

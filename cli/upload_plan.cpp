@@ -13,14 +13,14 @@
 namespace korvato::cli {
 namespace {
 
-bool folderEntry(const QFileInfo& fi) { return fi.isDir() && !fi.isSymLink(); }
+bool FolderEntry(const QFileInfo& fi) { return fi.isDir() && !fi.isSymLink(); }
 
-std::string text(const JobStage& stage) {
+std::string Text(const JobStage& stage) {
   const QList<ShownText> t = CoreTexts::Show(stage);
   return t.isEmpty() ? std::string() : t.front().text.toStdString();
 }
 
-bool buildFailure(JobStep s) {
+bool BuildFailure(JobStep s) {
   switch (s) {
     case JobStep::FileOutsideAppDir:
     case JobStep::FilePathTooLong:
@@ -37,7 +37,7 @@ bool buildFailure(JobStep s) {
 
 }  // namespace
 
-UploadPlan planUpload(const std::string& path, const std::string& rootArg) {
+UploadPlan PlanUpload(const std::string& path, const std::string& rootArg) {
   const QFileInfo info(QString::fromStdString(path));
   if (!info.exists()) throw UsageError(path + " does not exist");
   const QString root = QFileInfo(QString::fromStdString(rootArg.empty() ? "." : rootArg)).canonicalFilePath();
@@ -69,7 +69,7 @@ UploadPlan planUpload(const std::string& path, const std::string& rootArg) {
   paths.sort();
   for (const QString& p : paths) {
     const QFileInfo fi(p);
-    if (folderEntry(fi))
+    if (FolderEntry(fi))
       plan.entries.push_back({"", p.toStdString(), "Dir"});
     else
       plan.entries.push_back({fi.fileName().toStdString(), fi.absolutePath().toStdString(), "File"});
@@ -100,7 +100,7 @@ nlohmann::json DryRun(const UploadPlan& plan) {
     }
     if (refused) {
       j["result"] = "refused";
-      j["error"] = text({JobKind::FileTransfer, *refused, subject, 0, false});
+      j["error"] = Text({JobKind::FileTransfer, *refused, subject, 0, false});
     } else {
       j["result"] = e.type == "Dir" ? "folder" : "file";
     }
@@ -121,9 +121,9 @@ EntryResults::EntryResults(const UploadPlan& plan) {
 void EntryResults::Note(const JobStage& s) {
   if (s.kind != JobKind::FileTransfer || at_ >= entries_.size()) return;
   Entry& e = entries_[at_];
-  if (buildFailure(s.step)) {
+  if (BuildFailure(s.step)) {
     e.result = "failed";
-    e.error = text(s);
+    e.error = Text(s);
     if (s.subject.rfind(kInstrumentRoot, 0) == 0) e.path = s.subject;
     ++at_;
     return;
@@ -145,7 +145,7 @@ void EntryResults::Note(const JobStage& s) {
     case JobStep::FileTimeout:
     case JobStep::FileWriteFailed:
       e.result = "failed";
-      e.error = text(s);
+      e.error = Text(s);
       break;
     default:
       break;

@@ -21,7 +21,7 @@ struct UploadPlan {
 // when the path is missing or lies outside the root.
 // Entries that are no regular file or folder (a dangling link, a FIFO, a
 // linked folder) are kept, so the job reports each as failed.
-UploadPlan planUpload(const std::string& path, const std::string& root);
+UploadPlan PlanUpload(const std::string& path, const std::string& root);
 
 struct Connection;
 class Report;
@@ -29,7 +29,7 @@ class Report;
 // The file job for `plan` on the instrument, followed to its end: its
 // document holds `result`'s fields and each entry's; Failure when an entry
 // was not sent.
-void uploadTo(const Connection& c, const UploadPlan& plan, Report& out, nlohmann::json result = {});
+void UploadTo(const Connection& c, const UploadPlan& plan, Report& out, nlohmann::json result = {});
 
 // Each entry as the job would take it, without the instrument: its
 // instrument path and size, or why it would be refused.

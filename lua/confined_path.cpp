@@ -10,7 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isInside(const fs::path& root, const fs::path& file) {
+bool IsInside(const fs::path& root, const fs::path& file) {
   auto r = root.begin();
   auto f = file.begin();
   for (; r != root.end(); ++r, ++f) {
@@ -22,7 +22,7 @@ bool isInside(const fs::path& root, const fs::path& file) {
 
 }  // namespace
 
-ConfinedPath resolveConfined(const std::string& root, const std::string& baseDir, const std::string& requested) {
+ConfinedPath ResolveConfined(const std::string& root, const std::string& baseDir, const std::string& requested) {
   ConfinedPath result;
   const std::string refused = LuaTexts::OutsideProgrammer(requested);
   if (root.empty() || requested.empty()) {
@@ -48,10 +48,10 @@ ConfinedPath resolveConfined(const std::string& root, const std::string& baseDir
   if (ec) {
     // Say "outside" before "missing": a probe must not learn what exists there.
     const fs::path near = fs::weakly_canonical(wanted, ec);
-    result.error = !ec && isInside(canonicalRoot, near) ? LuaTexts::FileOpenFailed(requested) : refused;
+    result.error = !ec && IsInside(canonicalRoot, near) ? LuaTexts::FileOpenFailed(requested) : refused;
     return result;
   }
-  if (!isInside(canonicalRoot, file)) {
+  if (!IsInside(canonicalRoot, file)) {
     result.error = refused;
     return result;
   }

@@ -18,6 +18,6 @@ struct ConfinedPath {
 // `requested` (UTF-8) is absolute, an instrument path under
 // kInstrumentProgrammerTree, or relative to `baseDir`. An empty `root` lets
 // nothing be read.
-ConfinedPath resolveConfined(const std::string& root, const std::string& baseDir, const std::string& requested);
+ConfinedPath ResolveConfined(const std::string& root, const std::string& baseDir, const std::string& requested);
 
 }  // namespace korvato

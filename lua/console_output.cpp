@@ -15,7 +15,7 @@ constexpr uint8_t LF = '\n';
 // Adds `text` (code page 936, up to its first NUL) to the box: joined to the
 // last line or as a new line. Line breaks inside the text (CR LF, CR or LF)
 // start further lines, as the box would show them.
-void putText(LuaOutputBox& box, const uint8_t* p, std::size_t n, bool join) {
+void PutText(LuaOutputBox& box, const uint8_t* p, std::size_t n, bool join) {
   if (const void* nul = std::memchr(p, 0, n)) n = std::size_t(static_cast<const uint8_t*>(nul) - p);
   std::size_t i = 0;
   bool first = true;
@@ -35,7 +35,7 @@ void putText(LuaOutputBox& box, const uint8_t* p, std::size_t n, bool join) {
 
 }  // namespace
 
-std::size_t LuaReceiveBuffer::append(const uint8_t* data, std::size_t size) {
+std::size_t LuaReceiveBuffer::Append(const uint8_t* data, std::size_t size) {
   const std::size_t room = bytes.size() - std::min(fill, bytes.size());
   const std::size_t kept = std::min(room, size);
   std::copy_n(data, kept, bytes.begin() + fill);
@@ -43,7 +43,7 @@ std::size_t LuaReceiveBuffer::append(const uint8_t* data, std::size_t size) {
   return kept;
 }
 
-std::size_t appendReceived(LuaOutputBox& box, LuaReceiveBuffer& buffer) {
+std::size_t AppendReceived(LuaOutputBox& box, LuaReceiveBuffer& buffer) {
   std::size_t n = std::min(buffer.fill, buffer.bytes.size());
   const std::size_t before = box.lines.size();
   if (n == 0) return before;
@@ -64,22 +64,22 @@ std::size_t appendReceived(LuaOutputBox& box, LuaReceiveBuffer& buffer) {
       if (p[0] == CR && n > 0) {
         // The buffer starts by ending the pending line: CR LF, or a lone CR.
         const std::size_t skip = (n >= 2 && p[1] == LF) ? 2 : 1;
-        if (n > skip) putText(box, p + skip, n - skip, false);
+        if (n > skip) PutText(box, p + skip, n - skip, false);
       } else if (p[0] != CR) {
         changedFrom = before > 0 ? before - 1 : 0;
-        putText(box, p, n, true);
+        PutText(box, p, n, true);
       }
       break;
     case kAfterCarriageReturn:
       if (p[0] == LF) {
         // The second half of a CR LF split between datagrams.
-        if (n > 1) putText(box, p + 1, n - 1, false);
+        if (n > 1) PutText(box, p + 1, n - 1, false);
       } else {
-        putText(box, p, n, false);
+        PutText(box, p, n, false);
       }
       break;
     default:
-      putText(box, p, n, false);
+      PutText(box, p, n, false);
       break;
   }
 
@@ -88,12 +88,12 @@ std::size_t appendReceived(LuaOutputBox& box, LuaReceiveBuffer& buffer) {
   return std::min(changedFrom, box.lines.size());
 }
 
-std::size_t receiveDatagram(LuaOutputBox& box, LuaReceiveBuffer& buffer, const uint8_t* data, std::size_t size) {
-  buffer.append(data, size);
-  return appendReceived(box, buffer);
+std::size_t ReceiveDatagram(LuaOutputBox& box, LuaReceiveBuffer& buffer, const uint8_t* data, std::size_t size) {
+  buffer.Append(data, size);
+  return AppendReceived(box, buffer);
 }
 
-std::size_t addLine(LuaOutputBox& box, std::string utf8) {
+std::size_t AddLine(LuaOutputBox& box, std::string utf8) {
   if (box.lineState == kInsideLine && !box.lines.empty()) {
     box.lines.insert(box.lines.end() - 1, std::move(utf8));
     return box.lines.size() - 2;
@@ -102,7 +102,7 @@ std::size_t addLine(LuaOutputBox& box, std::string utf8) {
   return box.lines.size() - 1;
 }
 
-void clearConsole(LuaOutputBox& box, LuaReceiveBuffer& buffer) {
+void ClearConsole(LuaOutputBox& box, LuaReceiveBuffer& buffer) {
   box.lines.clear();
   buffer.fill = 0;
 }

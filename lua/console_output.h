@@ -19,7 +19,7 @@ struct LuaReceiveBuffer {
 
   // Appends while the buffer holds fewer than its size; the rest is dropped.
   // Returns the number of bytes kept.
-  std::size_t append(const uint8_t* data, std::size_t size);
+  std::size_t Append(const uint8_t* data, std::size_t size);
 };
 
 enum LuaLineState : int {
@@ -36,18 +36,18 @@ struct LuaOutputBox {
 // Runs the appender over the buffer (code page 936 bytes) and empties it.
 // Returns the index of the first line that was added or changed
 // (lines.size() when nothing changed), so a view can redraw from there.
-std::size_t appendReceived(LuaOutputBox& box, LuaReceiveBuffer& buffer);
+std::size_t AppendReceived(LuaOutputBox& box, LuaReceiveBuffer& buffer);
 
 // One datagram on the print port: buffer, then the appender once.
-std::size_t receiveDatagram(LuaOutputBox& box, LuaReceiveBuffer& buffer, const uint8_t* data, std::size_t size);
+std::size_t ReceiveDatagram(LuaOutputBox& box, LuaReceiveBuffer& buffer, const uint8_t* data, std::size_t size);
 
 // A line of the console's own (a job's result, the listener's state): a
 // line of its own that never takes printed text. While a printed line is
 // still open it goes just before that line, so the print's rest still joins
 // its beginning. Returns the first line that changed, as above.
-std::size_t addLine(LuaOutputBox& box, std::string utf8);
+std::size_t AddLine(LuaOutputBox& box, std::string utf8);
 
 // "清屏": empties the box and the buffer; the line state survives.
-void clearConsole(LuaOutputBox& box, LuaReceiveBuffer& buffer);
+void ClearConsole(LuaOutputBox& box, LuaReceiveBuffer& buffer);
 
 }  // namespace korvato

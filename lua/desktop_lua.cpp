@@ -37,17 +37,17 @@ constexpr char kMessageBoxStop[] = "too many message boxes";
 
 class SystemClock final : public LuaClock {
  public:
-  uint32_t tickCount() override {
+  uint32_t TickCount() override {
     timespec ts{};
     clock_gettime(CLOCK_BOOTTIME, &ts);
     const uint64_t ms = uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
     return uint32_t(ms);  // wraps at 32 bits, as the scripts expect of the tick count
   }
-  void sleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
 // Fraction dropped; negative and NaN count as 0, huge values saturate.
-uint32_t toTicks(double v) {
+uint32_t ToTicks(double v) {
   if (!(v > 0)) return 0;
   if (v >= 4294967295.0) return 0xFFFFFFFFu;
   return uint32_t(v);
@@ -55,75 +55,75 @@ uint32_t toTicks(double v) {
 
 // Sleeps in slices so that the windows repaint; never past the chunk's time.
 int l_delayms(lua_State* L) {
-  DesktopLua& lua = DesktopLua::of(L);
+  DesktopLua& lua = DesktopLua::Of(L);
   const double ms = lua_isnumber(L, 1) ? lua_tonumber(L, 1) : 0;
-  const uint32_t wanted = toTicks(ms);
-  const uint32_t remaining = lua.remainingMs();
+  const uint32_t wanted = ToTicks(ms);
+  const uint32_t remaining = lua.RemainingMs();
   uint32_t left = std::min(wanted, remaining);
   do {
     const uint32_t step = std::min(left, kSleepSliceMs);
-    lua.clock().sleepMs(step);
+    lua.HostClock().SleepMs(step);
     left -= step;
-    lua.keepResponsiveIfDue();
+    lua.KeepResponsiveIfDue();
   } while (left > 0);
-  if (wanted > remaining) lua.stopForTime(L);
+  if (wanted > remaining) lua.StopForTime(L);
   return 0;
 }
 
 int l_get_runtime(lua_State* L) {
-  lua_pushnumber(L, double(DesktopLua::of(L).clock().tickCount()));
+  lua_pushnumber(L, double(DesktopLua::Of(L).HostClock().TickCount()));
   return 1;
 }
 
 int l_check_runtime(lua_State* L) {
-  const uint32_t start = lua_type(L, 1) == LUA_TNUMBER ? toTicks(lua_tonumber(L, 1)) : 0;
-  const uint32_t now = DesktopLua::of(L).clock().tickCount();
+  const uint32_t start = lua_type(L, 1) == LUA_TNUMBER ? ToTicks(lua_tonumber(L, 1)) : 0;
+  const uint32_t now = DesktopLua::Of(L).HostClock().TickCount();
   // The instrument's library counts the wrap this way; kept for the same results.
   const uint32_t elapsed = now >= start ? now - start : now + (0xFFFFFFFFu - start);
   lua_pushnumber(L, double(elapsed));
   return 1;
 }
 
-std::string textOf(lua_State* L, int index, std::size_t limit = std::string::npos) {
+std::string TextOf(lua_State* L, int index, std::size_t limit = std::string::npos) {
   size_t len = 0;
   const char* s = lua_tolstring(L, index, &len);
   return s ? std::string(s, std::min(len, limit)) : std::string();
 }
 
 // At most `limit` bytes of `text`, an ellipsis after a cut.
-std::string cutText(std::string text, std::size_t limit) {
+std::string CutText(std::string text, std::size_t limit) {
   if (text.size() <= limit) return text;
   text.resize(limit);
   return text + "...";
 }
 
 int l_ShowMessage(lua_State* L) {
-  DesktopLua& lua = DesktopLua::of(L);
-  lua.countMessageBox(L);
+  DesktopLua& lua = DesktopLua::Of(L);
+  lua.CountMessageBox(L);
   const int last = lua_gettop(L);
   // Numbers become strings on the stack, before any C++ object exists.
   if (last > 0 && lua_type(L, last) == LUA_TNUMBER) lua_tolstring(L, last, nullptr);
   bool failed = false;
   try {
     std::string text;
-    if (last > 0 && lua_type(L, last) == LUA_TSTRING) text = textOf(L, last, kLuaTextCutBytes + 1);
-    std::string shownText = Cp936ToUtf8(cutText(std::move(text), kLuaTextCutBytes));
+    if (last > 0 && lua_type(L, last) == LUA_TSTRING) text = TextOf(L, last, kLuaTextCutBytes + 1);
+    std::string shownText = Cp936ToUtf8(CutText(std::move(text), kLuaTextCutBytes));
     // A box from a device file says which file it comes from.
-    if (!lua.chunkFile().empty()) shownText = LuaTexts::MessageFrom(lua.chunkFile()) + "\n" + shownText;
+    if (!lua.ChunkFile().empty()) shownText = LuaTexts::MessageFrom(lua.ChunkFile()) + "\n" + shownText;
     // The user's reading time is no time of the chunk's.
     const auto shown = std::chrono::steady_clock::now();
-    lua.ui().showMessage(shownText);
-    lua.excludeFromBudget(std::chrono::steady_clock::now() - shown);
+    lua.Ui().ShowMessage(shownText);
+    lua.ExcludeFromBudget(std::chrono::steady_clock::now() - shown);
   } catch (...) {
     failed = true;
   }
-  if (failed) lua.stopForHostMemory(L);
+  if (failed) lua.StopForHostMemory(L);
   lua_pushnumber(L, 0);
   return 1;
 }
 
 int l_print(lua_State* L) {
-  DesktopLua& lua = DesktopLua::of(L);
+  DesktopLua& lua = DesktopLua::Of(L);
   const int n = lua_gettop(L);
   // Numbers become strings on the stack, before any C++ object exists.
   for (int i = 1; i <= n; ++i)
@@ -136,7 +136,7 @@ int l_print(lua_State* L) {
   bool failed = false;
   try {
     // The line is built only as far as the chunk may still print.
-    const std::size_t room = lua.outputRoom();
+    const std::size_t room = lua.OutputRoom();
     std::string line;
     bool cut = false;
     for (int i = 1; i <= n && !cut; ++i) {
@@ -158,12 +158,12 @@ int l_print(lua_State* L) {
         cut = true;
       }
     }
-    lua.printLine(line, cut || (n > 0 && line.size() >= room));
+    lua.PrintLine(line, cut || (n > 0 && line.size() >= room));
   } catch (...) {
     failed = true;
   }
-  if (failed) lua.stopForHostMemory(L);
-  lua.spendSteps(L, handled);
+  if (failed) lua.StopForHostMemory(L);
+  lua.SpendSteps(L, handled);
   return 0;
 }
 
@@ -192,7 +192,7 @@ constexpr std::array<Stub, 25> kStubs{{
 
 // Of os, the clock and the calendar; nothing that runs programs, touches
 // files, reads the environment, changes the locale or exits.
-void keepOnlyClockOfOs(lua_State* L) {
+void KeepOnlyClockOfOs(lua_State* L) {
   lua_getglobal(L, LUA_OSLIBNAME);
   lua_createtable(L, 0, 3);
   for (const char* name : {"time", "clock", "date"}) {
@@ -205,7 +205,7 @@ void keepOnlyClockOfOs(lua_State* L) {
 
 }  // namespace
 
-LuaClock& systemLuaClock() {
+LuaClock& SystemLuaClock() {
   static SystemClock clock;
   return clock;
 }
@@ -216,9 +216,9 @@ DesktopLua::~DesktopLua() {
   if (L_) lua_close(L_);
 }
 
-DesktopLua& DesktopLua::of(lua_State* L) { return **static_cast<DesktopLua**>(lua_getextraspace(L)); }
+DesktopLua& DesktopLua::Of(lua_State* L) { return **static_cast<DesktopLua**>(lua_getextraspace(L)); }
 
-void* DesktopLua::allocate(void* ud, void* ptr, std::size_t oldSize, std::size_t newSize) {
+void* DesktopLua::Allocate(void* ud, void* ptr, std::size_t oldSize, std::size_t newSize) {
   DesktopLua& self = *static_cast<DesktopLua*>(ud);
   const std::size_t old = ptr ? oldSize : 0;
   if (newSize == 0) {
@@ -251,34 +251,34 @@ void* DesktopLua::allocate(void* ud, void* ptr, std::size_t oldSize, std::size_t
   return p;
 }
 
-void DesktopLua::say(const std::string& utf8) noexcept {
+void DesktopLua::Say(const std::string& utf8) noexcept {
   try {
-    output_.addLine(utf8);
+    output_.AddLine(utf8);
   } catch (...) {
   }
 }
 
-void DesktopLua::countHook(lua_State* L, lua_Debug*) {
-  DesktopLua& self = of(L);
+void DesktopLua::CountHook(lua_State* L, lua_Debug*) {
+  DesktopLua& self = Of(L);
   if (!self.guard_) return;  // no Lua code runs between chunks
-  self.checkLimits(L);
-  if (lua_gethookcount(L) != kHookEvery) lua_sethook(L, countHook, LUA_MASKCOUNT, kHookEvery);
+  self.CheckLimits(L);
+  if (lua_gethookcount(L) != kHookEvery) lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookEvery);
 }
 
-void DesktopLua::checkLimits(lua_State* L) {
+void DesktopLua::CheckLimits(lua_State* L) {
   if (!guard_) return;
   // A refusal still pending here was not retried (a buffer of the string
   // library, say): the chunk went over.
   if (refused_ && stop_ == Stop::None) stop_ = Stop::Memory;
   if (stop_ == Stop::None && Clock::now() >= deadline_) stop_ = Stop::Time;
-  if (stop_ != Stop::None) stopNow(L, stop_);
-  keepResponsiveIfDue();
+  if (stop_ != Stop::None) StopNow(L, stop_);
+  KeepResponsiveIfDue();
 }
 
-void DesktopLua::stopNow(lua_State* L, Stop why) {
+void DesktopLua::StopNow(lua_State* L, Stop why) {
   if (stop_ == Stop::None) stop_ = why;
   // From now on every instruction fails, so pcall cannot keep the chunk going.
-  lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
+  lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
   const char* text = stop_ == Stop::Time         ? kTimeStop
                      : stop_ == Stop::Memory     ? kMemoryStop
                      : stop_ == Stop::HostMemory ? kHostMemoryStop
@@ -287,46 +287,46 @@ void DesktopLua::stopNow(lua_State* L, Stop why) {
   std::abort();  // luaL_error does not return
 }
 
-void DesktopLua::spendSteps(lua_State* L, std::ptrdiff_t steps) {
+void DesktopLua::SpendSteps(lua_State* L, std::ptrdiff_t steps) {
   stepsLeft_ -= steps;
   if (stepsLeft_ > 0) return;
   stepsLeft_ = kStepsPerCheck;
-  checkLimits(L);
+  CheckLimits(L);
 }
 
-std::size_t DesktopLua::outputRoom() const {
+std::size_t DesktopLua::OutputRoom() const {
   return outputCut_ || outputBytes_ >= kChunkOutputBytes ? 0 : kChunkOutputBytes - outputBytes_;
 }
 
-void DesktopLua::printLine(const std::string& cp936, bool cut) {
+void DesktopLua::PrintLine(const std::string& cp936, bool cut) {
   if (outputCut_) return;
   if (outputLines_ >= kChunkOutputLines)
     cut = true;
   else {
-    output_.addLine(Cp936ToUtf8(cp936));
+    output_.AddLine(Cp936ToUtf8(cp936));
     outputBytes_ += cp936.size();
     ++outputLines_;
   }
   if (!cut && outputBytes_ < kChunkOutputBytes) return;
   outputCut_ = true;
-  output_.addLine(LuaTexts::OutputCut(chunkName()));
+  output_.AddLine(LuaTexts::OutputCut(ChunkName()));
 }
 
-void DesktopLua::countMessageBox(lua_State* L) {
-  if (++messageBoxes_ > kChunkMessageBoxes) stopNow(L, Stop::MessageBoxes);
+void DesktopLua::CountMessageBox(lua_State* L) {
+  if (++messageBoxes_ > kChunkMessageBoxes) StopNow(L, Stop::MessageBoxes);
 }
 
-void DesktopLua::stopForHostMemory(lua_State* L) { stopNow(L, Stop::HostMemory); }
+void DesktopLua::StopForHostMemory(lua_State* L) { StopNow(L, Stop::HostMemory); }
 
-uint32_t DesktopLua::remainingMs() const {
+uint32_t DesktopLua::RemainingMs() const {
   if (!guard_ || stop_ != Stop::None) return 0;
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
   return left > 0 ? uint32_t(left) : 0;
 }
 
-void DesktopLua::stopForTime(lua_State* L) { stopNow(L, Stop::Time); }
+void DesktopLua::StopForTime(lua_State* L) { StopNow(L, Stop::Time); }
 
-void DesktopLua::excludeFromBudget(std::chrono::steady_clock::duration waited) {
+void DesktopLua::ExcludeFromBudget(std::chrono::steady_clock::duration waited) {
   // A chunk showing box after box must not stretch its time without end.
   const Clock::duration room = std::max(Clock::duration::zero(), Clock::duration(kChunkMessageWaitCap) - waited_);
   const Clock::duration added = std::min(std::max(waited, Clock::duration::zero()), room);
@@ -334,14 +334,14 @@ void DesktopLua::excludeFromBudget(std::chrono::steady_clock::duration waited) {
   deadline_ += added;
 }
 
-void DesktopLua::keepResponsiveIfDue() {
+void DesktopLua::KeepResponsiveIfDue() {
   const auto now = Clock::now();
   if (now - lastKeepResponsive_ < kResponsiveEvery) return;
   lastKeepResponsive_ = now;
-  ui_.keepResponsive();
+  ui_.KeepResponsive();
 }
 
-void DesktopLua::openLibraries() {
+void DesktopLua::OpenLibraries() {
   static const luaL_Reg libs[] = {
       {"_G", luaopen_base},           {LUA_COLIBNAME, luaopen_coroutine}, {LUA_TABLIBNAME, luaopen_table},
       {LUA_OSLIBNAME, luaopen_os},    {LUA_STRLIBNAME, luaopen_string},   {LUA_MATHLIBNAME, luaopen_math},
@@ -350,24 +350,24 @@ void DesktopLua::openLibraries() {
     luaL_requiref(L_, lib.name, lib.func, 1);
     lua_pop(L_, 1);
   }
-  keepOnlyClockOfOs(L_);
+  KeepOnlyClockOfOs(L_);
   // Once more, so that _G and _VERSION are set again.
   luaL_requiref(L_, "_G", luaopen_base, 1);
   lua_pop(L_, 1);
-  openGuardedBase(L_);
-  openBoundedString(L_);
-  openBoundedTable(L_);
-  openCountedLibraries(L_);
+  OpenGuardedBase(L_);
+  OpenBoundedString(L_);
+  OpenBoundedTable(L_);
+  OpenCountedLibraries(L_);
 }
 
-bool DesktopLua::create() {
-  if (!close()) return false;
+bool DesktopLua::Create() {
+  if (!Close()) return false;
   used_ = 0;
   refused_ = false;
-  L_ = lua_newstate(allocate, this);
+  L_ = lua_newstate(Allocate, this);
   if (!L_) return false;
   *static_cast<DesktopLua**>(lua_getextraspace(L_)) = this;
-  openLibraries();
+  OpenLibraries();
 
   const struct {
     const char* name;
@@ -388,18 +388,18 @@ bool DesktopLua::create() {
     lua_setglobal(L_, s.name);
   }
   // New threads copy the hook, so coroutines are bounded too.
-  lua_sethook(L_, countHook, LUA_MASKCOUNT, kHookEvery);
+  lua_sethook(L_, CountHook, LUA_MASKCOUNT, kHookEvery);
   return true;
 }
 
-bool DesktopLua::close() {
+bool DesktopLua::Close() {
   if (guard_) return false;
   if (L_) lua_close(L_);
   L_ = nullptr;
   return true;
 }
 
-std::string DesktopLua::chunkName() const {
+std::string DesktopLua::ChunkName() const {
   if (!chunkFile_.empty()) return chunkFile_;
   // As Lua names a chunk of text: its first line, shortened.
   const std::string_view text = chunkText_;
@@ -408,8 +408,8 @@ std::string DesktopLua::chunkName() const {
   return "[string \"" + Cp936ToUtf8(first.substr(0, 40)) + (cut ? "...\"]" : "\"]");
 }
 
-std::string DesktopLua::limitLine() const {
-  const std::string name = chunkName();
+std::string DesktopLua::LimitLine() const {
+  const std::string name = ChunkName();
   switch (stop_) {
     case Stop::Time:
       return LuaTexts::TimedOut(name, unsigned(limits_.timeBudgetMs));
@@ -424,7 +424,7 @@ std::string DesktopLua::limitLine() const {
   return LuaTexts::OutOfMemory(name, limits_.memoryLimitBytes >> 20);
 }
 
-LuaRunResult DesktopLua::runChunk(std::string_view text, std::string_view file, std::string_view luaName) {
+LuaRunResult DesktopLua::RunChunk(std::string_view text, std::string_view file, std::string_view luaName) {
   if (guard_) return LuaRunResult::Refused;
   if (!L_) return LuaRunResult::NoState;
   guard_ = 1;
@@ -441,7 +441,7 @@ LuaRunResult DesktopLua::runChunk(std::string_view text, std::string_view file, 
   waited_ = {};
   lastKeepResponsive_ = Clock::now();
   deadline_ = lastKeepResponsive_ + std::chrono::milliseconds(limits_.timeBudgetMs);
-  lua_sethook(L, countHook, LUA_MASKCOUNT, kHookEvery);
+  lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookEvery);
   // Named by its own text, as a chunk loaded from a string is (Lua keeps
   // its first line); source only: precompiled chunks are not checked by Lua
   // and could crash the program.
@@ -451,24 +451,24 @@ LuaRunResult DesktopLua::runChunk(std::string_view text, std::string_view file, 
   if (refused_ && stop_ == Stop::None) stop_ = Stop::Memory;
   LuaRunResult result = LuaRunResult::Ok;
   if (stop_ != Stop::None) {
-    say(limitLine());
+    Say(LimitLine());
     result = LuaRunResult::Stopped;
   } else if (rc != LUA_OK) {
     try {
       std::string message;
       if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
-        message = cutText(textOf(L, -1, kLuaTextCutBytes + 1), kLuaTextCutBytes);
+        message = CutText(TextOf(L, -1, kLuaTextCutBytes + 1), kLuaTextCutBytes);
       else
         message = std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
-      say(Cp936ToUtf8(message));
+      Say(Cp936ToUtf8(message));
     } catch (...) {
-      say(LuaTexts::OutOfHostMemory(chunkName()));
+      Say(LuaTexts::OutOfHostMemory(ChunkName()));
     }
     result = LuaRunResult::Failed;
   }
   // Nobody reads a chunk's results; leaving them would grow the stack run by run.
   lua_settop(L, base);
-  lua_sethook(L, countHook, LUA_MASKCOUNT, kHookEvery);
+  lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookEvery);
   chunkFile_.clear();
   chunkText_ = {};
   guard_ = 0;

@@ -23,10 +23,10 @@ namespace korvato {
 class LuaUiHook {
  public:
   virtual ~LuaUiHook() = default;
-  virtual void showMessage(const std::string& utf8) = 0;
+  virtual void ShowMessage(const std::string& utf8) = 0;
   // Called every few tens of milliseconds while a chunk runs or sleeps, so
   // that the windows can repaint. It must not run user input.
-  virtual void keepResponsive() {}
+  virtual void KeepResponsive() {}
 };
 
 // Tick count (milliseconds since the computer started, wrapping at 32 bits)
@@ -34,10 +34,10 @@ class LuaUiHook {
 class LuaClock {
  public:
   virtual ~LuaClock() = default;
-  virtual uint32_t tickCount() = 0;
-  virtual void sleepMs(uint32_t ms) = 0;
+  virtual uint32_t TickCount() = 0;
+  virtual void SleepMs(uint32_t ms) = 0;
 };
-LuaClock& systemLuaClock();
+LuaClock& SystemLuaClock();
 
 struct DesktopLuaLimits {
   uint32_t timeBudgetMs = 2000;              // one chunk, its delayms included
@@ -65,82 +65,82 @@ enum class LuaRunResult {
 class DesktopLua {
  public:
   // `output` is the Lua output box; errors and `print` lines go there.
-  DesktopLua(LineSink& output, LuaUiHook& ui, LuaClock& clock = systemLuaClock());
+  DesktopLua(LineSink& output, LuaUiHook& ui, LuaClock& clock = SystemLuaClock());
   ~DesktopLua();
   DesktopLua(const DesktopLua&) = delete;
   DesktopLua& operator=(const DesktopLua&) = delete;
 
   // The folder `dofile` and `loadfile` may read from (UTF-8); empty, the
   // default: none.
-  void setFileRoot(std::string folder) { fileRoot_ = std::move(folder); }
-  const std::string& fileRoot() const { return fileRoot_; }
+  void SetFileRoot(std::string folder) { fileRoot_ = std::move(folder); }
+  const std::string& FileRoot() const { return fileRoot_; }
   // Takes effect with the next chunk.
-  void setLimits(const DesktopLuaLimits& limits) { limits_ = limits; }
-  const DesktopLuaLimits& limits() const { return limits_; }
+  void SetLimits(const DesktopLuaLimits& limits) { limits_ = limits; }
+  const DesktopLuaLimits& Limits() const { return limits_; }
 
   // Closes any earlier state first. Both refuse (return false) while a
   // chunk runs: freeing the state under the running chunk would crash.
-  bool create();
-  bool close();
-  bool isOpen() const { return L_ != nullptr; }
+  bool Create();
+  bool Close();
+  bool IsOpen() const { return L_ != nullptr; }
   // For readers of globals; null before create().
-  lua_State* state() const { return L_; }
+  lua_State* State() const { return L_; }
 
   // `text` is code page 936 source. `file` (UTF-8) is the device file the
   // chunk comes from: a limit line names it and relative `dofile` paths start
   // from its folder. `luaName` (UTF-8) is how Lua's error messages name the
   // chunk ("@file" or "=name"); empty: by its own first line. Never throws;
   // a nested call while a chunk runs is refused without effect.
-  LuaRunResult runChunk(std::string_view text, std::string_view file = {}, std::string_view luaName = {});
-  bool running() const { return guard_ != 0; }
+  LuaRunResult RunChunk(std::string_view text, std::string_view file = {}, std::string_view luaName = {});
+  bool Running() const { return guard_ != 0; }
 
-  LineSink& output() { return output_; }
-  LuaUiHook& ui() { return ui_; }
-  LuaClock& clock() { return clock_; }
+  LineSink& Output() { return output_; }
+  LuaUiHook& Ui() { return ui_; }
+  LuaClock& HostClock() { return clock_; }
 
   // For the functions of the state (desktop_lua_*.cpp).
-  static DesktopLua& of(lua_State* L);
-  const std::string& chunkFile() const { return chunkFile_; }
+  static DesktopLua& Of(lua_State* L);
+  const std::string& ChunkFile() const { return chunkFile_; }
   // What is left of the running chunk's time; 0 when none runs.
-  uint32_t remainingMs() const;
+  uint32_t RemainingMs() const;
   // The running chunk reached a limit and is being ended.
-  bool stopped() const { return stop_ != Stop::None; }
+  bool Stopped() const { return stop_ != Stop::None; }
   // Ends the running chunk (raises a Lua error) when it is past its time or
   // memory, as the count hook does; for C functions that run long, such as
   // the pattern matcher, which the hook cannot interrupt.
-  void checkLimits(lua_State* L);
+  void CheckLimits(lua_State* L);
   // Ends the running chunk at its time limit (raises a Lua error).
-  [[noreturn]] void stopForTime(lua_State* L);
+  [[noreturn]] void StopForTime(lua_State* L);
   // Time spent waiting for the user, not for the chunk, up to
   // kChunkMessageWaitCap a chunk.
-  void excludeFromBudget(std::chrono::steady_clock::duration waited);
+  void ExcludeFromBudget(std::chrono::steady_clock::duration waited);
   // Charges work done in C to the chunk's step count; every few tens of
   // thousands of steps the limits are checked (may raise a Lua error).
-  void spendSteps(lua_State* L, std::ptrdiff_t steps);
+  void SpendSteps(lua_State* L, std::ptrdiff_t steps);
   // Bytes a print of the running chunk may still add.
-  std::size_t outputRoom() const;
-  // A printed line (code page 936); `cut`: it was shortened to outputRoom().
-  void printLine(const std::string& cp936, bool cut);
+  std::size_t OutputRoom() const;
+  // A printed line (code page 936); `cut`: it was shortened to OutputRoom().
+  void PrintLine(const std::string& cp936, bool cut);
   // Counts a message box of the running chunk; past kChunkMessageBoxes the
   // chunk is stopped (raises a Lua error).
-  void countMessageBox(lua_State* L);
+  void CountMessageBox(lua_State* L);
   // A failed allocation in the state's own C++ code ends the chunk.
-  [[noreturn]] void stopForHostMemory(lua_State* L);
-  // Calls keepResponsive() when it is due.
-  void keepResponsiveIfDue();
+  [[noreturn]] void StopForHostMemory(lua_State* L);
+  // Calls KeepResponsive() when it is due.
+  void KeepResponsiveIfDue();
 
  private:
   using Clock = std::chrono::steady_clock;
   enum class Stop { None, Time, Memory, HostMemory, MessageBoxes };
 
-  static void* allocate(void* ud, void* ptr, std::size_t oldSize, std::size_t newSize);
-  static void countHook(lua_State* L, lua_Debug* ar);
-  void openLibraries();
-  [[noreturn]] void stopNow(lua_State* L, Stop why);
-  std::string chunkName() const;
-  std::string limitLine() const;
+  static void* Allocate(void* ud, void* ptr, std::size_t oldSize, std::size_t newSize);
+  static void CountHook(lua_State* L, lua_Debug* ar);
+  void OpenLibraries();
+  [[noreturn]] void StopNow(lua_State* L, Stop why);
+  std::string ChunkName() const;
+  std::string LimitLine() const;
   // A line for the output box that cannot throw: a sink out of memory loses it.
-  void say(const std::string& utf8) noexcept;
+  void Say(const std::string& utf8) noexcept;
 
   LineSink& output_;
   LuaUiHook& ui_;

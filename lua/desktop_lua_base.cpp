@@ -18,28 +18,28 @@ namespace fs = std::filesystem;
 
 // A relative name starts from the folder of the file that asks for it, so a
 // device file includes its siblings by their own names.
-std::string callerFolder(lua_State* L) {
+std::string CallerFolder(lua_State* L) {
   lua_Debug ar;
   if (lua_getstack(L, 1, &ar) && lua_getinfo(L, "S", &ar) && ar.source && ar.source[0] == '@')
     return fs::path(Cp936ToUtf8(ar.source + 1)).parent_path().string();
-  const DesktopLua& lua = DesktopLua::of(L);
-  if (!lua.chunkFile().empty()) return fs::path(lua.chunkFile()).parent_path().string();
-  return lua.fileRoot();
+  const DesktopLua& lua = DesktopLua::Of(L);
+  if (!lua.ChunkFile().empty()) return fs::path(lua.ChunkFile()).parent_path().string();
+  return lua.FileRoot();
 }
 
 // Pushes the file's chunk (LUA_OK) or an error text. The C++ objects end
 // before the caller may raise a Lua error, which would skip their destructors.
-int loadTreeFile(lua_State* L, const char* requested) {
+int LoadTreeFile(lua_State* L, const char* requested) {
   char error[1024] = "";
   int rc = LUA_OK;
   bool failed = false;
   try {
-    const DesktopLua& lua = DesktopLua::of(L);
+    const DesktopLua& lua = DesktopLua::Of(L);
     const std::string asked = Cp936ToUtf8(requested);
-    const ConfinedPath where = resolveConfined(lua.fileRoot(), callerFolder(L), asked);
+    const ConfinedPath where = ResolveConfined(lua.FileRoot(), CallerFolder(L), asked);
     std::string problem = where.error;
     if (problem.empty()) {
-      const LuaFile file = readLuaFile(where.path, kDeviceFileLimit);
+      const LuaFile file = ReadLuaFile(where.path, kDeviceFileLimit);
       if (file.status == LuaFileStatus::TooLarge)
         problem = LuaTexts::DeviceFileTooLarge(asked);
       else if (file.status == LuaFileStatus::OpenFailed)
@@ -55,7 +55,7 @@ int loadTreeFile(lua_State* L, const char* requested) {
     failed = true;
   }
   // Raised outside the handler: a long jump must not leave a catch block.
-  if (failed) DesktopLua::of(L).stopForHostMemory(L);
+  if (failed) DesktopLua::Of(L).StopForHostMemory(L);
   if (error[0]) {
     lua_pushstring(L, error);
     return LUA_ERRFILE;
@@ -66,7 +66,7 @@ int loadTreeFile(lua_State* L, const char* requested) {
 int l_dofile(lua_State* L) {
   const char* requested = luaL_checkstring(L, 1);
   lua_settop(L, 1);
-  if (loadTreeFile(L, requested) != LUA_OK) return lua_error(L);
+  if (LoadTreeFile(L, requested) != LUA_OK) return lua_error(L);
   lua_call(L, 0, LUA_MULTRET);
   return lua_gettop(L) - 1;
 }
@@ -75,7 +75,7 @@ int l_dofile(lua_State* L) {
 int l_loadfile(lua_State* L) {
   const char* requested = luaL_checkstring(L, 1);
   const bool hasEnv = !lua_isnone(L, 3);
-  if (loadTreeFile(L, requested) != LUA_OK) {
+  if (LoadTreeFile(L, requested) != LUA_OK) {
     lua_pushnil(L);
     lua_insert(L, -2);
     return 2;
@@ -123,7 +123,7 @@ int l_setmetatable(lua_State* L) {
 // The handler runs inside the hook when the hook stops the chunk, again with
 // the hook off: once stopped, the handler is skipped.
 int l_guardedHandler(lua_State* L) {
-  if (DesktopLua::of(L).stopped()) return lua_gettop(L);
+  if (DesktopLua::Of(L).Stopped()) return lua_gettop(L);
   const int n = lua_gettop(L);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
@@ -142,7 +142,7 @@ int l_xpcall(lua_State* L) {
   return lua_gettop(L);
 }
 
-void wrap(lua_State* L, const char* name, lua_CFunction guard) {
+void Wrap(lua_State* L, const char* name, lua_CFunction guard) {
   lua_getglobal(L, name);
   lua_pushcclosure(L, guard, 1);
   lua_setglobal(L, name);
@@ -150,14 +150,14 @@ void wrap(lua_State* L, const char* name, lua_CFunction guard) {
 
 }  // namespace
 
-void openGuardedBase(lua_State* L) {
+void OpenGuardedBase(lua_State* L) {
   lua_pushcfunction(L, l_dofile);
   lua_setglobal(L, "dofile");
   lua_pushcfunction(L, l_loadfile);
   lua_setglobal(L, "loadfile");
-  wrap(L, "load", l_load);
-  wrap(L, "setmetatable", l_setmetatable);
-  wrap(L, "xpcall", l_xpcall);
+  Wrap(L, "load", l_load);
+  Wrap(L, "setmetatable", l_setmetatable);
+  Wrap(L, "xpcall", l_xpcall);
 }
 
 }  // namespace korvato

@@ -8,6 +8,6 @@ struct lua_State;
 namespace korvato {
 
 // Replaces them in `L`, a DesktopLua state, after the base library is open.
-void openGuardedBase(lua_State* L);
+void OpenGuardedBase(lua_State* L);
 
 }  // namespace korvato

@@ -24,7 +24,7 @@ int Counted(lua_State* L) {
   lua_insert(L, 1);
   lua_call(L, args, LUA_MULTRET);
   const int results = lua_gettop(L);
-  DesktopLua::of(L).spendSteps(L, 1 + read + results + StringBytes(L, 1, results));
+  DesktopLua::Of(L).SpendSteps(L, 1 + read + results + StringBytes(L, 1, results));
   return results;
 }
 
@@ -45,7 +45,7 @@ constexpr Wrapped kWrapped[] = {
 
 }  // namespace
 
-void openCountedLibraries(lua_State* L) {
+void OpenCountedLibraries(lua_State* L) {
   for (const Wrapped& w : kWrapped) {
     if (w.library)
       lua_getglobal(L, w.library);

@@ -9,6 +9,6 @@ struct lua_State;
 namespace korvato {
 
 // Wraps them in `L`, a DesktopLua state, after the libraries are open.
-void openCountedLibraries(lua_State* L);
+void OpenCountedLibraries(lua_State* L);
 
 }  // namespace korvato

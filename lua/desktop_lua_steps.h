@@ -28,7 +28,7 @@ inline void Spend(StepBudget& budget, std::ptrdiff_t steps) {
   budget.left -= steps;
   if (budget.left > 0) return;
   budget.left = kStepsPerCheck;
-  DesktopLua::of(budget.L).checkLimits(budget.L);
+  DesktopLua::Of(budget.L).CheckLimits(budget.L);
 }
 
 }  // namespace korvato

@@ -643,7 +643,7 @@ int StrRep(lua_State* L) {
 
 }  // namespace
 
-void openBoundedString(lua_State* L) {
+void OpenBoundedString(lua_State* L) {
   static const luaL_Reg functions[] = {{"find", StrFind}, {"match", StrMatch}, {"gmatch", GMatch},
                                        {"gsub", StrGsub}, {"rep", StrRep},     {nullptr, nullptr}};
   // Strings' methods come from this same table (their metatable's __index).

@@ -9,6 +9,6 @@ struct lua_State;
 namespace korvato {
 
 // Replaces them in `L`, a DesktopLua state, after the string library is open.
-void openBoundedString(lua_State* L);
+void OpenBoundedString(lua_State* L);
 
 }  // namespace korvato

@@ -350,7 +350,7 @@ int TabSort(lua_State* L) {
 
 }  // namespace
 
-void openBoundedTable(lua_State* L) {
+void OpenBoundedTable(lua_State* L) {
   static const luaL_Reg functions[] = {{"insert", TabInsert}, {"remove", TabRemove}, {"move", TabMove},
                                        {"concat", TabConcat}, {"unpack", TabUnpack}, {"sort", TabSort},
                                        {nullptr, nullptr}};

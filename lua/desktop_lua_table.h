@@ -9,6 +9,6 @@ struct lua_State;
 namespace korvato {
 
 // Replaces them in `L`, a DesktopLua state, after the table library is open.
-void openBoundedTable(lua_State* L);
+void OpenBoundedTable(lua_State* L);
 
 }  // namespace korvato

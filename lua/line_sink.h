@@ -8,7 +8,7 @@ class LineSink {
  public:
   virtual ~LineSink() = default;
   // `utf8` is one line without its line end.
-  virtual void addLine(const std::string& utf8) = 0;
+  virtual void AddLine(const std::string& utf8) = 0;
 };
 
 }  // namespace korvato

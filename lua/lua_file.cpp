@@ -4,7 +4,7 @@
 
 namespace korvato {
 
-LuaFile readLuaFile(const std::string& path, std::size_t limit) {
+LuaFile ReadLuaFile(const std::string& path, std::size_t limit) {
   LuaFile file;
   // A folder, FIFO or device is no Lua file: it cannot be opened as one.
   BoundedFile read = ReadBoundedFile(path, limit);

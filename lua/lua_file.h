@@ -17,6 +17,6 @@ struct LuaFile {
 };
 
 // A file of more than `limit` bytes is TooLarge and not read.
-LuaFile readLuaFile(const std::string& path, std::size_t limit);
+LuaFile ReadLuaFile(const std::string& path, std::size_t limit);
 
 }  // namespace korvato

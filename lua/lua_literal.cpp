@@ -4,7 +4,7 @@
 
 namespace korvato {
 
-std::string luaQuote(std::string_view bytes) {
+std::string LuaQuote(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + 2);
   out += '"';

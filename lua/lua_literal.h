@@ -10,6 +10,6 @@ namespace korvato {
 // exactly those bytes. Bytes from 0x80 up stay as they are (code page 936
 // text stays readable); a trail byte 0x5C is escaped like any backslash,
 // which Lua, reading bytes, turns back into the same byte.
-std::string luaQuote(std::string_view bytes);
+std::string LuaQuote(std::string_view bytes);
 
 }  // namespace korvato

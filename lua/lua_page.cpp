@@ -259,7 +259,7 @@ void LuaPage::ShowJobFinished(const JobFinished& finished) {
 }
 
 std::optional<QByteArray> LuaPage::ReadFile(const QString& path, std::size_t limit, const QString& tooLarge) {
-  const LuaFile file = readLuaFile(QFile::encodeName(path).toStdString(), limit);
+  const LuaFile file = ReadLuaFile(QFile::encodeName(path).toStdString(), limit);
   switch (file.status) {
     case LuaFileStatus::Ok:
       return QByteArray(file.bytes.data(), qsizetype(file.bytes.size()));
@@ -296,7 +296,7 @@ void LuaPage::ButtonDownLuaFileClick() {
 }
 
 void LuaPage::FillRows(const QByteArray& cp936) {
-  const auto rows = parseShortcutMarkers(std::string_view(cp936.constData(), std::size_t(cp936.size())));
+  const auto rows = ParseShortcutMarkers(std::string_view(cp936.constData(), std::size_t(cp936.size())));
   for (int i = 0; i < kRows; ++i) {
     notes_[i]->setText(QString::fromStdString(rows[std::size_t(i)].note));
     commands_[i]->setText(QString::fromStdString(rows[std::size_t(i)].command));

@@ -43,14 +43,14 @@ class LuaPage : public QWidget {
   void SetOpenDialog(OpenDialog dialog) { openDialog_ = std::move(dialog); }
   // How "保存输出" asks for the file to write (tests answer for the user).
   void SetSaveDialog(OpenDialog dialog) { saveDialog_ = std::move(dialog); }
-  quint16 printPort() const { return printPort_; }
-  const PrintListener& listener() const { return listener_; }
+  quint16 PrintPort() const { return printPort_; }
+  const PrintListener& Listener() const { return listener_; }
 
  signals:
   // "同步时钟": the settings page's handler does it.
-  void clockSyncRequested();
+  void ClockSyncRequested();
   // "脱机烧录器配置".
-  void programmerRequested();
+  void ProgrammerRequested();
 
  public slots:
   void Button32Click();           // "打开文件"
@@ -78,8 +78,8 @@ class LuaPage : public QWidget {
   void ButtonSaveLuaOutClick();  // "保存输出": the output box into a UTF-8 text file
   void CheckBoxUDP777Click();
   void CheckBoxLuaWordWrapClick();
-  void Button64Click() { emit programmerRequested(); }
-  void ButtonSetClockClick() { emit clockSyncRequested(); }
+  void Button64Click() { emit ProgrammerRequested(); }
+  void ButtonSetClockClick() { emit ClockSyncRequested(); }
   // The transfer jobs report into the output box.
   void ShowJobStage(const korvato::JobStage& stage);
   void ShowJobFinished(const korvato::JobFinished& finished);

@@ -18,8 +18,8 @@ LuaOutputView::LuaOutputView(QPlainTextEdit* box) : box_(box) {
 
 void LuaOutputView::Receive(QByteArrayView cp936) {
   const std::size_t size = std::size_t(cp936.size());
-  const std::size_t kept = buffer_.append(reinterpret_cast<const uint8_t*>(cp936.data()), size);
-  Show(appendReceived(model_, buffer_));
+  const std::size_t kept = buffer_.Append(reinterpret_cast<const uint8_t*>(cp936.data()), size);
+  Show(AppendReceived(model_, buffer_));
   if (kept < size) AddLine(LuaPageText::BytesLost(qsizetype(size - kept), qsizetype(kLuaReceiveBufferSize)));
 }
 
@@ -27,13 +27,13 @@ void LuaOutputView::AddLine(const QString& text) {
   // A line of the application's own goes before a printed line still open,
   // and so does its stamp.
   const bool beforeOpen = model_.lineState == kInsideLine && !model_.lines.empty();
-  const std::size_t from = addLine(model_, text.toStdString());
+  const std::size_t from = korvato::AddLine(model_, text.toStdString());
   if (beforeOpen && stamps_.size() + 1 == model_.lines.size()) stamps_.insert(stamps_.end() - 1, Stamp());
   Show(from);
 }
 
 void LuaOutputView::Clear() {
-  clearConsole(model_, buffer_);
+  ClearConsole(model_, buffer_);
   stamps_.clear();
   box_->clear();
   base_ = shown_ = trimmed_ = 0;

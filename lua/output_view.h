@@ -30,7 +30,7 @@ class LuaOutputView {
   void SetStamp(std::function<QString()> stamp) { stamp_ = std::move(stamp); }
   // Lines cut from the top to keep the box within its cap, since "清屏"; the
   // box's first line then says how many.
-  int trimmedLines() const { return trimmed_; }
+  int TrimmedLines() const { return trimmed_; }
 
  private:
   // The box from model line `from` on shows the model again.

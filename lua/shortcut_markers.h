@@ -19,6 +19,6 @@ struct LuaShortcut {
 };
 
 // `fileText` is the file in code page 936. Row n (1 … 16) is element n − 1.
-std::array<LuaShortcut, kLuaShortcutRows> parseShortcutMarkers(std::string_view fileText);
+std::array<LuaShortcut, kLuaShortcutRows> ParseShortcutMarkers(std::string_view fileText);
 
 }  // namespace korvato

@@ -11,13 +11,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string lowerExtension(const fs::path& p) {
+std::string LowerExtension(const fs::path& p) {
   std::string ext = p.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   return ext;
 }
 
-DataImage loadBin(const std::string& path, DataImage image) {
+DataImage LoadBin(const std::string& path, DataImage image) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return image;
   const auto size = fs::file_size(path, ec);
@@ -35,7 +35,7 @@ DataImage loadBin(const std::string& path, DataImage image) {
   return image;
 }
 
-DataImage loadHex(const std::string& path, DataImage image) {
+DataImage LoadHex(const std::string& path, DataImage image) {
   MemoryImage hex = ReadMemoryImage(path, LoadFileFormat::IntelHex, kDataFileLimit);
   switch (hex.status) {
     case MemoryImage::Status::Ok:
@@ -54,19 +54,19 @@ DataImage loadHex(const std::string& path, DataImage image) {
 
 }  // namespace
 
-DataImage loadDataFile(const std::string& path) {
+DataImage LoadDataFile(const std::string& path) {
   const fs::path p(path);
-  const std::string ext = lowerExtension(p);
+  const std::string ext = LowerExtension(p);
   DataImage image;
   if (path.empty()) return image;  // a row enabled without a file
   if (ext == ".bin") {
     image.outputName = p.filename().string();
-    return loadBin(path, std::move(image));
+    return LoadBin(path, std::move(image));
   }
   if (ext == ".hex") {
     image.fromHex = true;
     image.outputName = p.stem().string() + ".bin";
-    return loadHex(path, std::move(image));
+    return LoadHex(path, std::move(image));
   }
   image.status = DataFileStatus::UnknownFormat;
   return image;

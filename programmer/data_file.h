@@ -20,6 +20,6 @@ struct DataImage {
   std::string outputName;  // file name in the output folder
 };
 
-DataImage loadDataFile(const std::string& path);
+DataImage LoadDataFile(const std::string& path);
 
 }  // namespace korvato

@@ -81,7 +81,7 @@ void DataRows::SetInputFile(int row, const QString& path) {
   box->setToolTip(path);
 }
 
-QString DataRows::addressText(int row) const { return rows_[std::size_t(row)].address->text(); }
+QString DataRows::AddressText(int row) const { return rows_[std::size_t(row)].address->text(); }
 void DataRows::SetAddress(int row, const QString& text) { rows_[std::size_t(row)].address->setText(text); }
 void DataRows::SetEnabled(int row, bool on) { rows_[std::size_t(row)].enable->setChecked(on); }
 void DataRows::SetEraseChip(int row, bool on) { rows_[std::size_t(row)].erase->setChecked(on); }

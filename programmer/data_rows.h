@@ -25,9 +25,9 @@ class DataRows : public QWidget {
 
   // Rows count from 0 here; their controls are numbered from 1.
   JobDataRow Row(int row) const;
-  QString inputFile(int row) const { return paths_[std::size_t(row)]; }
+  QString InputFile(int row) const { return paths_[std::size_t(row)]; }
   void SetInputFile(int row, const QString& path);
-  QString addressText(int row) const;
+  QString AddressText(int row) const;
   void SetAddress(int row, const QString& text);
   void SetEnabled(int row, bool on);
   void SetEraseChip(int row, bool on);

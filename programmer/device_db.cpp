@@ -13,7 +13,7 @@ namespace korvato {
 namespace {
 
 // The first `maxChars` characters of UTF-8 text.
-std::string_view firstChars(std::string_view s, std::size_t maxChars) {
+std::string_view FirstChars(std::string_view s, std::size_t maxChars) {
   std::size_t chars = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;  // continuation byte
@@ -23,7 +23,7 @@ std::string_view firstChars(std::string_view s, std::size_t maxChars) {
   return s;
 }
 
-DeviceRow splitRow(std::string_view line) {
+DeviceRow SplitRow(std::string_view line) {
   DeviceRow row;
   std::string* fields[] = {&row.manufacturer, &row.series, &row.device, &row.luaFile};
   std::size_t start = 0;
@@ -32,7 +32,7 @@ DeviceRow splitRow(std::string_view line) {
     const std::size_t comma = line.find(',', start);
     const std::string_view value =
         line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-    *field = std::string(firstChars(value, kDeviceFieldChars));
+    *field = std::string(FirstChars(value, kDeviceFieldChars));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
@@ -41,13 +41,13 @@ DeviceRow splitRow(std::string_view line) {
 
 }  // namespace
 
-DeviceDatabase DeviceDatabase::load(const std::string& path) {
+DeviceDatabase DeviceDatabase::Load(const std::string& path) {
   const BoundedFile file = ReadBoundedFile(path, kDeviceDbMaxBytes - 1);
   if (file.status != FileRead::Ok) return {};
-  return parse(file.bytes);
+  return Parse(file.bytes);
 }
 
-DeviceDatabase DeviceDatabase::parse(std::string_view cp936) {
+DeviceDatabase DeviceDatabase::Parse(std::string_view cp936) {
   DeviceDatabase db;
   if (cp936.size() >= kDeviceDbMaxBytes) return db;
   // CR, LF and "," never occur inside a GBK character, so the whole file can
@@ -62,12 +62,12 @@ DeviceDatabase DeviceDatabase::parse(std::string_view cp936) {
     const std::string_view line = rest.substr(0, end);
     rest.remove_prefix(end + 2);
     if (lineNo == 1 || line.empty()) continue;  // header; blank lines list nothing
-    db.rows_.push_back(splitRow(line));
+    db.rows_.push_back(SplitRow(line));
   }
   return db;
 }
 
-std::vector<std::string> DeviceDatabase::manufacturers() const {
+std::vector<std::string> DeviceDatabase::Manufacturers() const {
   std::vector<std::string> out;
   std::unordered_set<std::string_view> seen;
   for (const DeviceRow& r : rows_)
@@ -75,7 +75,7 @@ std::vector<std::string> DeviceDatabase::manufacturers() const {
   return out;
 }
 
-std::vector<std::string> DeviceDatabase::series(std::string_view manufacturer) const {
+std::vector<std::string> DeviceDatabase::Series(std::string_view manufacturer) const {
   std::vector<std::string> out;
   std::unordered_set<std::string_view> seen;
   for (const DeviceRow& r : rows_)
@@ -83,7 +83,7 @@ std::vector<std::string> DeviceDatabase::series(std::string_view manufacturer) c
   return out;
 }
 
-std::vector<DeviceEntry> DeviceDatabase::devices(std::string_view manufacturer, std::string_view series) const {
+std::vector<DeviceEntry> DeviceDatabase::Devices(std::string_view manufacturer, std::string_view series) const {
   std::vector<DeviceEntry> out;
   std::unordered_set<std::string_view> seen;
   for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -95,32 +95,32 @@ std::vector<DeviceEntry> DeviceDatabase::devices(std::string_view manufacturer, 
 }
 
 namespace {
-int pick(int64_t saved, std::size_t size) {
+int Pick(int64_t saved, std::size_t size) {
   if (size == 0) return -1;
   return saved >= 0 && uint64_t(saved) < size ? int(saved) : 0;
 }
 }  // namespace
 
-DeviceLists buildDeviceLists(const DeviceDatabase& db, int64_t manufacturer, int64_t serial, int64_t device) {
+DeviceLists BuildDeviceLists(const DeviceDatabase& db, int64_t manufacturer, int64_t serial, int64_t device) {
   DeviceLists lists;
-  lists.manufacturers = db.manufacturers();
-  lists.manufacturer = pick(manufacturer, lists.manufacturers.size());
+  lists.manufacturers = db.Manufacturers();
+  lists.manufacturer = Pick(manufacturer, lists.manufacturers.size());
   if (lists.manufacturer < 0) return lists;
   const std::string& maker = lists.manufacturers[std::size_t(lists.manufacturer)];
-  lists.series = db.series(maker);
-  lists.serial = pick(serial, lists.series.size());
+  lists.series = db.Series(maker);
+  lists.serial = Pick(serial, lists.series.size());
   if (lists.serial < 0) return lists;
-  lists.devices = db.devices(maker, lists.series[std::size_t(lists.serial)]);
-  lists.device = pick(device, lists.devices.size());
+  lists.devices = db.Devices(maker, lists.series[std::size_t(lists.serial)]);
+  lists.device = Pick(device, lists.devices.size());
   return lists;
 }
 
-const DeviceRow* DeviceLists::row(const DeviceDatabase& db) const {
+const DeviceRow* DeviceLists::Row(const DeviceDatabase& db) const {
   if (device < 0) return nullptr;
-  return &db.rows()[devices[std::size_t(device)].row];
+  return &db.Rows()[devices[std::size_t(device)].row];
 }
 
-std::string manufacturerFolder(std::string_view manufacturer) {
+std::string ManufacturerFolder(std::string_view manufacturer) {
   std::string out;
   bool inRemark = false;
   for (const char c : manufacturer) {
@@ -136,16 +136,16 @@ std::string manufacturerFolder(std::string_view manufacturer) {
   return out.substr(first, out.find_last_not_of(' ') - first + 1);
 }
 
-DeviceFile confinedDeviceLuaPath(const std::string& appDir, const DeviceRow& row) {
+DeviceFile ConfinedDeviceLuaPath(const std::string& appDir, const DeviceRow& row) {
   const std::string root = appDir + "/Programmer/Device";
   const ConfinedPath where =
-      resolveConfined(root, root, manufacturerFolder(row.manufacturer) + "/" + row.series + "/" + row.luaFile);
+      ResolveConfined(root, root, ManufacturerFolder(row.manufacturer) + "/" + row.series + "/" + row.luaFile);
   if (!where.error.empty()) return {{}, ProgrammerTexts::DeviceRowRefused(row.device, where.error)};
   return {where.path, {}};
 }
 
-std::string deviceLuaPath(const std::string& appDir, const DeviceRow& row) {
-  return appDir + "/Programmer/Device/" + manufacturerFolder(row.manufacturer) + "/" + row.series + "/" + row.luaFile;
+std::string DeviceLuaPath(const std::string& appDir, const DeviceRow& row) {
+  return appDir + "/Programmer/Device/" + ManufacturerFolder(row.manufacturer) + "/" + row.series + "/" + row.luaFile;
 }
 
 }  // namespace korvato

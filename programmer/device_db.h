@@ -29,15 +29,15 @@ struct DeviceEntry {
 class DeviceDatabase {
  public:
   // A missing, unreadable or too large file gives an empty database.
-  static DeviceDatabase load(const std::string& path);
-  static DeviceDatabase parse(std::string_view cp936);
+  static DeviceDatabase Load(const std::string& path);
+  static DeviceDatabase Parse(std::string_view cp936);
 
-  const std::vector<DeviceRow>& rows() const { return rows_; }
+  const std::vector<DeviceRow>& Rows() const { return rows_; }
 
   // Distinct values in file order, exact comparison.
-  std::vector<std::string> manufacturers() const;
-  std::vector<std::string> series(std::string_view manufacturer) const;
-  std::vector<DeviceEntry> devices(std::string_view manufacturer, std::string_view series) const;
+  std::vector<std::string> Manufacturers() const;
+  std::vector<std::string> Series(std::string_view manufacturer) const;
+  std::vector<DeviceEntry> Devices(std::string_view manufacturer, std::string_view series) const;
 
  private:
   std::vector<DeviceRow> rows_;
@@ -54,16 +54,16 @@ struct DeviceLists {
   int serial = -1;
   int device = -1;
   // The database row of the selected device, or null.
-  const DeviceRow* row(const DeviceDatabase& db) const;
+  const DeviceRow* Row(const DeviceDatabase& db) const;
 };
-DeviceLists buildDeviceLists(const DeviceDatabase& db, int64_t manufacturer, int64_t serial, int64_t device);
+DeviceLists BuildDeviceLists(const DeviceDatabase& db, int64_t manufacturer, int64_t serial, int64_t device);
 
 // The manufacturer without its remarks: every "(" … ")" dropped, then the
 // spaces around what is left.
-std::string manufacturerFolder(std::string_view manufacturer);
+std::string ManufacturerFolder(std::string_view manufacturer);
 
 // appDir/Programmer/Device/<manufacturer folder>/<series>/<Lua file>.
-std::string deviceLuaPath(const std::string& appDir, const DeviceRow& row);
+std::string DeviceLuaPath(const std::string& appDir, const DeviceRow& row);
 
 struct DeviceFile {
   std::string path;   // canonical, when it may be read
@@ -72,6 +72,6 @@ struct DeviceFile {
 // The row's device file, which must be a regular file inside
 // appDir/Programmer/Device/ once ".." and links are resolved (the rule
 // dofile follows): the columns come from a file made elsewhere.
-DeviceFile confinedDeviceLuaPath(const std::string& appDir, const DeviceRow& row);
+DeviceFile ConfinedDeviceLuaPath(const std::string& appDir, const DeviceRow& row);
 
 }  // namespace korvato

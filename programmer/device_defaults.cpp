@@ -16,7 +16,7 @@ namespace {
 
 // Globals are read raw: a metatable on _G set by a device file must not run
 // here, outside protected mode.
-int pushGlobal(lua_State* L, const char* name) {
+int PushGlobal(lua_State* L, const char* name) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
   lua_pushstring(L, name);
   const int type = lua_rawget(L, -2);
@@ -24,9 +24,9 @@ int pushGlobal(lua_State* L, const char* name) {
   return type;
 }
 
-std::optional<std::string> stringGlobal(lua_State* L, const char* name) {
+std::optional<std::string> StringGlobal(lua_State* L, const char* name) {
   std::optional<std::string> value;
-  if (pushGlobal(L, name) == LUA_TSTRING) {
+  if (PushGlobal(L, name) == LUA_TSTRING) {
     size_t n = 0;
     const char* s = lua_tolstring(L, -1, &n);
     value = Cp936ToUtf8(std::string_view(s, n));
@@ -35,9 +35,9 @@ std::optional<std::string> stringGlobal(lua_State* L, const char* name) {
   return value;
 }
 
-std::optional<double> numberGlobal(lua_State* L, const char* name) {
+std::optional<double> NumberGlobal(lua_State* L, const char* name) {
   std::optional<double> value;
-  pushGlobal(L, name);
+  PushGlobal(L, name);
   int isNumber = 0;
   const double v = lua_tonumberx(L, -1, &isNumber);
   if (isNumber && std::isfinite(v)) value = v;
@@ -45,15 +45,15 @@ std::optional<double> numberGlobal(lua_State* L, const char* name) {
   return value;
 }
 
-int64_t toInteger(double v) {
+int64_t ToInteger(double v) {
   if (v >= 9.2e18) return INT64_MAX;
   if (v <= -9.2e18) return INT64_MIN;
   return int64_t(v);
 }
 
-std::vector<std::string> algorithmList(lua_State* L) {
+std::vector<std::string> AlgorithmList(lua_State* L) {
   std::vector<std::string> list;
-  if (pushGlobal(L, "AlgoFile_List") == LUA_TTABLE) {
+  if (PushGlobal(L, "AlgoFile_List") == LUA_TTABLE) {
     for (int i = 1; i <= kAlgoListMax; ++i) {
       const bool isString = lua_rawgeti(L, -1, i) == LUA_TSTRING;
       if (isString) {
@@ -72,7 +72,7 @@ std::vector<std::string> algorithmList(lua_State* L) {
                                        "AlgoFile_FLASH", "AlgoFile_OPT", "AlgoFile_OTP", "AlgoFile_EEPROM",
                                        "AlgoFile_QSPI",  "AlgoFile_SPI", "AlgoFile_NAND"};
   for (const char* name : kNames) {
-    const auto value = stringGlobal(L, name);
+    const auto value = StringGlobal(L, name);
     if (value && !value->empty()) list.push_back(name);
   }
   return list;
@@ -80,11 +80,11 @@ std::vector<std::string> algorithmList(lua_State* L) {
 
 }  // namespace
 
-DeviceDefaults readDeviceDefaults(DesktopLua& lua, const std::string& file) {
+DeviceDefaults ReadDeviceDefaults(DesktopLua& lua, const std::string& file) {
   DeviceDefaults d;
-  lua_State* L = lua.state();
+  lua_State* L = lua.State();
   if (!L) return d;
-  LineSink& log = lua.output();
+  LineSink& log = lua.Output();
   const int top = lua_gettop(L);
 
   const struct {
@@ -92,16 +92,16 @@ DeviceDefaults readDeviceDefaults(DesktopLua& lua, const std::string& file) {
     std::optional<std::string>* box;
   } obTexts[] = {{"OB_ADDRESS", &d.obAddress}, {"OB_SECURE_OFF", &d.obSecureOff}, {"OB_SECURE_ON", &d.obSecureOn}};
   for (const auto& t : obTexts) {
-    *t.box = stringGlobal(L, t.name);
-    if (!*t.box) log.addLine(ProgrammerTexts::ScriptError(t.name, file, false));
+    *t.box = StringGlobal(L, t.name);
+    if (!*t.box) log.AddLine(ProgrammerTexts::ScriptError(t.name, file, false));
   }
 
-  if (const auto address = numberGlobal(L, "FLASH_ADDRESS")) {
+  if (const auto address = NumberGlobal(L, "FLASH_ADDRESS")) {
     char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", unsigned(uint32_t(toInteger(*address))));
+    std::snprintf(text, sizeof text, "0x%08X", unsigned(uint32_t(ToInteger(*address))));
     d.flashAddress = text;
   } else {
-    log.addLine(ProgrammerTexts::ScriptError("FLASH_ADDRESS", file, true));
+    log.AddLine(ProgrammerTexts::ScriptError("FLASH_ADDRESS", file, true));
   }
 
   const struct {
@@ -109,8 +109,8 @@ DeviceDefaults readDeviceDefaults(DesktopLua& lua, const std::string& file) {
     std::string* label;
   } labels[] = {{"CHIP_TYPE", &d.chipType}, {"NOTE_PC", &d.notePc}};
   for (const auto& t : labels) {
-    const auto value = stringGlobal(L, t.name);
-    if (!value) log.addLine(ProgrammerTexts::ScriptError(t.name, file, false));
+    const auto value = StringGlobal(L, t.name);
+    if (!value) log.AddLine(ProgrammerTexts::ScriptError(t.name, file, false));
     *t.label = value.value_or("");
   }
 
@@ -122,7 +122,7 @@ DeviceDefaults readDeviceDefaults(DesktopLua& lua, const std::string& file) {
                  {"SWD_CLOCK_DELAY_0", &d.swdClockDelay0}, {"SWD_CLOCK_DELAY_1", &d.swdClockDelay1},
                  {"SWD_RESET_DELAY", &d.swdResetDelay},    {"RESET_MODE", &d.resetMode}};
   for (const auto& n : numbers)
-    if (const auto v = numberGlobal(L, n.name)) *n.value = toInteger(*v);
+    if (const auto v = NumberGlobal(L, n.name)) *n.value = ToInteger(*v);
 
   const struct {
     const char* name;
@@ -131,24 +131,24 @@ DeviceDefaults readDeviceDefaults(DesktopLua& lua, const std::string& file) {
                {"REMOVE_RDP_POWEROFF", &d.removeRdpPowerOff},
                {"ERASE_CHIP_MODE", &d.eraseChipMode}};
   for (const auto& f : flags)
-    if (const auto v = numberGlobal(L, f.name)) *f.checked = *v != 0;
+    if (const auto v = NumberGlobal(L, f.name)) *f.checked = *v != 0;
 
-  d.algorithms = algorithmList(L);
+  d.algorithms = AlgorithmList(L);
   for (const std::string& name : d.algorithms)
-    if (const auto path = stringGlobal(L, name.c_str())) d.algorithmFiles[name] = *path;
+    if (const auto path = StringGlobal(L, name.c_str())) d.algorithmFiles[name] = *path;
   lua_settop(L, top);
   return d;
 }
 
-std::optional<DeviceDefaults> loadDeviceDefaults(DesktopLua& lua, const std::string& deviceFile) {
-  if (!lua.create()) return std::nullopt;
-  const LuaFile file = readLuaFile(deviceFile, kDeviceFileLimit);
+std::optional<DeviceDefaults> LoadDeviceDefaults(DesktopLua& lua, const std::string& deviceFile) {
+  if (!lua.Create()) return std::nullopt;
+  const LuaFile file = ReadLuaFile(deviceFile, kDeviceFileLimit);
   const std::string shown = std::filesystem::path(deviceFile).filename().string();
   bool stopped = false;
   if (file.status == LuaFileStatus::OpenFailed)
-    lua.output().addLine(LuaTexts::FileOpenFailed(deviceFile));
+    lua.Output().AddLine(LuaTexts::FileOpenFailed(deviceFile));
   else if (file.status == LuaFileStatus::TooLarge)
-    lua.output().addLine(LuaTexts::DeviceFileTooLarge(deviceFile));
+    lua.Output().AddLine(LuaTexts::DeviceFileTooLarge(deviceFile));
   else {
     // A file stopped at a limit is not asked for more: each chunk would take
     // its whole time again.
@@ -158,16 +158,16 @@ std::optional<DeviceDefaults> loadDeviceDefaults(DesktopLua& lua, const std::str
                                                                {"config_cpu()", "=" + shown + " config_cpu()"},
                                                                {"pc_default()", "=" + shown + " pc_default()"}};
     for (const auto& [chunk, luaName] : chunks)
-      if (lua.runChunk(chunk, deviceFile, luaName) == LuaRunResult::Stopped) {
+      if (lua.RunChunk(chunk, deviceFile, luaName) == LuaRunResult::Stopped) {
         stopped = true;
         break;
       }
   }
-  DeviceDefaults d = readDeviceDefaults(lua, shown);
+  DeviceDefaults d = ReadDeviceDefaults(lua, shown);
   d.stopped = stopped;
   return d;
 }
 
-std::string defaultOutputFileName(const std::string& device) { return "demo_" + device; }
+std::string DefaultOutputFileName(const std::string& device) { return "demo_" + device; }
 
 }  // namespace korvato

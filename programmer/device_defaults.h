@@ -48,13 +48,13 @@ struct DeviceDefaults {
 // Log lines (file errors, Lua errors, "脚本错误 …") go to lua.output().
 // `deviceFile` is a desktop path (UTF-8). Returns nothing only when the
 // state is busy running a chunk and cannot be re-created.
-std::optional<DeviceDefaults> loadDeviceDefaults(DesktopLua& lua, const std::string& deviceFile);
+std::optional<DeviceDefaults> LoadDeviceDefaults(DesktopLua& lua, const std::string& deviceFile);
 
 // Reads the defaults from the globals of a state the device file has run in;
 // a missing global's line names `file`, the device file's name.
-DeviceDefaults readDeviceDefaults(DesktopLua& lua, const std::string& file);
+DeviceDefaults ReadDeviceDefaults(DesktopLua& lua, const std::string& file);
 
 // EditOutFileName after a device was chosen.
-std::string defaultOutputFileName(const std::string& device);
+std::string DefaultOutputFileName(const std::string& device);
 
 }  // namespace korvato

@@ -24,7 +24,7 @@ FlashFit CheckFlashFit(const JobInputs& in, const JobDataRow& row, uint64_t size
     return fit;
   }
   fit.image = *image;
-  const ConfinedPath copy = resolveConfined(in.programmerDir, in.programmerDir, *image);
+  const ConfinedPath copy = ResolveConfined(in.programmerDir, in.programmerDir, *image);
   if (copy.path.empty()) {
     fit.kind = FlashFitKind::NoImage;
     return fit;

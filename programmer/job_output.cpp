@@ -18,18 +18,18 @@
 namespace korvato {
 namespace {
 
-std::string md5Hex(const std::string& bytes) {
+std::string Md5Hex(const std::string& bytes) {
   return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Md5)
       .toHex()
       .toStdString();
 }
 
-bool isPlainFileName(const std::string& name) {
+bool IsPlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
-std::string fileLine(const std::string& label, const std::string& name, const std::string& bytes) {
-  return label + name + "  大小: " + std::to_string(bytes.size()) + "  MD5: " + md5Hex(bytes);
+std::string FileLine(const std::string& label, const std::string& name, const std::string& bytes) {
+  return label + name + "  大小: " + std::to_string(bytes.size()) + "  MD5: " + Md5Hex(bytes);
 }
 
 // A refusal when the row's data leave its algorithm's memory; a note in the
@@ -44,31 +44,31 @@ std::string CheckRowFits(const JobInputs& in, int i, uint64_t size, LineSink& lo
       return ProgrammerTexts::DataOutsideFlash(i + 1, row.inputFile, size, ParseAddress(row.address).value_or(0),
                                                fit.image, fit.record.address, fit.record.size);
     case FlashFitKind::NoImage:
-      log.addLine(ProgrammerTexts::FlashNotChecked(i + 1, fit.image));
+      log.AddLine(ProgrammerTexts::FlashNotChecked(i + 1, fit.image));
       break;
     case FlashFitKind::NoRecord:
-      log.addLine(ProgrammerTexts::FlashRecordMissing(i + 1, fit.image));
+      log.AddLine(ProgrammerTexts::FlashRecordMissing(i + 1, fit.image));
       break;
     case FlashFitKind::Unnamed:
-      log.addLine(ProgrammerTexts::AlgorithmUnnamed(i + 1, fit.image));
+      log.AddLine(ProgrammerTexts::AlgorithmUnnamed(i + 1, fit.image));
       break;
   }
   return {};
 }
 
-JobOutcome fail(JobOutcome outcome, LineSink& log, std::string message) {
-  log.addLine(message);
+JobOutcome Fail(JobOutcome outcome, LineSink& log, std::string message) {
+  log.AddLine(message);
   outcome.error = std::move(message);
   return outcome;
 }
 
 }  // namespace
 
-JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const std::string& outputName, LineSink& log,
+JobOutcome GenerateJob(const JobInputs& in, const std::string& outputDir, const std::string& outputName, LineSink& log,
                        const std::string& timestamp) {
   JobOutcome outcome;
-  if (std::string error = checkJobInputs(in); !error.empty()) return fail(std::move(outcome), log, std::move(error));
-  if (!isPlainFileName(outputName)) return fail(std::move(outcome), log, ProgrammerTexts::SaveFailed());
+  if (std::string error = CheckJobInputs(in); !error.empty()) return Fail(std::move(outcome), log, std::move(error));
+  if (!IsPlainFileName(outputName)) return Fail(std::move(outcome), log, ProgrammerTexts::SaveFailed());
 
   // Read and convert every data file before anything is written.
   std::array<DataImage, kDataRows> images;
@@ -78,19 +78,19 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
     if (!row.enabled) continue;
     const std::string n = std::to_string(i + 1);
     DataImage& image = images[std::size_t(i)];
-    image = loadDataFile(row.inputFile);
+    image = LoadDataFile(row.inputFile);
     switch (image.status) {
       case DataFileStatus::ReadFailed:
-        return fail(std::move(outcome), log, ProgrammerTexts::DataFileReadFailed(i + 1, row.inputFile));
+        return Fail(std::move(outcome), log, ProgrammerTexts::DataFileReadFailed(i + 1, row.inputFile));
       case DataFileStatus::TooLarge:
-        return fail(std::move(outcome), log, ProgrammerTexts::DataFileTooLarge(i + 1, row.inputFile, kDataFileLimit));
+        return Fail(std::move(outcome), log, ProgrammerTexts::DataFileTooLarge(i + 1, row.inputFile, kDataFileLimit));
       case DataFileStatus::UnknownFormat:
-        return fail(std::move(outcome), log, ProgrammerTexts::DataFileUnknownFormat(i + 1, row.inputFile));
+        return Fail(std::move(outcome), log, ProgrammerTexts::DataFileUnknownFormat(i + 1, row.inputFile));
       case DataFileStatus::Ok:
         break;
     }
     if (std::string refusal = CheckRowFits(in, i, image.bytes.size(), log); !refusal.empty())
-      return fail(std::move(outcome), log, std::move(refusal));
+      return Fail(std::move(outcome), log, std::move(refusal));
     // Two different files of the same name would overwrite each other.
     auto [it, inserted] = rowOfName.emplace(image.outputName, i);
     if (!inserted && images[std::size_t(it->second)].bytes != image.bytes) {
@@ -100,16 +100,16 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
     }
     outcome.outputDataFiles[std::size_t(i)] = image.outputName;
     if (image.fromHex && image.baseAddress != ParseAddress(row.address)) {
-      log.addLine(
+      log.AddLine(
           ProgrammerTexts::AddressNote(i + 1, uint32_t(image.baseAddress), uint32_t(*ParseAddress(row.address))));
     }
   }
 
-  const JobScript script = buildJobScript(in, outcome.outputDataFiles);
-  if (!script.error.empty()) return fail(std::move(outcome), log, script.error);
+  const JobScript script = BuildJobScript(in, outcome.outputDataFiles);
+  if (!script.error.empty()) return Fail(std::move(outcome), log, script.error);
 
   const QString dirPath = QString::fromStdString(outputDir);
-  if (outputDir.empty() || !QDir().mkpath(dirPath)) return fail(std::move(outcome), log, ProgrammerTexts::SaveFailed());
+  if (outputDir.empty() || !QDir().mkpath(dirPath)) return Fail(std::move(outcome), log, ProgrammerTexts::SaveFailed());
   const std::string dir = QDir(dirPath).absolutePath().toStdString() + "/";
 
   // Every file is written and synced before any is renamed into place: a
@@ -120,7 +120,7 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
     return staged.back().Write(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
   };
   const auto writeFailed = [&](const std::string& path, const WriteResult& r) {
-    return fail(std::move(outcome), log, ProgrammerTexts::SaveFailed(path, r.reason.toStdString()));
+    return Fail(std::move(outcome), log, ProgrammerTexts::SaveFailed(path, r.reason.toStdString()));
   };
   for (int i = 0; i < kDataRows; ++i) {
     const DataImage& image = images[std::size_t(i)];
@@ -138,11 +138,11 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
   line("器件: " + in.manufacturer + " / " + in.series + " / " + in.device);
   line("接口: " + in.chipType);
   line("时间: " + when);
-  line(fileLine("脚本: ", outputName + ".lua", script.bytes));
+  line(FileLine("脚本: ", outputName + ".lua", script.bytes));
   for (int i = 0; i < kDataRows; ++i) {
     if (!in.rows[std::size_t(i)].enabled) continue;
     const DataImage& image = images[std::size_t(i)];
-    line(fileLine("数据文件 #" + std::to_string(i + 1) + ": ", image.outputName, image.bytes));
+    line(FileLine("数据文件 #" + std::to_string(i + 1) + ": ", image.outputName, image.bytes));
   }
   // The images the job loads on the instrument, which the transfer does not send.
   for (int i = 0; i < kDataRows; ++i) {
@@ -153,12 +153,12 @@ JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const 
   outcome.statusPath = dir + outputName + ".txt";
   if (const WriteResult r = stage(outcome.statusPath, status); !r) return writeFailed(outcome.statusPath, r);
   for (StagedFile& f : staged)
-    if (const WriteResult r = f.Commit(); !r) return writeFailed(f.path().toStdString(), r);
+    if (const WriteResult r = f.Commit(); !r) return writeFailed(f.Path().toStdString(), r);
 
-  log.addLine(ProgrammerTexts::Generated());
-  log.addLine(ProgrammerTexts::OutputFolder(outputDir));
-  log.addLine(ProgrammerTexts::Succeeded());
-  log.addLine(ProgrammerTexts::CopyToInstrument());
+  log.AddLine(ProgrammerTexts::Generated());
+  log.AddLine(ProgrammerTexts::OutputFolder(outputDir));
+  log.AddLine(ProgrammerTexts::Succeeded());
+  log.AddLine(ProgrammerTexts::CopyToInstrument());
   outcome.ok = true;
   return outcome;
 }

@@ -23,7 +23,7 @@ struct JobOutcome {
 // replaced atomically. Nothing is written when an input or a data file is
 // wrong. Every message, success or failure, also goes to `log`.
 // `timestamp` defaults to the current local time.
-JobOutcome generateJob(const JobInputs& in, const std::string& outputDir, const std::string& outputName, LineSink& log,
+JobOutcome GenerateJob(const JobInputs& in, const std::string& outputDir, const std::string& outputName, LineSink& log,
                        const std::string& timestamp = {});
 
 }  // namespace korvato

@@ -57,7 +57,7 @@ inline constexpr int kMaxSwdClockDelay = 1000;
 // the values written unquoted, TVCC within kTvccMin … kTvccMax, times and
 // delays whole and within their limits, the OB address hexadecimal, and each
 // enabled row's file, address and algorithm. Returns the message, or empty when all is well.
-std::string checkJobInputs(const JobInputs& in);
+std::string CheckJobInputs(const JobInputs& in);
 
 struct JobScript {
   std::string bytes;  // code page 936, CR LF line ends
@@ -65,6 +65,6 @@ struct JobScript {
 };
 
 // `dataNames[n]` is row n's file name in the output folder (enabled rows).
-JobScript buildJobScript(const JobInputs& in, const std::array<std::string, kDataRows>& dataNames);
+JobScript BuildJobScript(const JobInputs& in, const std::array<std::string, kDataRows>& dataNames);
 
 }  // namespace korvato

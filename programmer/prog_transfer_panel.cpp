@@ -91,7 +91,7 @@ ProgTransferPanel::ProgTransferPanel(const QString& appDir, std::function<QStrin
   connect(send, &QPushButton::clicked, this, &ProgTransferPanel::ButtonSendToKorvatoClick);
   connect(stop, &QPushButton::clicked, this, &ProgTransferPanel::ButtonStopTransferClick);
   connect(read, &QPushButton::clicked, this, &ProgTransferPanel::ButtonReadToFileClick);
-  connect(fileLog_, &QCheckBox::toggled, this, &ProgTransferPanel::fileLogChanged);
+  connect(fileLog_, &QCheckBox::toggled, this, &ProgTransferPanel::FileLogChanged);
 }
 
 void ProgTransferPanel::SetLink(InstrumentLink* link) {
@@ -101,7 +101,7 @@ void ProgTransferPanel::SetLink(InstrumentLink* link) {
   Subscribe(link_, this, &ProgTransferPanel::ShowFinished);
 }
 
-bool ProgTransferPanel::fileLog() const { return fileLog_->isChecked(); }
+bool ProgTransferPanel::FileLog() const { return fileLog_->isChecked(); }
 
 void ProgTransferPanel::SetReadAddress(const QString& text) { readAddr_->setText(text); }
 
@@ -129,14 +129,14 @@ QString ProgTransferPanel::Refusal(const TransferList& list) {
 void ProgTransferPanel::ButtonSendToKorvatoClick() {
   if (!link_) return;
   const TransferList list =
-      buildJobTransferList(appDir_.toStdString(), outputFolder_().toStdString(), jobName_().toStdString());
+      BuildJobTransferList(appDir_.toStdString(), outputFolder_().toStdString(), jobName_().toStdString());
   if (const QString refusal = Refusal(list); !refusal.isEmpty()) {
     ShowMessage(this, refusal, MessageLevel::Warning);
     return;
   }
-  for (const std::string& f : list.notSent) emit logLine(tr("不属于此任务，不传送：%1").arg(QString::fromStdString(f)));
+  for (const std::string& f : list.notSent) emit LogLine(tr("不属于此任务，不传送：%1").arg(QString::fromStdString(f)));
   for (const std::string& f : list.loads)
-    emit logLine(tr("任务加载 %1：不在传送之列，KORVATO上须已有此文件").arg(QString::fromStdString(f)));
+    emit LogLine(tr("任务加载 %1：不在传送之列，KORVATO上须已有此文件").arg(QString::fromStdString(f)));
   bar_->setValue(0);
   label_->clear();
   link_->PostFileTransfer(list.entries, appDir_);
@@ -147,13 +147,13 @@ void ProgTransferPanel::ButtonStopTransferClick() {
   link_->StopTransfer();
   const QString text = CoreTexts::TransferStopped();
   label_->setText(text);
-  emit outputLine(text);
-  emit logLine(text);
+  emit OutputLine(text);
+  emit LogLine(text);
 }
 
 void ProgTransferPanel::ButtonReadToFileClick() {
   if (!link_) return;
-  const ReadbackRequest r = readbackRequest(readAddr_->text().toStdString(), readOffset_->text().toStdString(),
+  const ReadbackRequest r = ParseReadbackRequest(readAddr_->text().toStdString(), readOffset_->text().toStdString(),
                                             readSize_->text().toStdString());
   switch (r.refusal) {
     case ReadbackRefusal::NotANumber:
@@ -177,7 +177,7 @@ void ProgTransferPanel::ShowStage(const JobStage& stage) {
   if (!Shown(stage.kind)) return;
   for (const ShownText& t : CoreTexts::Show(stage)) {
     if (t.status) label_->setText(t.text);
-    if (t.log) emit logLine(t.text);
+    if (t.log) emit LogLine(t.text);
   }
 }
 
@@ -191,7 +191,7 @@ void ProgTransferPanel::ShowFinished(const JobFinished& f) {
     bar_->setValue(100);
   for (const ShownText& t : CoreTexts::Show(f)) {
     if (t.status) label_->setText(t.text);
-    if (t.status || t.log) emit logLine(t.text);
+    if (t.status || t.log) emit LogLine(t.text);
   }
 }
 

@@ -29,18 +29,18 @@ class ProgTransferPanel : public QWidget {
                     QWidget* parent = nullptr);
   void SetLink(InstrumentLink* link);
 
-  bool fileLog() const;
+  bool FileLog() const;
   // Why a folder check or a job list refused, naming the folder or file;
   // empty when it did not.
   static QString Refusal(const TransferList& list);
   void SetReadAddress(const QString& text);
 
  signals:
-  void fileLogChanged(bool on);
+  void FileLogChanged(bool on);
   // A line for the Lua output box, where the transfer's lines go.
-  void outputLine(const QString& text);
+  void OutputLine(const QString& text);
   // A line for the window's own log.
-  void logLine(const QString& text);
+  void LogLine(const QString& text);
 
  public slots:
   void ButtonSendToKorvatoClick();

@@ -5,7 +5,7 @@
 
 namespace korvato {
 
-ReadbackRequest readbackRequest(const std::string& address, const std::string& offset, const std::string& sizeKB) {
+ReadbackRequest ParseReadbackRequest(const std::string& address, const std::string& offset, const std::string& sizeKB) {
   ReadbackRequest r;
   const struct {
     ReadbackField field;

@@ -23,6 +23,6 @@ struct ReadbackRequest {
   uint32_t total = 0;  // bytes
 };
 
-ReadbackRequest readbackRequest(const std::string& address, const std::string& offset, const std::string& sizeKB);
+ReadbackRequest ParseReadbackRequest(const std::string& address, const std::string& offset, const std::string& sizeKB);
 
 }  // namespace korvato

@@ -40,7 +40,7 @@ const char kDefaultOutputFolder[] = "Programmer/User";
 class LogSink : public LineSink {
  public:
   explicit LogSink(TFormProg& w) : window_(w) {}
-  void addLine(const std::string& utf8) override { window_.AppendLog(QString::fromStdString(utf8)); }
+  void AddLine(const std::string& utf8) override { window_.AppendLog(QString::fromStdString(utf8)); }
 
  private:
   TFormProg& window_;
@@ -87,7 +87,7 @@ TFormProg::TFormProg(const QString& configDir, QWidget* parent)
   setFont(font);
 
   transfer_ = new ProgTransferPanel(
-      configDir_, [this] { return outputDir(); }, [this] { return outputName_->text().trimmed(); }, this);
+      configDir_, [this] { return OutputDir(); }, [this] { return outputName_->text().trimmed(); }, this);
   log_ = new QPlainTextEdit(this);
   log_->setObjectName(QStringLiteral("MemoLog"));
   log_->setReadOnly(true);
@@ -112,9 +112,9 @@ TFormProg::TFormProg(const QString& configDir, QWidget* parent)
   columns->addLayout(left, 2);
   columns->addLayout(right, 3);
 
-  connect(transfer_, &ProgTransferPanel::fileLogChanged, this, &TFormProg::fileLogChanged);
-  connect(transfer_, &ProgTransferPanel::outputLine, this, &TFormProg::outputLine);
-  connect(transfer_, &ProgTransferPanel::logLine, this, &TFormProg::AppendLog);
+  connect(transfer_, &ProgTransferPanel::FileLogChanged, this, &TFormProg::FileLogChanged);
+  connect(transfer_, &ProgTransferPanel::OutputLine, this, &TFormProg::OutputLine);
+  connect(transfer_, &ProgTransferPanel::LogLine, this, &TFormProg::AppendLog);
   resize(1060, 720);
 }
 
@@ -250,7 +250,7 @@ void TFormProg::SetLink(InstrumentLink* link) {
   transfer_->SetLink(link);
 }
 
-bool TFormProg::fileLog() const { return transfer_->fileLog(); }
+bool TFormProg::FileLog() const { return transfer_->FileLog(); }
 
 void TFormProg::AppendLog(const QString& text) { log_->appendPlainText(ShownOutputLine(text)); }
 
@@ -276,20 +276,20 @@ void TFormProg::LoadSavedDevice() {
     // In both logs when the state is there: the Lua page is where a user looks first.
     const std::string line = ProgrammerTexts::DeviceNotAutoLoaded(file.toStdString());
     if (lua_)
-      lua_->output().addLine(line);
+      lua_->Output().AddLine(line);
     else
       AppendLog(QString::fromStdString(line));
     keepOutputName_ = false;
     return;
   }
-  const DeviceRow* row = lists_.row(db_);
+  const DeviceRow* row = lists_.Row(db_);
   if (!row || !lua_) {
     LoadDeviceDefaults();
     keepOutputName_ = false;
     return;
   }
   // Only a hint for the next start: a marker that cannot be written costs that hint, not the load.
-  (void)WriteFileAtomic(marker, QString::fromStdString(deviceLuaPath(configDir_.toStdString(), *row)).toUtf8());
+  (void)WriteFileAtomic(marker, QString::fromStdString(DeviceLuaPath(configDir_.toStdString(), *row)).toUtf8());
   if (LoadDeviceDefaults()) QFile::remove(marker);
   keepOutputName_ = false;
 }
@@ -312,9 +312,9 @@ void TFormProg::SaveSettings(AppSettings& s) const {
   p.serial = std::max(0, serial_->currentIndex());
   p.device = std::max(0, device_->currentIndex());
   for (int i = 0; i < kDataRows; ++i) {
-    p.inputDataFile[std::size_t(i)] = rows_->inputFile(i).toStdString();
+    p.inputDataFile[std::size_t(i)] = rows_->InputFile(i).toStdString();
     p.outputDataFile[std::size_t(i)] = outputDataFiles_[std::size_t(i)];
-    p.dataAddress[std::size_t(i)] = ParseAddress(rows_->addressText(i).toStdString()).value_or(0);
+    p.dataAddress[std::size_t(i)] = ParseAddress(rows_->AddressText(i).toStdString()).value_or(0);
   }
   p.outputFolder = outputFolder_->text().trimmed().toStdString();
   p.outputFileName = outputName_->text().trimmed().toStdString();
@@ -325,7 +325,7 @@ void TFormProg::FormClose(AppSettings& s) {
   close();
 }
 
-QString TFormProg::outputDir() const {
+QString TFormProg::OutputDir() const {
   return QDir::cleanPath(QDir(configDir_).absoluteFilePath(outputFolder_->text().trimmed()));
 }
 
@@ -338,7 +338,7 @@ void TFormProg::SetOutputFolder(const QString& folder) {
 }
 
 void TFormProg::ButtonOutputDirClick() {
-  const QString dir = QFileDialog::getExistingDirectory(this, tr("选择输出文件夹"), DialogFolder(outputDir()));
+  const QString dir = QFileDialog::getExistingDirectory(this, tr("选择输出文件夹"), DialogFolder(OutputDir()));
   if (!dir.isEmpty()) SetOutputFolder(dir);
 }
 
@@ -376,7 +376,7 @@ JobInputs TFormProg::CollectInputs() const {
 void TFormProg::ButtonGenerateClick() {
   // The folder is checked before anything is written into it; a folder not
   // there yet is made.
-  const TransferList folder = checkOutputFolder(configDir_.toStdString(), outputDir().toStdString());
+  const TransferList folder = CheckOutputFolder(configDir_.toStdString(), OutputDir().toStdString());
   if (folder.error != TransferListError::Missing) {
     if (const QString refusal = ProgTransferPanel::Refusal(folder); !refusal.isEmpty()) {
       AppendLog(refusal);
@@ -386,7 +386,7 @@ void TFormProg::ButtonGenerateClick() {
   }
   LogSink log(*this);
   const JobOutcome outcome =
-      generateJob(CollectInputs(), outputDir().toStdString(), outputName_->text().trimmed().toStdString(), log);
+      GenerateJob(CollectInputs(), OutputDir().toStdString(), outputName_->text().trimmed().toStdString(), log);
   if (outcome.ok)
     outputDataFiles_ = outcome.outputDataFiles;
   else

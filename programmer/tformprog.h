@@ -49,16 +49,16 @@ class TFormProg : public QWidget {
   // Run by the main window's close, before it writes app.ini.
   void FormClose(AppSettings& s);
 
-  QString appDir() const { return configDir_; }
-  bool fileLog() const;
+  QString AppDir() const { return configDir_; }
+  bool FileLog() const;
   // The output folder as an absolute path.
-  QString outputDir() const;
+  QString OutputDir() const;
   void SetOutputFolder(const QString& folder);
 
  signals:
-  void fileLogChanged(bool on);
+  void FileLogChanged(bool on);
   // A line for the main window's Lua output box.
-  void outputLine(const QString& text);
+  void OutputLine(const QString& text);
 
  public slots:
   void AppendLog(const QString& text);

@@ -49,8 +49,8 @@ void TFormProg::BuildLists(int64_t manufacturer, int64_t serial, int64_t device)
   const QString path = QDir(configDir_).filePath(QStringLiteral("device.csv"));
   if (!QFileInfo::exists(path)) AppendLog(path + tr("  文件打开失败"));
   // The saved choice is only listed at creation; its file runs once the windows are up.
-  db_ = DeviceDatabase::load(path.toStdString());
-  lists_ = buildDeviceLists(db_, manufacturer, serial, device);
+  db_ = DeviceDatabase::Load(path.toStdString());
+  lists_ = BuildDeviceLists(db_, manufacturer, serial, device);
   Fill(manufacturer_, Items(lists_.manufacturers), lists_.manufacturer);
   Fill(serial_, Items(lists_.series), lists_.serial);
   Fill(device_, Items(lists_.devices), lists_.device);
@@ -61,45 +61,45 @@ void TFormProg::LabelManufacturerClick() {
   BuildLists(manufacturer_->currentIndex(), serial_->currentIndex(), device_->currentIndex());
   // A failure line of an earlier read must not look like the current state.
   const QString path = QDir(configDir_).filePath(QStringLiteral("device.csv"));
-  if (QFileInfo::exists(path)) AppendLog(tr("已重新读取 %1：%2 行").arg(path).arg(db_.rows().size()));
+  if (QFileInfo::exists(path)) AppendLog(tr("已重新读取 %1：%2 行").arg(path).arg(db_.Rows().size()));
 }
 
 void TFormProg::ComboBoxManufacturerChange(int index) {
-  lists_ = buildDeviceLists(db_, index, 0, 0);
+  lists_ = BuildDeviceLists(db_, index, 0, 0);
   Fill(serial_, Items(lists_.series), lists_.serial);
   Fill(device_, Items(lists_.devices), lists_.device);
   LoadDeviceDefaults();
 }
 
 void TFormProg::ComboBoxSerialChange(int index) {
-  lists_ = buildDeviceLists(db_, manufacturer_->currentIndex(), index, 0);
+  lists_ = BuildDeviceLists(db_, manufacturer_->currentIndex(), index, 0);
   Fill(device_, Items(lists_.devices), lists_.device);
   LoadDeviceDefaults();
 }
 
 void TFormProg::ComboBoxDeviceChange(int index) {
-  lists_ = buildDeviceLists(db_, manufacturer_->currentIndex(), serial_->currentIndex(), index);
+  lists_ = BuildDeviceLists(db_, manufacturer_->currentIndex(), serial_->currentIndex(), index);
   LoadDeviceDefaults();
 }
 
 bool TFormProg::LoadDeviceDefaults() {
-  const DeviceRow* row = lists_.row(db_);
+  const DeviceRow* row = lists_.Row(db_);
   luaFileName_->setDataText(row ? QString::fromStdString(row->luaFile) : QString());
-  if (row && !keepOutputName_) outputName_->setText(QString::fromStdString(defaultOutputFileName(row->device)));
+  if (row && !keepOutputName_) outputName_->setText(QString::fromStdString(DefaultOutputFileName(row->device)));
   if (deferLoad_) return true;
   if (!row || !lua_) {
     ApplyDefaults(DeviceDefaults{});
     return true;
   }
-  const DeviceFile file = confinedDeviceLuaPath(configDir_.toStdString(), *row);
+  const DeviceFile file = ConfinedDeviceLuaPath(configDir_.toStdString(), *row);
   if (!file.error.empty()) {
-    lua_->output().addLine(file.error);
+    lua_->Output().AddLine(file.error);
     ApplyDefaults(DeviceDefaults{});
     return true;
   }
   // Nothing while the state is still busy with a chunk: the controls keep
   // what they show.
-  const auto d = loadDeviceDefaults(*lua_, file.path);
+  const auto d = korvato::LoadDeviceDefaults(*lua_, file.path);
   if (d) ApplyDefaults(*d);
   return !d || !d->stopped;
 }

@@ -16,14 +16,14 @@ namespace {
 
 constexpr QDir::Filters kListed = QDir::NoDotAndDotDot | QDir::NoSymLinks;
 
-void addTree(const QString& dir, std::vector<FileEntry>& folders, std::vector<FileEntry>& files) {
+void AddTree(const QString& dir, std::vector<FileEntry>& folders, std::vector<FileEntry>& files) {
   const QDir d(dir);
   for (const QFileInfo& f : d.entryInfoList(QDir::Files | kListed, QDir::Name))
     files.push_back({f.fileName().toStdString(), dir.toStdString(), "File"});
   for (const QFileInfo& sub : d.entryInfoList(QDir::Dirs | kListed, QDir::Name)) {
     const QString path = sub.absoluteFilePath();
     folders.push_back({"", path.toStdString(), "Dir"});
-    addTree(path, folders, files);
+    AddTree(path, folders, files);
   }
 }
 
@@ -99,26 +99,26 @@ bool Unchanged(const QString& path, const JobFile& f) {
 
 }  // namespace
 
-TransferList checkOutputFolder(const std::string& appDir, const std::string& folder) {
+TransferList CheckOutputFolder(const std::string& appDir, const std::string& folder) {
   TransferList list = FolderChecked(appDir, folder);
   if (list.error == TransferListError::OutsideAppDir || list.error == TransferListError::Missing) return list;
   if (QString::fromStdString(list.folder) == AppPath(appDir)) list.error = TransferListError::AppDirItself;
   return list;
 }
 
-TransferList buildTransferList(const std::string& appDir, const std::string& folder) {
+TransferList BuildTransferList(const std::string& appDir, const std::string& folder) {
   TransferList list = FolderChecked(appDir, folder);
   if (list.error != TransferListError::None) return list;
   const QString chosen = QString::fromStdString(list.folder);
   std::vector<FileEntry> folders = FolderChain(AppPath(appDir), chosen), files;
-  addTree(chosen, folders, files);
+  AddTree(chosen, folders, files);
   list.entries = std::move(folders);
   list.entries.insert(list.entries.end(), files.begin(), files.end());
   return list;
 }
 
-TransferList buildJobTransferList(const std::string& appDir, const std::string& folder, const std::string& jobName) {
-  TransferList list = checkOutputFolder(appDir, folder);
+TransferList BuildJobTransferList(const std::string& appDir, const std::string& folder, const std::string& jobName) {
+  TransferList list = CheckOutputFolder(appDir, folder);
   if (list.error != TransferListError::None) return list;
   const QString chosen = QString::fromStdString(list.folder);
   const QDir dir(chosen);

@@ -36,16 +36,16 @@ struct TransferList {
 
 // Where a job may be written and sent from: a folder below the application
 // folder (`folder` absolute or relative to it). Sets error and folder only.
-TransferList checkOutputFolder(const std::string& appDir, const std::string& folder);
+TransferList CheckOutputFolder(const std::string& appDir, const std::string& folder);
 
 // `folder` is absolute, or relative to `appDir`; both UTF-8.
-TransferList buildTransferList(const std::string& appDir, const std::string& folder);
+TransferList BuildTransferList(const std::string& appDir, const std::string& folder);
 
 // The job `jobName` of the folder as "生成配置文件" wrote it: the folders from
 // the application folder down, then the data files its status file
 // <jobName>.txt names, the status file, and the script <jobName>.lua last,
 // so that an interrupted transfer never leaves a new script beside old data.
 // Each file must still be as the status file recorded it (size and MD5).
-TransferList buildJobTransferList(const std::string& appDir, const std::string& folder, const std::string& jobName);
+TransferList BuildJobTransferList(const std::string& appDir, const std::string& folder, const std::string& jobName);
 
 }  // namespace korvato

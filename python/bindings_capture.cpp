@@ -34,14 +34,14 @@ void AddCapture(py::module_& m) {
   py::class_<CaptureResult, std::shared_ptr<CaptureResult>>(m, "Capture")
       .def_property_readonly("ch1", [](const py::object& self) { return Channel(self, 0); })
       .def_property_readonly("ch2", [](const py::object& self) { return Channel(self, 1); })
-      .def_property_readonly("sample_rate", &CaptureResult::rateHz)
+      .def_property_readonly("sample_rate", &CaptureResult::RateHz)
       .def_property_readonly("samples", [](const CaptureResult& c) { return c.waveform().samples(); })
       .def_property_readonly("time",
                              [](const CaptureResult& c) {
                                const size_t n = c.waveform().samples();
                                py::array_t<double> t{py::ssize_t(n)};
                                double* p = t.mutable_data();
-                               for (size_t i = 0; i < n; ++i) p[i] = double(i) / c.rateHz();
+                               for (size_t i = 0; i < n; ++i) p[i] = double(i) / c.RateHz();
                                return t;
                              })
       .def("measurements", [](const CaptureResult& c) { return ToPython(c.Measurements()); })
@@ -70,7 +70,7 @@ void AddCapture(py::module_& m) {
       .def("__len__", [](const CaptureResult& c) { return c.waveform().samples(); })
       .def("__repr__", [](const CaptureResult& c) {
         return "<korvato.Capture " + std::to_string(c.waveform().samples()) + " samples at " +
-               std::to_string(c.rateHz()) + " Hz>";
+               std::to_string(c.RateHz()) + " Hz>";
       });
 }
 

@@ -8,7 +8,7 @@
 namespace korvato::python {
 
 CaptureResult::CaptureResult(const cli::CaptureSetup& s, std::shared_ptr<const Capture> raw)
-    : setup_(s), raw_(std::move(raw)), kept_(cli::captureWaveform(s, *raw_)) {}
+    : setup_(s), raw_(std::move(raw)), kept_(cli::CaptureWaveform(s, *raw_)) {}
 
 nlohmann::json CaptureResult::Measurements() const {
   nlohmann::json all = nlohmann::json::object();
@@ -35,7 +35,7 @@ std::vector<NamedSpectrum> CaptureResult::Spectra() const {
 
 void CaptureResult::Save(const std::string& path, const std::string& format) const {
   try {
-    cli::writeCapture(cli::captureFile(path, format), kept_);
+    cli::WriteCapture(cli::CaptureFileFor(path, format), kept_);
   } catch (const cli::UsageError& e) {
     throw ModuleError(ErrorKind::Usage, e.what());
   } catch (const cli::Failure& e) {

@@ -19,7 +19,7 @@ class CaptureResult {
   CaptureResult(const cli::CaptureSetup& s, std::shared_ptr<const Capture> raw);
 
   const Waveform& waveform() const { return kept_; }
-  double rateHz() const { return kept_.rateHz; }
+  double RateHz() const { return kept_.rateHz; }
   const cli::CaptureSetup& setup() const { return setup_; }
 
   // {"CH1": {"frequency_hz": …, …}, …}, null where not measurable.

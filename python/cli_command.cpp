@@ -13,12 +13,12 @@ Kept RunCliCommand(const cli::Connection& c, const std::vector<std::string>& arg
   CLI::App app{"korvato", "korvato"};
   app.require_subcommand(1);
   cli::CommandSet set;
-  cli::addRegisterCommands(app, set);
-  cli::addLiveCommands(app, set);
-  cli::addCaptureCommand(app, set);
-  cli::addLuaCommand(app, set);
-  cli::addTransferCommands(app, set);
-  cli::addJobCommand(app, set);
+  cli::AddRegisterCommands(app, set);
+  cli::AddLiveCommands(app, set);
+  cli::AddCaptureCommand(app, set);
+  cli::AddLuaCommand(app, set);
+  cli::AddTransferCommands(app, set);
+  cli::AddJobCommand(app, set);
   Kept result;
   KeptReport report(result);
   cli::LastFailedCompletion().reset();

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   python::KeptReport report(kept);
   nlohmann::json j = nlohmann::json::object();
   try {
-    cli::reportDecoded(cli::prepareDecoders({argv[3]}, s), s, capture, j, report);
+    cli::ReportDecoded(cli::PrepareDecoders({argv[3]}, s), s, capture, j, report);
   } catch (const cli::UsageError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return cli::kExitUsage;

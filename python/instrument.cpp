@@ -21,7 +21,7 @@ constexpr int kStopPollMs = 20;
 std::string Label(uint16_t reg) {
   char hex[8];
   std::snprintf(hex, sizeof hex, "0x%04X", reg);
-  const cli::RegisterInfo info = cli::registerInfo(reg);
+  const cli::RegisterInfo info = cli::RegisterInfoAt(reg);
   return info.name.empty() ? hex : info.name + " (" + hex + ")";
 }
 
@@ -44,10 +44,10 @@ void Instrument::Close() {
 }
 
 cli::Session& Instrument::session() {
-  if (!session_) throw ModuleError(ErrorKind::Failed, "the instrument " + connection_.describe() + " is closed");
+  if (!session_) throw ModuleError(ErrorKind::Failed, "the instrument " + connection_.Describe() + " is closed");
   // The link's host delivers its completions to the thread that made it.
   if (std::this_thread::get_id() != owner_)
-    throw ModuleError(ErrorKind::Failed, "use the instrument " + connection_.describe() +
+    throw ModuleError(ErrorKind::Failed, "use the instrument " + connection_.Describe() +
                                              " from the thread that connected it (connect once in each thread)");
   EnsureQtOnThisThread();
   return *session_;
@@ -59,14 +59,14 @@ Completion Instrument::Transact(Request r, const std::string& what) {
   // leaves the request's own reply time-out to end it first.
   QTimer stop;
   QObject::connect(&stop, &QTimer::timeout, [&s] {
-    if (cli::interrupted()) s.link().CancelWaits();
+    if (cli::Interrupted()) s.link().CancelWaits();
   });
   stop.start(kStopPollMs);
   const Completion c = s.link().Transact(std::move(r), std::chrono::milliseconds(2 * connection_.timeoutMs + 1000));
-  if (s.linkLost() || c.outcome == Outcome::LinkDown)
+  if (s.LinkLost() || c.outcome == Outcome::LinkDown)
     throw ModuleError(ErrorKind::Failed, "serial port " + connection_.serialPath + " closed (instrument unplugged?)");
   if (c.outcome == Outcome::Cancelled) throw ModuleError(ErrorKind::Interrupted, what + ": interrupted");
-  if (c.outcome != Outcome::Answered) ThrowCompletion(c, what, s.failure(c));
+  if (c.outcome != Outcome::Answered) ThrowCompletion(c, what, s.FailureText(c));
   return c;
 }
 

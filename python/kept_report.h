@@ -20,18 +20,18 @@ struct Kept {
 class KeptReport : public cli::Report {
  public:
   explicit KeptReport(Kept& k) : k_(k) {}
-  bool json() const override { return true; }
-  void line(const std::string& text) override { k_.lines.push_back(text); }
-  void log(const std::string& text) override { k_.log.push_back(text); }
-  void printed(const std::string& text) override {
+  bool Json() const override { return true; }
+  void Line(const std::string& text) override { k_.lines.push_back(text); }
+  void Log(const std::string& text) override { k_.log.push_back(text); }
+  void Printed(const std::string& text) override {
     k_.log.push_back(text);
     k_.lines.push_back(text);
   }
-  void note(const std::string&) override {}
-  void trace(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-  void progress(const std::string&, int) override {}
-  void document(const nlohmann::json& j) override { k_.document = j; }
-  const std::vector<std::string>& logLines() const override { return k_.log; }
+  void Note(const std::string&) override {}
+  void Trace(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  void Progress(const std::string&, int) override {}
+  void Document(const nlohmann::json& j) override { k_.document = j; }
+  const std::vector<std::string>& LogLines() const override { return k_.log; }
 
  private:
   Kept& k_;

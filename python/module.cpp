@@ -33,7 +33,7 @@ int TimeoutMs(double seconds) {
 uint16_t RegisterArg(const py::handle& reg) {
   if (py::isinstance<py::str>(reg)) {
     const std::string text = reg.cast<std::string>();
-    if (const auto r = cli::parseRegister(text)) return *r;
+    if (const auto r = cli::ParseRegister(text)) return *r;
     throw py::value_error("unknown register '" + text + "': give a name of the map (CH1_VOLT …) or a number");
   }
   if (py::isinstance<py::int_>(reg) && !py::isinstance<py::bool_>(reg)) {
@@ -44,7 +44,7 @@ uint16_t RegisterArg(const py::handle& reg) {
   throw py::type_error("a register is a name (str) or an address (int)");
 }
 
-bool IsFloat(uint16_t reg) { return cli::registerInfo(reg).kind == cli::RegisterKind::Float; }
+bool IsFloat(uint16_t reg) { return cli::RegisterInfoAt(reg).kind == cli::RegisterKind::Float; }
 
 // The words of a range as the register table types them: a float register
 // whose second word lies in the range is one float, every other word an int.
@@ -109,7 +109,7 @@ std::vector<uint16_t> Words(uint16_t start, const py::handle& value) {
 
 uint16_t CoilArg(const py::handle& n) {
   const std::string text = py::str(n).cast<std::string>();
-  if (const auto c = cli::parseCoil(text); c && !py::isinstance<py::bool_>(n)) return *c;
+  if (const auto c = cli::ParseCoil(text); c && !py::isinstance<py::bool_>(n)) return *c;
   throw py::value_error("unknown coil '" + text + "': give 0 … 9, D0 … D9 or GPIO_OUT_D0 …");
 }
 
@@ -128,16 +128,16 @@ cli::CaptureSetup CaptureArgs(const std::string& rate, const std::optional<std::
                               const std::string& range1, const std::string& range2) {
   return Checked([&] {
     cli::CaptureSetup s;
-    s.rateIndex = cli::parseRate(rate);
+    s.rateIndex = cli::ParseRate(rate);
     if (int(bool(depth)) + int(bool(samples)) + int(bool(time)) > 1)
       throw cli::UsageError("give one of depth, samples and time");
-    if (depth) s.depthIndex = cli::parseDepth(*depth);
-    if (samples) cli::parseSamples(*samples, s);
-    if (time) cli::parseTime(*time, s);
-    s.gain[0] = cli::parseRange(range1);
-    s.gain[1] = cli::parseRange(range2);
-    cli::parseChannels(channels, s);
-    if (trigger) cli::parseTrigger(*trigger, s);
+    if (depth) s.depthIndex = cli::ParseDepth(*depth);
+    if (samples) cli::ParseSamples(*samples, s);
+    if (time) cli::ParseTime(*time, s);
+    s.gain[0] = cli::ParseRange(range1);
+    s.gain[1] = cli::ParseRange(range2);
+    cli::ParseChannels(channels, s);
+    if (trigger) cli::ParseTrigger(*trigger, s);
     return s;
   });
 }
@@ -157,7 +157,7 @@ PYBIND11_MODULE(_korvato, m) {
              return Blocking([&] { return new Instrument(c); });
            }),
            py::arg("target"), py::arg("timeout") = 1.0, py::arg("trace") = false)
-      .def_property_readonly("target", [](const Instrument& i) { return i.connection().describe(); })
+      .def_property_readonly("target", [](const Instrument& i) { return i.connection().Describe(); })
       .def_property_readonly("timeout", [](const Instrument& i) { return i.connection().timeoutMs / 1000.0; })
       .def_property_readonly("closed", &Instrument::closed)
       .def("close",
@@ -216,7 +216,7 @@ PYBIND11_MODULE(_korvato, m) {
         o.udp = {udp};
         o.broadcast = broadcast;
         o.timeoutMs = TimeoutMs(timeout);
-        const cli::Connection c = Checked([&] { return cli::resolveConnection(o, false); });
+        const cli::Connection c = Checked([&] { return cli::ResolveConnection(o, false); });
         return KeptToPython(Blocking([&] {
           EnsureQtOnThisThread();
           return RunCliCommand(c, args);

@@ -13,7 +13,7 @@ void ThrowCompletion(const Completion& c, const std::string& what, const std::st
     case Outcome::TimedOut:
       throw ModuleError(ErrorKind::TimedOut, message);
     case Outcome::Cancelled:
-      if (cli::interrupted()) throw ModuleError(ErrorKind::Interrupted, message);
+      if (cli::Interrupted()) throw ModuleError(ErrorKind::Interrupted, message);
       break;
     default:
       break;
@@ -22,7 +22,7 @@ void ThrowCompletion(const Completion& c, const std::string& what, const std::st
 }
 
 void ThrowFailure(const cli::Failure& f, bool transfer) {
-  if (cli::interrupted()) throw ModuleError(ErrorKind::Interrupted, f.what(), 0, f.details);
+  if (cli::Interrupted()) throw ModuleError(ErrorKind::Interrupted, f.what(), 0, f.details);
   if (dynamic_cast<const cli::RunEndUnseen*>(&f)) throw ModuleError(ErrorKind::TimedOut, f.what(), 0, f.details);
   if (f.details.value("lua_error", false)) throw ModuleError(ErrorKind::Lua, f.what(), 0, f.details);
   if (const auto& c = cli::LastFailedCompletion()) {

@@ -30,7 +30,7 @@ cli::Connection ParseTarget(const std::string& target, int timeoutMs, bool trace
   } else {
     o.udp = {std::string(t.starts_with(kUdp) ? t.substr(kUdp.size()) : t)};
   }
-  cli::Connection c = cli::resolveConnection(o);
+  cli::Connection c = cli::ResolveConnection(o);
   c.baud = baud;
   return c;
 }

@@ -110,7 +110,7 @@ TEST_F(LuaLiveTest, ABurstOfPrintsIsShownWholeOrItsLossIsStated) {
     expected = n + 1;
   }
   EXPECT_EQ(Out().filter(QRegularExpression(QStringLiteral("^\\d+$"))).size() + stated, 1000);
-  EXPECT_EQ(app_->form1.findChild<LuaPage*>()->listener().Lost(), quint64(stated));
+  EXPECT_EQ(app_->form1.findChild<LuaPage*>()->Listener().Lost(), quint64(stated));
 }
 
 TEST_F(LuaLiveTest, AFileOver64KChangesNeitherTheRowsNorTheInstrument) {

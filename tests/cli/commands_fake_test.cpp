@@ -14,14 +14,14 @@ using cli::Failure;
 
 // What a command reported, as the user would read it.
 struct RecordedReport : cli::Report {
-  bool json() const override { return true; }
-  void line(const std::string& text) override { lines.push_back(text); }
-  void log(const std::string& text) override { logs.push_back(text); }
-  void note(const std::string&) override {}
-  void trace(const std::string&) override {}
-  void progress(const std::string&, int) override {}
-  void document(const nlohmann::json& j) override { documents.push_back(j); }
-  const std::vector<std::string>& logLines() const override { return logs; }
+  bool Json() const override { return true; }
+  void Line(const std::string& text) override { lines.push_back(text); }
+  void Log(const std::string& text) override { logs.push_back(text); }
+  void Note(const std::string&) override {}
+  void Trace(const std::string&) override {}
+  void Progress(const std::string&, int) override {}
+  void Document(const nlohmann::json& j) override { documents.push_back(j); }
+  const std::vector<std::string>& LogLines() const override { return logs; }
   std::vector<std::string> lines, logs;
   std::vector<nlohmann::json> documents;
 };

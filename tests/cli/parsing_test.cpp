@@ -22,35 +22,35 @@ TEST(RegisterNames, NamesAndNumbers) {
       {"CH1_VOLTS", std::nullopt}, {"GPIO_DIR_D10", std::nullopt}, {"65536", std::nullopt},  {"-1", std::nullopt},
       {"", std::nullopt},          {"0x", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(parseRegister(c.text), c.reg) << c.text;
-  EXPECT_EQ(registerInfo(0x000C).name, "CH1_VOLT");
-  EXPECT_EQ(registerInfo(0x000C).kind, RegisterKind::Float);
-  EXPECT_EQ(registerInfo(0x0145).name, "GPIO_DIR_D5");
-  EXPECT_EQ(registerInfo(0x7777).name, "");
+  for (const auto& c : cases) EXPECT_EQ(ParseRegister(c.text), c.reg) << c.text;
+  EXPECT_EQ(RegisterInfoAt(0x000C).name, "CH1_VOLT");
+  EXPECT_EQ(RegisterInfoAt(0x000C).kind, RegisterKind::Float);
+  EXPECT_EQ(RegisterInfoAt(0x0145).name, "GPIO_DIR_D5");
+  EXPECT_EQ(RegisterInfoAt(0x7777).name, "");
 }
 
 TEST(RegisterNames, Coils) {
-  EXPECT_EQ(parseCoil("3"), 3);
-  EXPECT_EQ(parseCoil("D9"), 9);
-  EXPECT_EQ(parseCoil("gpio_out_d2"), 2);
-  EXPECT_EQ(parseCoil("D10"), std::nullopt);
-  EXPECT_EQ(parseCoil("x"), std::nullopt);
+  EXPECT_EQ(ParseCoil("3"), 3);
+  EXPECT_EQ(ParseCoil("D9"), 9);
+  EXPECT_EQ(ParseCoil("gpio_out_d2"), 2);
+  EXPECT_EQ(ParseCoil("D10"), std::nullopt);
+  EXPECT_EQ(ParseCoil("x"), std::nullopt);
 }
 
 TEST(Connection, Resolves) {
   ConnectionOptions o;
   o.udp = {"127.0.0.1:4000"};
-  Connection c = resolveConnection(o);
+  Connection c = ResolveConnection(o);
   EXPECT_EQ(c.host, "127.0.0.1");
   EXPECT_EQ(c.port, 4000);
   o.udp = {"localhost"};
-  c = resolveConnection(o);
-  EXPECT_EQ(c.describe(), "127.0.0.1:30010");
+  c = ResolveConnection(o);
+  EXPECT_EQ(c.Describe(), "127.0.0.1:30010");
   o.udp = {":5000"};  // a search names only the port
-  EXPECT_EQ(resolveConnection(o, false).port, 5000);
+  EXPECT_EQ(ResolveConnection(o, false).port, 5000);
   o.udp.clear();
   o.serial = "/tmp/tty";
-  EXPECT_TRUE(resolveConnection(o).serial);
+  EXPECT_TRUE(ResolveConnection(o).serial);
 }
 
 TEST(Connection, RefusesWhatCannotBeReached) {
@@ -73,13 +73,13 @@ TEST(Connection, RefusesWhatCannotBeReached) {
     o.serial = c.serial;
     o.broadcast = c.broadcast;
     o.timeoutMs = c.timeout;
-    EXPECT_THROW(resolveConnection(o), UsageError) << c.udp << " " << c.serial << " " << c.broadcast;
+    EXPECT_THROW(ResolveConnection(o), UsageError) << c.udp << " " << c.serial << " " << c.broadcast;
   }
 }
 
 TEST(ExceptionText, NamesTheKnownCodes) {
-  EXPECT_EQ(exceptionText(2), "exception 2 (illegal data address)");
-  EXPECT_EQ(exceptionText(9), "exception 9");
+  EXPECT_EQ(ExceptionText(2), "exception 2 (illegal data address)");
+  EXPECT_EQ(ExceptionText(9), "exception 9");
 }
 
 }  // namespace

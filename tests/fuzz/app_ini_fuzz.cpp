@@ -27,15 +27,15 @@ bool Same(const ProgrammerSettings& a, const ProgrammerSettings& b) {
 void FuzzProgrammerSection(const char* data, size_t size) {
   IniFile ini;
   ini.LoadBytes(QByteArrayView(data, qsizetype(size)));
-  const ProgrammerSettings read = readProgrammerSettings(ini);
+  const ProgrammerSettings read = ReadProgrammerSettings(ini);
   for (const auto* rows : {&read.inputDataFile, &read.outputDataFile})
     for (const std::string& s : *rows) FUZZ_CHECK(fuzz::ValidUtf8(s));
   FUZZ_CHECK(fuzz::ValidUtf8(read.outputFolder) && fuzz::ValidUtf8(read.outputFileName));
 
-  writeProgrammerSettings(ini, read);
+  WriteProgrammerSettings(ini, read);
   IniFile again;
   again.LoadBytes(ini.Bytes(IniFile::Encoding::kCp936));
-  FUZZ_CHECK(Same(readProgrammerSettings(again), read));
+  FUZZ_CHECK(Same(ReadProgrammerSettings(again), read));
 }
 
 #ifdef KORVATO_FUZZ_APP_SETTINGS

@@ -43,9 +43,9 @@ FUZZ_UNTRACED void CheckField(const std::string& f) {
 
 // A device listed twice is offered once, with the first row that lists it.
 FUZZ_UNTRACED bool FirstRow(const DeviceDatabase& db, const DeviceEntry& e) {
-  const DeviceRow& r = db.rows()[e.row];
+  const DeviceRow& r = db.Rows()[e.row];
   for (size_t i = 0; i < e.row; ++i) {
-    const DeviceRow& o = db.rows()[i];
+    const DeviceRow& o = db.Rows()[i];
     if (o.manufacturer == r.manufacturer && o.series == r.series && o.device == r.device) return false;
   }
   return true;
@@ -63,32 +63,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t manufacturer = int8_t(in.U8()), serial = int8_t(in.U8()), device = int8_t(in.U8());
   const auto rest = in.Rest();
   const std::string_view raw(reinterpret_cast<const char*>(rest.data()), rest.size());
-  const DeviceDatabase db = DeviceDatabase::parse(raw);
+  const DeviceDatabase db = DeviceDatabase::Parse(raw);
 
-  FUZZ_CHECK(db.rows().size() == RowsListed(raw));
-  for (const DeviceRow& r : db.rows()) {
+  FUZZ_CHECK(db.Rows().size() == RowsListed(raw));
+  for (const DeviceRow& r : db.Rows()) {
     CheckField(r.manufacturer);
     CheckField(r.series);
     CheckField(r.device);
     CheckField(r.luaFile);
-    FUZZ_CHECK(ValidUtf8(manufacturerFolder(r.manufacturer)));
+    FUZZ_CHECK(ValidUtf8(ManufacturerFolder(r.manufacturer)));
   }
-  const auto makers = db.manufacturers();
+  const auto makers = db.Manufacturers();
   FUZZ_CHECK(std::set<std::string>(makers.begin(), makers.end()).size() == makers.size());
 
-  const DeviceLists lists = buildDeviceLists(db, manufacturer, serial, device);
+  const DeviceLists lists = BuildDeviceLists(db, manufacturer, serial, device);
   CheckSelection(lists.manufacturers, lists.manufacturer);
   CheckSelection(lists.series, lists.serial);
   CheckSelection(lists.devices, lists.device);
   for (const DeviceEntry& e : lists.devices) {
-    FUZZ_CHECK(e.row < db.rows().size());
-    const DeviceRow& r = db.rows()[e.row];
+    FUZZ_CHECK(e.row < db.Rows().size());
+    const DeviceRow& r = db.Rows()[e.row];
     FUZZ_CHECK(r.device == e.device && r.manufacturer == lists.manufacturers[size_t(lists.manufacturer)] &&
                r.series == lists.series[size_t(lists.serial)]);
     FUZZ_CHECK(FirstRow(db, e));
   }
-  const DeviceRow* row = lists.row(db);
+  const DeviceRow* row = lists.Row(db);
   FUZZ_CHECK((row != nullptr) == (lists.device >= 0));
-  if (row) FUZZ_CHECK(ValidUtf8(deviceLuaPath("/app", *row)));
+  if (row) FUZZ_CHECK(ValidUtf8(DeviceLuaPath("/app", *row)));
   return 0;
 }

@@ -47,13 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t op = in.U8();
     const auto bytes = in.Bytes(in.U16());
     if (op == 0xFF) {
-      clearConsole(box, buffer);
+      ClearConsole(box, buffer);
       expected.clear();
       continue;
     }
     const size_t before = box.lines.size();
     const std::string last = before ? box.lines.back() : std::string();
-    const size_t changed = receiveDatagram(box, buffer, bytes.data(), bytes.size());
+    const size_t changed = ReceiveDatagram(box, buffer, bytes.data(), bytes.size());
     FUZZ_CHECK(buffer.fill == 0);
     FUZZ_CHECK(box.lineState >= kAfterLineFeed && box.lineState <= kInsideLine);
     // No line is taken away, and only the last one may change.

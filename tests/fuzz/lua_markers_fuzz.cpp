@@ -20,7 +20,7 @@ FUZZ_UNTRACED bool Ascii(std::string_view s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto rows = parseShortcutMarkers(text);
+  const auto rows = ParseShortcutMarkers(text);
   const bool ascii = Ascii(text);
   for (int n = 1; n <= kLuaShortcutRows; ++n) {
     const LuaShortcut& row = rows[size_t(n - 1)];

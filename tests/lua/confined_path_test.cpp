@@ -52,12 +52,12 @@ TEST(ConfinedPath, OnlyRegularFilesOfTheTreeWhateverTheSpelling) {
       {"", series.string(), "", refused},
   };
   for (const auto& c : cases) {
-    const ConfinedPath r = resolveConfined(root.string(), c.base, c.requested);
+    const ConfinedPath r = ResolveConfined(root.string(), c.base, c.requested);
     EXPECT_EQ(r.path, c.path) << c.requested;
     EXPECT_EQ(r.error, c.error.empty() ? "" : c.requested + c.error) << c.requested;
   }
   // Without a tree nothing may be read.
-  EXPECT_EQ(resolveConfined("", "", sib).error, sib + refused);
+  EXPECT_EQ(ResolveConfined("", "", sib).error, sib + refused);
 }
 
 }  // namespace

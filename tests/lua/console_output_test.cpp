@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 Lines feed(const std::vector<std::string>& datagrams, LuaOutputBox box = {}) {
   LuaReceiveBuffer buffer;
   for (const std::string& d : datagrams)
-    receiveDatagram(box, buffer, reinterpret_cast<const uint8_t*>(d.data()), d.size());
+    ReceiveDatagram(box, buffer, reinterpret_cast<const uint8_t*>(d.data()), d.size());
   return box.lines;
 }
 
@@ -49,7 +49,7 @@ TEST(LuaConsoleAppender, ReportsTheFirstChangedLineAndTheLineState) {
   LuaOutputBox box{{"old"}, kAfterLineFeed};
   LuaReceiveBuffer buffer;
   auto put = [&](const std::string& d) {
-    return receiveDatagram(box, buffer, reinterpret_cast<const uint8_t*>(d.data()), d.size());
+    return ReceiveDatagram(box, buffer, reinterpret_cast<const uint8_t*>(d.data()), d.size());
   };
   EXPECT_EQ(put("abc"), 1u);
   EXPECT_EQ(box.lineState, kInsideLine);
@@ -75,15 +75,15 @@ TEST(LuaConsoleAppender, OwnLinesKeepPrintedLinesWhole) {
   LuaOutputBox box;
   LuaReceiveBuffer buffer;
   auto put = [&](const std::string& d) {
-    return receiveDatagram(box, buffer, reinterpret_cast<const uint8_t*>(d.data()), d.size());
+    return ReceiveDatagram(box, buffer, reinterpret_cast<const uint8_t*>(d.data()), d.size());
   };
-  EXPECT_EQ(addLine(box, "first"), 0u);
+  EXPECT_EQ(AddLine(box, "first"), 0u);
   put("abc");
-  EXPECT_EQ(addLine(box, "下载成功"), 1u);  // before the open line
+  EXPECT_EQ(AddLine(box, "下载成功"), 1u);  // before the open line
   EXPECT_EQ(put("def\r\n"), 2u);
-  EXPECT_EQ(addLine(box, "done"), 3u);
+  EXPECT_EQ(AddLine(box, "done"), 3u);
   put("x\r");
-  EXPECT_EQ(addLine(box, "after CR"), 5u);
+  EXPECT_EQ(AddLine(box, "after CR"), 5u);
   EXPECT_EQ(box.lines, (Lines{"first", "下载成功", "abcdef", "done", "x", "after CR"}));
   EXPECT_EQ(box.lineState, kAfterCarriageReturn);
 }
@@ -92,15 +92,15 @@ TEST(LuaConsoleAppender, ClearKeepsTheLineState) {
   LuaOutputBox box;
   LuaReceiveBuffer buffer;
   const std::string a = "abc";
-  receiveDatagram(box, buffer, reinterpret_cast<const uint8_t*>(a.data()), a.size());
+  ReceiveDatagram(box, buffer, reinterpret_cast<const uint8_t*>(a.data()), a.size());
   buffer.fill = 3;
-  clearConsole(box, buffer);
+  ClearConsole(box, buffer);
   EXPECT_TRUE(box.lines.empty());
   EXPECT_EQ(buffer.fill, 0u);
   EXPECT_EQ(box.lineState, kInsideLine);
   // The next text joins a line that is gone: it becomes the first line.
   const std::string d = "def\r\n";
-  receiveDatagram(box, buffer, reinterpret_cast<const uint8_t*>(d.data()), d.size());
+  ReceiveDatagram(box, buffer, reinterpret_cast<const uint8_t*>(d.data()), d.size());
   EXPECT_EQ(box.lines, Lines{"def"});
 }
 
@@ -108,12 +108,12 @@ TEST(LuaConsoleReceiveBuffer, DropsTheRestOfALongDatagram) {
   LuaReceiveBuffer buffer;
   std::string big(5000, 'x');
   big[4095] = 'y';
-  EXPECT_EQ(buffer.append(reinterpret_cast<const uint8_t*>(big.data()), big.size()), 4096u);
+  EXPECT_EQ(buffer.Append(reinterpret_cast<const uint8_t*>(big.data()), big.size()), 4096u);
   EXPECT_EQ(buffer.fill, 4096u);
-  EXPECT_EQ(buffer.append(reinterpret_cast<const uint8_t*>(big.data()), 1), 0u);
+  EXPECT_EQ(buffer.Append(reinterpret_cast<const uint8_t*>(big.data()), 1), 0u);
 
   LuaOutputBox box;
-  appendReceived(box, buffer);
+  AppendReceived(box, buffer);
   ASSERT_EQ(box.lines.size(), 1u);
   EXPECT_EQ(box.lines[0].size(), 4096u);
   EXPECT_EQ(box.lines[0].back(), 'y');

@@ -42,7 +42,7 @@ constexpr char kShow[] =
 class DesktopLuaLibrariesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(lua.create());
+    ASSERT_TRUE(lua.Create());
     standard = luaL_newstate();
     luaL_openlibs(standard);
   }
@@ -52,7 +52,7 @@ class DesktopLuaLibrariesTest : public ::testing::Test {
   // library; both must give the same `result`.
   void ExpectSameAsStandard(const std::string& code, const std::string& what) {
     const std::string expected = RunAndRead(standard, code);
-    EXPECT_EQ(RunAndRead(lua.state(), code), expected) << what;
+    EXPECT_EQ(RunAndRead(lua.State(), code), expected) << what;
     EXPECT_EQ(expected.rfind("chunk failed", 0), std::string::npos) << what << ": " << expected;
   }
 
@@ -241,7 +241,7 @@ TEST_F(DesktopLuaLibrariesTest, GeneratedPatternsMatchAsInTheStandardLibrary) {
   std::mt19937 random(20261230);
   auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
 
-  lua_State* states[] = {lua.state(), standard};
+  lua_State* states[] = {lua.State(), standard};
   for (lua_State* L : states) lua_createtable(L, 0, 0);
   for (int i = 1; i <= 3000; ++i) {
     std::string pattern, subject;
@@ -276,7 +276,7 @@ TEST_F(DesktopLuaLibrariesTest, GeneratedPatternsMatchAsInTheStandardLibrary) {
 TEST_F(DesktopLuaLibrariesTest, SlowPatternsStopAtTheTimeLimitAndTheStateGoesOn) {
   DesktopLuaLimits limits;
   limits.timeBudgetMs = 200;
-  lua.setLimits(limits);
+  lua.SetLimits(limits);
   const char* slow[] = {
       "('a'):rep(2000):find('.-.-.-b')",
       "string.match(('a'):rep(2000), ('.-'):rep(12) .. 'b')",
@@ -298,22 +298,22 @@ TEST_F(DesktopLuaLibrariesTest, SlowPatternsStopAtTheTimeLimitAndTheStateGoesOn)
     out.lines.clear();
     ui.keptResponsive = 0;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(lua.runChunk(code, "slow.lua"), LuaRunResult::Stopped) << code;
+    EXPECT_EQ(lua.RunChunk(code, "slow.lua"), LuaRunResult::Stopped) << code;
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::milliseconds(200 + 3000)) << code;  // late only by a busy machine
     EXPECT_EQ(out.lines, std::vector<std::string>{"slow.lua  运行超时(>200ms)，已停止"}) << code;
     EXPECT_GE(ui.keptResponsive, 1) << code;
-    EXPECT_EQ(lua.runChunk("ok = ('a=1'):match('(%w+)=(%d)')"), LuaRunResult::Ok) << code;
+    EXPECT_EQ(lua.RunChunk("ok = ('a=1'):match('(%w+)=(%d)')"), LuaRunResult::Ok) << code;
   }
   // An iterator made by a stopped chunk runs in the next one, with its own time.
-  EXPECT_EQ(lua.runChunk("it = ('a'):rep(2000):gmatch('.-.-.-b')"), LuaRunResult::Ok);
-  EXPECT_EQ(lua.runChunk("it()"), LuaRunResult::Stopped);
+  EXPECT_EQ(lua.RunChunk("it = ('a'):rep(2000):gmatch('.-.-.-b')"), LuaRunResult::Ok);
+  EXPECT_EQ(lua.RunChunk("it()"), LuaRunResult::Stopped);
 }
 
 TEST_F(DesktopLuaLibrariesTest, OnePassFunctionsOverLongStringsStopAtTheTimeLimit) {
   DesktopLuaLimits limits;
   limits.timeBudgetMs = 200;
-  lua.setLimits(limits);
+  lua.SetLimits(limits);
   // Each call is one instruction for the count hook but a pass over 10 MB.
   const std::string big = "local s = ('a'):rep(1e7) ";
   const std::string slow[] = {
@@ -335,7 +335,7 @@ TEST_F(DesktopLuaLibrariesTest, OnePassFunctionsOverLongStringsStopAtTheTimeLimi
   for (const std::string& code : slow) {
     out.lines.clear();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(lua.runChunk(code, "slow.lua"), LuaRunResult::Stopped) << code;
+    EXPECT_EQ(lua.RunChunk(code, "slow.lua"), LuaRunResult::Stopped) << code;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200 + 3000)) << code;  // late only by a busy machine
     // Garbage of big strings can reach the memory limit first: stopped either way.
     ASSERT_FALSE(out.lines.empty()) << code;
@@ -354,7 +354,7 @@ TEST_F(DesktopLuaLibrariesTest, OnePassFunctionsOverLongStringsStopAtTheTimeLimi
 TEST_F(DesktopLuaLibrariesTest, TableLoopsInCStopAtTheTimeLimit) {
   DesktopLuaLimits limits;
   limits.timeBudgetMs = 200;
-  lua.setLimits(limits);
+  lua.SetLimits(limits);
   // Metamethods written in C run no Lua instruction that the count hook sees.
   const std::string proxy =
       "local p = setmetatable({}, {__len = function() return 2^30 end, __index = rawlen, __newindex = rawequal}) ";
@@ -365,30 +365,30 @@ TEST_F(DesktopLuaLibrariesTest, TableLoopsInCStopAtTheTimeLimit) {
   for (const std::string& code : slow) {
     out.lines.clear();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(lua.runChunk(code, "slow.lua"), LuaRunResult::Stopped) << code;
+    EXPECT_EQ(lua.RunChunk(code, "slow.lua"), LuaRunResult::Stopped) << code;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200 + 3000)) << code;  // late only by a busy machine
     EXPECT_EQ(out.lines, std::vector<std::string>{"slow.lua  运行超时(>200ms)，已停止"}) << code;
   }
-  EXPECT_EQ(lua.runChunk("t = {3, 1, 2} table.sort(t) s = table.concat(t)"), LuaRunResult::Ok);
+  EXPECT_EQ(lua.RunChunk("t = {3, 1, 2} table.sort(t) s = table.concat(t)"), LuaRunResult::Ok);
 }
 
 TEST_F(DesktopLuaLibrariesTest, RepIsBoundedByTheMemoryLimit) {
   DesktopLuaLimits limits;
   limits.memoryLimitBytes = 8u << 20;
-  lua.setLimits(limits);
+  lua.SetLimits(limits);
   out.lines.clear();
-  EXPECT_EQ(lua.runChunk("s = ('ab'):rep(5e6, ',')", "big.lua"), LuaRunResult::Stopped);
+  EXPECT_EQ(lua.RunChunk("s = ('ab'):rep(5e6, ',')", "big.lua"), LuaRunResult::Stopped);
   EXPECT_EQ(out.lines, std::vector<std::string>{"big.lua  内存超限(>8M)，已停止"});
-  ASSERT_TRUE(lua.create());
-  EXPECT_EQ(lua.runChunk("n = #('ab'):rep(1e6, ',')"), LuaRunResult::Ok);
-  lua_getglobal(lua.state(), "n");
-  EXPECT_EQ(lua_tointeger(lua.state(), -1), 2999999);
-  lua_pop(lua.state(), 1);
+  ASSERT_TRUE(lua.Create());
+  EXPECT_EQ(lua.RunChunk("n = #('ab'):rep(1e6, ',')"), LuaRunResult::Ok);
+  lua_getglobal(lua.State(), "n");
+  EXPECT_EQ(lua_tointeger(lua.State(), -1), 2999999);
+  lua_pop(lua.State(), 1);
   // The standard library copies the empty string 1e15 times.
-  EXPECT_EQ(lua.runChunk("e = ('x'):rep(0) .. (''):rep(1e15) .. (''):rep(1e15, '')"), LuaRunResult::Ok);
-  lua_getglobal(lua.state(), "e");
-  EXPECT_STREQ(lua_tostring(lua.state(), -1), "");
-  lua_pop(lua.state(), 1);
+  EXPECT_EQ(lua.RunChunk("e = ('x'):rep(0) .. (''):rep(1e15) .. (''):rep(1e15, '')"), LuaRunResult::Ok);
+  lua_getglobal(lua.State(), "e");
+  EXPECT_STREQ(lua_tostring(lua.State(), -1), "");
+  lua_pop(lua.State(), 1);
 }
 
 }  // namespace

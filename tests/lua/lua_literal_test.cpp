@@ -30,7 +30,7 @@ TEST(LuaQuote, EveryByteReadsBackUnchanged) {
   all +=
       "\x01"
       "9";  // a control byte followed by a digit
-  const std::string quoted = luaQuote(all);
+  const std::string quoted = LuaQuote(all);
   EXPECT_EQ(quoted.find('\n'), std::string::npos);
   EXPECT_EQ(readBack(quoted), all);
 }
@@ -38,8 +38,8 @@ TEST(LuaQuote, EveryByteReadsBackUnchanged) {
 TEST(LuaQuote, Gbk0x5cTrailByteSurvives) {
   // 0x815C is a GBK character whose trail byte is a backslash.
   const std::string text = Utf8ToCp936("乗") + "\x81\x5c" + "\"";
-  EXPECT_EQ(readBack(luaQuote(text)), text);
-  EXPECT_EQ(luaQuote("abc"), "\"abc\"");
+  EXPECT_EQ(readBack(LuaQuote(text)), text);
+  EXPECT_EQ(LuaQuote("abc"), "\"abc\"");
 }
 
 }  // namespace

@@ -324,16 +324,16 @@ TEST(LuaOutputViewTest, StampsAndLostLines) {
   view.SetStamp({});
   view.Clear();
   for (int i = 0; i <= kOutputBoxLines; ++i) view.AddLine(QString::number(i));
-  EXPECT_EQ(view.trimmedLines(), 2001);
+  EXPECT_EQ(view.TrimmedLines(), 2001);
   EXPECT_EQ(lines().first(), QStringLiteral("… 较早的2001行已删除（输出框最多保留20000行）"));
   EXPECT_EQ(lines()[1], QStringLiteral("2001"));
   EXPECT_EQ(lines().last(), QString::number(kOutputBoxLines));
   for (int i = 0; i < 2000; ++i) view.AddLine(QStringLiteral("more"));
-  EXPECT_EQ(view.trimmedLines(), 4001);
+  EXPECT_EQ(view.TrimmedLines(), 4001);
   EXPECT_EQ(lines()[1], QStringLiteral("4001"));
   EXPECT_LE(lines().size(), kOutputBoxLines);
   view.Clear();
-  EXPECT_EQ(view.trimmedLines(), 0);
+  EXPECT_EQ(view.TrimmedLines(), 0);
   view.Receive(QByteArray(5000, 'a') + "\r\n");
   // The line end was among the bytes lost: the line stays open below.
   EXPECT_EQ(lines().first(), QStringLiteral("… 丢失906字节（一次打印超过接收缓冲区的4096字节）"));
@@ -347,7 +347,7 @@ TEST_F(LuaPageTest, ListenerShowsTheChosenInstrumentsPrintsOnly) {
   EXPECT_FALSE(box->isChecked());  // closed at start-up
   ClickListener();
   ASSERT_TRUE(box->isChecked());
-  ASSERT_TRUE(page.listener().IsListening());
+  ASSERT_TRUE(page.Listener().IsListening());
   EXPECT_EQ(Out(), QStringList{QStringLiteral("UDP %1监听端口已打开").arg(port)});
   Click("Button27");
 
@@ -361,7 +361,7 @@ TEST_F(LuaPageTest, ListenerShowsTheChosenInstrumentsPrintsOnly) {
   send(instrument, ToCp936(QStringLiteral("ghi温度\r\n")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Out().size() >= 2; }, 5000));
   EXPECT_EQ(Out(), (QStringList{QStringLiteral("abcdef"), QStringLiteral("ghi温度")}));
-  EXPECT_EQ(page.listener().Dropped(), 1u);
+  EXPECT_EQ(page.Listener().Dropped(), 1u);
   EXPECT_TRUE(box->toolTip().contains(QStringLiteral("1个"))) << box->toolTip().toStdString();
   EXPECT_TRUE(box->toolTip().contains(QStringLiteral("127.0.0.2")));
 
@@ -371,10 +371,10 @@ TEST_F(LuaPageTest, ListenerShowsTheChosenInstrumentsPrintsOnly) {
   send(stranger, "new\r\n");
   ASSERT_TRUE(QTest::qWaitFor([&] { return Out().size() >= 3; }, 5000));
   EXPECT_EQ(Out().last(), QStringLiteral("new"));
-  EXPECT_EQ(page.listener().Dropped(), 2u);
+  EXPECT_EQ(page.Listener().Dropped(), 2u);
 
   ClickListener();
-  EXPECT_FALSE(page.listener().IsListening());
+  EXPECT_FALSE(page.Listener().IsListening());
   EXPECT_EQ(Out().last(), QStringLiteral("UDP %1监听端口已关闭").arg(port));
 }
 
@@ -384,7 +384,7 @@ TEST_F(LuaPageTest, APortThatCannotBeBoundLeavesTheBoxUnchecked) {
   ASSERT_TRUE(taken.bind(QHostAddress::AnyIPv4, port));
   ClickListener();
   EXPECT_FALSE(Find<QCheckBox>("CheckBoxUDP777")->isChecked());
-  EXPECT_FALSE(page.listener().IsListening());
+  EXPECT_FALSE(page.Listener().IsListening());
   const QStringList out = Out();
   ASSERT_EQ(out.size(), 1);  // a free high port needs no privilege: no hint
   EXPECT_TRUE(out[0].startsWith(QStringLiteral("UDP %1监听端口打开失败：").arg(port))) << out[0].toStdString();
@@ -429,8 +429,8 @@ TEST_F(LuaPageTest, SettingsAndAccessibleNames) {
 
 TEST_F(LuaPageTest, ClockAndProgrammerButtonsAskTheWindow) {
   int clock = 0, programmer = 0;
-  QObject::connect(&page, &LuaPage::clockSyncRequested, [&] { ++clock; });
-  QObject::connect(&page, &LuaPage::programmerRequested, [&] { ++programmer; });
+  QObject::connect(&page, &LuaPage::ClockSyncRequested, [&] { ++clock; });
+  QObject::connect(&page, &LuaPage::ProgrammerRequested, [&] { ++programmer; });
   Click("ButtonSetClock2");
   Click("Button64");
   EXPECT_EQ(clock, 1);

@@ -10,9 +10,9 @@ namespace korvato {
 namespace {
 
 TEST(LuaShortcutMarkers, FillsMarkedRowsOfAGbkFileAndEmptiesTheRest) {
-  const LuaFile file = readLuaFile(KORVATO_LUA_FIXTURES "/shortcuts_gbk.lua", kLuaDownloadLimit);
+  const LuaFile file = ReadLuaFile(KORVATO_LUA_FIXTURES "/shortcuts_gbk.lua", kLuaDownloadLimit);
   ASSERT_EQ(file.status, LuaFileStatus::Ok);
-  const auto rows = parseShortcutMarkers(file.bytes);
+  const auto rows = ParseShortcutMarkers(file.bytes);
   for (int n = 1; n <= kLuaShortcutRows; ++n) {
     const LuaShortcut& row = rows[std::size_t(n - 1)];
     if (n == 3) {
@@ -35,7 +35,7 @@ TEST(LuaShortcutMarkers, CommandEndsAtLineEndAndAllTakesAtMost128Bytes) {
                            // 127 bytes, then a double-byte character that would
                            // cross the limit: it is left out whole
                            "--F05=" + std::string(127, 'b') + Utf8ToCp936("中") + ",x\n";
-  const auto rows = parseShortcutMarkers(text);
+  const auto rows = ParseShortcutMarkers(text);
   EXPECT_EQ(rows[0].note, "run");
   EXPECT_EQ(rows[0].command, "start_prog()");
   EXPECT_EQ(rows[1].note, "n");
@@ -55,12 +55,12 @@ TEST(LuaFileRead, RefusesFilesOverTheLimit) {
     std::fwrite(big.data(), 1, big.size(), f);
     std::fclose(f);
   }
-  EXPECT_EQ(readLuaFile(path, kLuaDownloadLimit).status, LuaFileStatus::TooLarge);
-  const LuaFile ok = readLuaFile(path, 70000);
+  EXPECT_EQ(ReadLuaFile(path, kLuaDownloadLimit).status, LuaFileStatus::TooLarge);
+  const LuaFile ok = ReadLuaFile(path, 70000);
   EXPECT_EQ(ok.status, LuaFileStatus::Ok);
   EXPECT_EQ(ok.bytes.size(), 70000u);
-  EXPECT_EQ(readLuaFile(path + ".missing", kLuaDownloadLimit).status, LuaFileStatus::OpenFailed);
-  EXPECT_EQ(readLuaFile(testing::TempDir(), kLuaDownloadLimit).status, LuaFileStatus::OpenFailed);
+  EXPECT_EQ(ReadLuaFile(path + ".missing", kLuaDownloadLimit).status, LuaFileStatus::OpenFailed);
+  EXPECT_EQ(ReadLuaFile(testing::TempDir(), kLuaDownloadLimit).status, LuaFileStatus::OpenFailed);
   std::remove(path.c_str());
 }
 

@@ -22,10 +22,10 @@ namespace {
 using namespace korvato;
 
 struct NullSink : LineSink {
-  void addLine(const std::string&) override {}
+  void AddLine(const std::string&) override {}
 };
 struct NullUi : LuaUiHook {
-  void showMessage(const std::string&) override {}
+  void ShowMessage(const std::string&) override {}
 };
 
 double medianMs(int runs, const std::function<void()>& body) {
@@ -68,12 +68,12 @@ int main() {
   NullUi ui;
   DesktopLua lua(sink, ui);
   const std::string deviceFile = fixtures + "/app/Programmer/Device/ST/STM32F0/STM32F0XX.lua";
-  const double defaultsMs = medianMs(101, [&] { loadDeviceDefaults(lua, deviceFile); });
+  const double defaultsMs = medianMs(101, [&] { LoadDeviceDefaults(lua, deviceFile); });
 
   const JobInputs in = test::fixtureJob();
   const std::string outDir = (dir / "out").string();
   bool ok = true;
-  const double generateMs = medianMs(51, [&] { ok &= generateJob(in, outDir, "demo", sink).ok; });
+  const double generateMs = medianMs(51, [&] { ok &= GenerateJob(in, outDir, "demo", sink).ok; });
 
   std::filesystem::remove_all(dir);
   if (!ok || listed == 0) {

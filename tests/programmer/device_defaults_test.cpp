@@ -20,7 +20,7 @@ class DeviceDefaultsTest : public ::testing::Test {
  protected:
   std::string device(const std::string& relative) { return test::kFixtures + "/app/Programmer/Device/" + relative; }
   DeviceDefaults load(const std::string& path) {
-    auto d = loadDeviceDefaults(lua, path);
+    auto d = LoadDeviceDefaults(lua, path);
     EXPECT_TRUE(d.has_value());
     return d.value_or(DeviceDefaults{});
   }
@@ -58,7 +58,7 @@ TEST_F(DeviceDefaultsTest, ReadsEveryGlobalAfterConfigCpuAndPcDefault) {
   EXPECT_FALSE(d.eraseChipMode);
   // AlgoFile_OTP is empty and AlgoFile_EEPROM no string: FLASH alone.
   EXPECT_EQ(d.algorithms, Strings{"AlgoFile_FLASH"});
-  EXPECT_EQ(defaultOutputFileName("STM32F030C8"), "demo_STM32F030C8");
+  EXPECT_EQ(DefaultOutputFileName("STM32F030C8"), "demo_STM32F030C8");
 }
 
 TEST_F(DeviceDefaultsTest, AlgorithmListEndsAtTheFirstNonString) {
@@ -123,11 +123,11 @@ TEST_F(DeviceDefaultsTest, HostileDeviceFilesLeaveALineAndNoTrace) {
   namespace fs = std::filesystem;
   const fs::path series = scratch.path() / "Programmer" / "Device" / "Evil" / "E1";
   fs::create_directories(series);
-  lua.setFileRoot((scratch.path() / "Programmer").string());
+  lua.SetFileRoot((scratch.path() / "Programmer").string());
   DesktopLuaLimits limits;
   limits.timeBudgetMs = 300;
   limits.memoryLimitBytes = 16u << 20;
-  lua.setLimits(limits);
+  lua.SetLimits(limits);
   const std::string touched = scratch.file("X");
   const std::string victim = writeTemp("victim", "keep me");
   writeTemp("outside.lua", "CHIP_TYPE = 'OUT'\n");
@@ -161,7 +161,7 @@ TEST_F(DeviceDefaultsTest, HostileDeviceFilesLeaveALineAndNoTrace) {
     std::ofstream(device, std::ios::trunc) << c.code << "\n";
     out.lines.clear();
     limits.timeBudgetMs = c.budgetMs;
-    lua.setLimits(limits);
+    lua.SetLimits(limits);
     const auto start = std::chrono::steady_clock::now();
     const DeviceDefaults d = load(device);
     const auto took = std::chrono::steady_clock::now() - start;
@@ -186,10 +186,10 @@ TEST_F(DeviceDefaultsTest, HostileDeviceFilesLeaveALineAndNoTrace) {
 }
 
 TEST_F(DeviceDefaultsTest, BusyStateIsNotRecreated) {
-  lua.create();
+  lua.Create();
   std::optional<DeviceDefaults> nested = DeviceDefaults{};
-  ui.whileShown = [&] { nested = loadDeviceDefaults(lua, device("ST/STM8S/STM8S.lua")); };
-  lua.runChunk("ShowMessage('x')");
+  ui.whileShown = [&] { nested = LoadDeviceDefaults(lua, device("ST/STM8S/STM8S.lua")); };
+  lua.RunChunk("ShowMessage('x')");
   EXPECT_FALSE(nested);
 }
 

@@ -43,7 +43,7 @@ class JobOutputTest : public ::testing::Test {
 };
 
 TEST_F(JobOutputTest, WritesDataFilesScriptAndStatusFile) {
-  const JobOutcome out = generateJob(fixtureJob(), dir.string(), "demo", log, "2026-12-30 05:00:00");
+  const JobOutcome out = GenerateJob(fixtureJob(), dir.string(), "demo", log, "2026-12-30 05:00:00");
   ASSERT_TRUE(out.ok) << out.error;
   EXPECT_EQ(out.outputDataFiles[0], "fw.bin");
   EXPECT_EQ(out.outputDataFiles[2], "boot.bin");
@@ -86,7 +86,7 @@ TEST_F(JobOutputTest, HexImageMatchesSrecCat) {
                               "' -Intel -fill 0xFF -over '" + hex + "' -Intel ')' -offset - -minimum-addr '" + hex +
                               "' -Intel -o '" + bin + "' -Binary";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  const DataImage image = loadDataFile(hex);
+  const DataImage image = LoadDataFile(hex);
   ASSERT_EQ(image.status, DataFileStatus::Ok);
   EXPECT_EQ(image.baseAddress, 0x08010000u);
   EXPECT_EQ(image.outputName, "boot.bin");
@@ -118,7 +118,7 @@ TEST_F(JobOutputTest, DataFileFaultsStopBeforeAnythingIsWritten) {
     JobInputs in = fixtureJob();
     in.rows[2].inputFile = c.file;
     log.lines.clear();
-    const JobOutcome out = generateJob(in, dir.string(), "demo", log);
+    const JobOutcome out = GenerateJob(in, dir.string(), "demo", log);
     EXPECT_FALSE(out.ok) << c.file;
     EXPECT_EQ(out.error, c.error) << c.file;
     EXPECT_EQ(log.lines.back(), c.error);
@@ -127,7 +127,7 @@ TEST_F(JobOutputTest, DataFileFaultsStopBeforeAnythingIsWritten) {
 
   JobInputs in = fixtureJob();
   in.rows[2].inputFile = justFits;
-  const JobOutcome out = generateJob(in, dir.string(), "demo", log);
+  const JobOutcome out = GenerateJob(in, dir.string(), "demo", log);
   EXPECT_TRUE(out.ok) << out.error;
   EXPECT_EQ(fs::file_size(dir / "fits.BIN"), kDataFileLimit);
 }
@@ -180,7 +180,7 @@ TEST_F(JobOutputTest, DataRowsAreCheckedAgainstTheirAlgorithmsMemory) {
     if (c.named) in.algorithmFiles["AlgoFile_FLASH"] = flashImage;
     in.rows[0].address = c.address;
     log.lines.clear();
-    const JobOutcome out = generateJob(in, dir.string(), "demo", log);
+    const JobOutcome out = GenerateJob(in, dir.string(), "demo", log);
     EXPECT_EQ(out.error, c.error);
     EXPECT_EQ(out.ok, c.error.empty());
     EXPECT_EQ(fs::exists(dir), c.error.empty());
@@ -199,13 +199,13 @@ TEST_F(JobOutputTest, DataRowsAreCheckedAgainstTheirAlgorithmsMemory) {
 TEST_F(JobOutputTest, InputErrorsAndUnwritableFolder) {
   JobInputs bad = fixtureJob();
   bad.tvcc = "abc";
-  EXPECT_EQ(generateJob(bad, dir.string(), "demo", log).error, "数值无效 TVCC电压(V) = abc");
+  EXPECT_EQ(GenerateJob(bad, dir.string(), "demo", log).error, "数值无效 TVCC电压(V) = abc");
   EXPECT_FALSE(fs::exists(dir));
 
-  EXPECT_EQ(generateJob(fixtureJob(), dir.string(), "../demo", log).error, "保存文件失败");
-  EXPECT_EQ(generateJob(fixtureJob(), dir.string(), "", log).error, "保存文件失败");
+  EXPECT_EQ(GenerateJob(fixtureJob(), dir.string(), "../demo", log).error, "保存文件失败");
+  EXPECT_EQ(GenerateJob(fixtureJob(), dir.string(), "", log).error, "保存文件失败");
   // A folder below a regular file cannot be made.
-  EXPECT_EQ(generateJob(fixtureJob(), kFixtures + "/fw.bin/out", "demo", log).error, "保存文件失败");
+  EXPECT_EQ(GenerateJob(fixtureJob(), kFixtures + "/fw.bin/out", "demo", log).error, "保存文件失败");
 }
 
 TEST_F(JobOutputTest, DifferentFilesOfOneNameDoNotOverwriteEachOther) {
@@ -218,7 +218,7 @@ TEST_F(JobOutputTest, DifferentFilesOfOneNameDoNotOverwriteEachOther) {
   in.rows[1] = {true, (dir / "b" / "fw.bin").string(), "0x08008000", "AlgoFile_FLASH", false};
   in.rows[2] = {true, (dir / "a" / "fw.bin").string(), "0x08010000", "AlgoFile_FLASH", false};
   const fs::path outDir = dir / "out";
-  const JobOutcome out = generateJob(in, outDir.string(), "demo", log);
+  const JobOutcome out = GenerateJob(in, outDir.string(), "demo", log);
   ASSERT_TRUE(out.ok) << out.error;
   EXPECT_EQ(out.outputDataFiles[0], "fw.bin");
   EXPECT_EQ(out.outputDataFiles[1], "fw_2.bin");

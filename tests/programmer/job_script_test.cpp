@@ -54,7 +54,7 @@ bool luacAccepts(const std::string& script, const std::string& name) {
 }
 
 TEST(JobScript, SwdScriptMatchesTheGoldenFile) {
-  const JobScript script = buildJobScript(fixtureJob(), fixtureNames());
+  const JobScript script = BuildJobScript(fixtureJob(), fixtureNames());
   ASSERT_EQ(script.error, "");
   const std::string golden = test::readFile(test::kFixtures + "/golden_swd.lua");
   ASSERT_FALSE(golden.empty());
@@ -66,7 +66,7 @@ TEST(JobScript, SwdAndSwimScriptsParseAndSetTheirVariables) {
     JobInputs in = fixtureJob();
     in.chipType = type;
     in.obMode = 0;
-    const JobScript script = buildJobScript(in, fixtureNames());
+    const JobScript script = BuildJobScript(in, fixtureNames());
     ASSERT_EQ(script.error, "") << type;
     EXPECT_TRUE(luacAccepts(script.bytes, std::string(type) + ".lua")) << type;
     ScriptRun run(script.bytes);
@@ -98,7 +98,7 @@ TEST(JobScript, HostileTextsStayTextsInTheScript) {
   in.obSecureOn.push_back('\x01');
   auto names = fixtureNames();
   names[0] = "x\".bin";
-  const JobScript script = buildJobScript(in, names);
+  const JobScript script = BuildJobScript(in, names);
   ASSERT_EQ(script.error, "");
   EXPECT_TRUE(luacAccepts(script.bytes, "hostile.lua"));
   ScriptRun run(script.bytes);
@@ -158,7 +158,7 @@ TEST(JobScript, RefusesWhatWouldChangeTheProgram) {
   for (const auto& c : cases) {
     JobInputs in = fixtureJob();
     c.change(in);
-    const JobScript script = buildJobScript(in, fixtureNames());
+    const JobScript script = BuildJobScript(in, fixtureNames());
     EXPECT_EQ(script.error, c.error);
     EXPECT_EQ(script.bytes, "");
   }
@@ -169,7 +169,7 @@ TEST(JobScript, NumbersAcceptedUnquoted) {
     JobInputs in = fixtureJob();
     in.powerOffTime2 = text;
     in.rows[0].address = "134217728";
-    const JobScript script = buildJobScript(in, fixtureNames());
+    const JobScript script = BuildJobScript(in, fixtureNames());
     EXPECT_EQ(script.error, "") << text;
     ScriptRun run(script.bytes);
     EXPECT_TRUE(run.ok) << text << ": " << run.error;
@@ -179,13 +179,13 @@ TEST(JobScript, NumbersAcceptedUnquoted) {
   for (const char* tvcc : {"1.2", "5", "5.0", " 3.3 "}) {
     JobInputs in = fixtureJob();
     in.tvcc = tvcc;
-    EXPECT_EQ(buildJobScript(in, fixtureNames()).error, "") << tvcc;
+    EXPECT_EQ(BuildJobScript(in, fixtureNames()).error, "") << tvcc;
   }
   // The SWD clock delays do not matter for a SWIM target.
   JobInputs swim = fixtureJob();
   swim.chipType = "SWIM";
   swim.delay0 = "";
-  EXPECT_EQ(buildJobScript(swim, fixtureNames()).error, "");
+  EXPECT_EQ(BuildJobScript(swim, fixtureNames()).error, "");
 }
 
 }  // namespace

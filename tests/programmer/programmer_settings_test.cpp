@@ -13,7 +13,7 @@ namespace {
 
 TEST(ProgrammerSettings, ReadsDefaultsAndWindowsValues) {
   IniFile ini;
-  EXPECT_EQ(readProgrammerSettings(ini).outputFileName, "");
+  EXPECT_EQ(ReadProgrammerSettings(ini).outputFileName, "");
   const std::string text =
       "[Main]\r\nPort=3\r\n[Programmer]\r\nManufacturer=2\r\nDevice=5\r\n"
       "InputDataFile3=" +
@@ -22,7 +22,7 @@ TEST(ProgrammerSettings, ReadsDefaultsAndWindowsValues) {
       "DataAddress3=134217728\r\nDataAddress4=0x08010000\r\n"
       "OutputFolder=Programmer\\User\r\n";
   ini.LoadBytes(text);
-  const ProgrammerSettings s = readProgrammerSettings(ini);
+  const ProgrammerSettings s = ReadProgrammerSettings(ini);
   EXPECT_EQ(s.manufacturer, 2);
   EXPECT_EQ(s.serial, 0);
   EXPECT_EQ(s.device, 5);
@@ -49,14 +49,14 @@ TEST(ProgrammerSettings, WriteAndReadBackKeepingOtherSections) {
   {
     IniFile ini;
     ASSERT_TRUE(ini.Load(QString::fromStdString(path)));
-    writeProgrammerSettings(ini, s);
+    WriteProgrammerSettings(ini, s);
     ASSERT_TRUE(ini.Save(QString::fromStdString(path), IniFile::Encoding::kCp936));
   }
   IniFile back;
   ASSERT_TRUE(back.Load(QString::fromStdString(path)));
   EXPECT_EQ(back.Text("Main", "Port"), "3");
   EXPECT_EQ(back.Text("Programmer", "DataAddress10"), "2415919104");  // decimal
-  const ProgrammerSettings r = readProgrammerSettings(back);
+  const ProgrammerSettings r = ReadProgrammerSettings(back);
   EXPECT_EQ(r.manufacturer, 1);
   EXPECT_EQ(r.serial, 2);
   EXPECT_EQ(r.device, 3);

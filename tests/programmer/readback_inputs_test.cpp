@@ -30,7 +30,7 @@ TEST(ReadbackInputs, HexWith0xDecimalOtherwiseAndNothingTakenAsZero) {
       {"0xFFFFF000", "0", "8", ReadbackRefusal::PastTheEnd, ReadbackField::None, 0, 0},
   };
   for (const auto& c : cases) {
-    const ReadbackRequest r = readbackRequest(c.address, c.offset, c.size);
+    const ReadbackRequest r = ParseReadbackRequest(c.address, c.offset, c.size);
     SCOPED_TRACE(std::string(c.address) + " + " + c.offset + ", " + c.size);
     EXPECT_EQ(r.refusal, c.refusal);
     EXPECT_EQ(r.field, c.field);

@@ -21,19 +21,19 @@ namespace {
 const std::string kStarter = KORVATO_STARTER_DB;
 
 TEST(StarterDatabase, EveryDeviceLoadsAndMakesAJobLuacAccepts) {
-  const DeviceDatabase db = DeviceDatabase::load(kStarter + "/device.csv");
-  ASSERT_GE(db.rows().size(), 9u);
+  const DeviceDatabase db = DeviceDatabase::Load(kStarter + "/device.csv");
+  ASSERT_GE(db.Rows().size(), 9u);
   test::RecordingLines out;
   test::RecordingUi ui;
   DesktopLua lua{out, ui};
-  lua.setFileRoot(kStarter + "/Programmer");
+  lua.SetFileRoot(kStarter + "/Programmer");
   const std::regex imagePath(R"(0:/KORVATO/Programmer/Algo/flashalgo-\d\d\.FLM)");
   test::ScratchDir scratch;
 
-  for (const DeviceRow& row : db.rows()) {
+  for (const DeviceRow& row : db.Rows()) {
     SCOPED_TRACE(row.device);
     out.lines.clear();
-    const auto d = loadDeviceDefaults(lua, deviceLuaPath(kStarter, row));
+    const auto d = LoadDeviceDefaults(lua, DeviceLuaPath(kStarter, row));
     ASSERT_TRUE(d);
     EXPECT_EQ(out.lines, std::vector<std::string>{});  // no "脚本错误", no file or Lua error
     EXPECT_EQ(d->chipType, "SWD");
@@ -43,7 +43,7 @@ TEST(StarterDatabase, EveryDeviceLoadsAndMakesAJobLuacAccepts) {
     // Each algorithm the window offers names one of our images by its
     // instrument path.
     for (const std::string& name : d->algorithms) {
-      lua_State* L = lua.state();
+      lua_State* L = lua.State();
       ASSERT_EQ(lua_getglobal(L, name.c_str()), LUA_TSTRING) << name;
       EXPECT_TRUE(std::regex_match(lua_tostring(L, -1), imagePath)) << lua_tostring(L, -1);
       lua_pop(L, 1);
@@ -71,7 +71,7 @@ TEST(StarterDatabase, EveryDeviceLoadsAndMakesAJobLuacAccepts) {
     in.powerOffTime2 = std::to_string(d->powerOffTime2);
     in.powerOffTime3 = std::to_string(d->powerOffTime3);
     test::RecordingLines log;
-    const JobOutcome job = generateJob(in, scratch.file(row.device), defaultOutputFileName(row.device), log);
+    const JobOutcome job = GenerateJob(in, scratch.file(row.device), DefaultOutputFileName(row.device), log);
     ASSERT_TRUE(job.ok) << job.error;
     EXPECT_EQ(std::system((std::string(KORVATO_LUAC) + " -p '" + job.scriptPath + "'").c_str()), 0);
   }

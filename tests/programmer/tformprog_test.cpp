@@ -250,12 +250,12 @@ TEST_F(ProgWindowTest, TheTransferControlsPostTheOutputFolderAndFollowTheJob) {
   ASSERT_EQ(link_.requests().size(), 1u);
   const auto& request = link_.requests().front();
   EXPECT_EQ(request.kind, test::FakeLink::Kind::FileTransfer);
-  EXPECT_EQ(request.name, window_.appDir());
+  EXPECT_EQ(request.name, window_.AppDir());
   // Folders first, the data, the status file, the script last.
   std::vector<std::string> sent;
   for (const FileEntry& e : request.entries)
     sent.push_back(e.type + " " +
-                   QDir(window_.appDir()).relativeFilePath(QString::fromStdString(e.folder)).toStdString() +
+                   QDir(window_.AppDir()).relativeFilePath(QString::fromStdString(e.folder)).toStdString() +
                    (e.name.empty() ? "" : "|" + e.name));
   EXPECT_EQ(sent, (std::vector<std::string>{"Dir Programmer", "Dir Programmer/User", "File Programmer/User|fw.bin",
                                             "File Programmer/User|demo_STM32F030C8.txt",
@@ -304,9 +304,9 @@ TEST_F(ProgWindowTest, TheTransferControlsPostTheOutputFolderAndFollowTheJob) {
   EXPECT_EQ(Log().back(), "传输成功 (1.234 s) 共5个文件");
 
   // The file-log box tells the main window; the stop button stops and says so.
-  QSignalSpy fileLog(&window_, &TFormProg::fileLogChanged);
-  QSignalSpy output(&window_, &TFormProg::outputLine);
-  EXPECT_TRUE(window_.fileLog());
+  QSignalSpy fileLog(&window_, &TFormProg::FileLogChanged);
+  QSignalSpy output(&window_, &TFormProg::OutputLine);
+  EXPECT_TRUE(window_.FileLog());
   Find<QCheckBox>("CheckBoxDispFileLog")->click();
   ASSERT_EQ(fileLog.size(), 1);
   EXPECT_FALSE(fileLog.front().front().toBool());
@@ -337,7 +337,7 @@ TEST_F(ProgWindowTest, ReadBackPostsTheRangeOrSaysWhyNot) {
   EXPECT_EQ(link_.requests()[0].kind, test::FakeLink::Kind::Readback);
   EXPECT_EQ(link_.requests()[0].base, 0x08000100u);
   EXPECT_EQ(link_.requests()[0].total, 4096u);
-  EXPECT_EQ(link_.requests()[0].name, window_.appDir());
+  EXPECT_EQ(link_.requests()[0].name, window_.AppDir());
 
   const struct {
     const char *box, *text;

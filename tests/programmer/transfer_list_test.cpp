@@ -46,13 +46,13 @@ TEST(TransferList, FoldersFromTheAppFolderDownThenFilesFolderByFolder) {
       "File " + u + "/b|y.bin",
   };
   for (const std::string& folder : {std::string("Programmer/User"), u, std::string("Programmer/./User/")}) {
-    const TransferList list = buildTransferList(app, folder);
+    const TransferList list = BuildTransferList(app, folder);
     EXPECT_EQ(list.error, TransferListError::None) << folder;
     EXPECT_EQ(list.folder, u);
     EXPECT_EQ(Lines(list), expected) << folder;
   }
   // The application folder itself: every folder below it, no entry for it.
-  const TransferList whole = buildTransferList(app, ".");
+  const TransferList whole = BuildTransferList(app, ".");
   ASSERT_FALSE(whole.entries.empty());
   EXPECT_EQ(whole.entries.front().folder, app + "/Other");
 }
@@ -74,7 +74,7 @@ TEST(TransferList, RefusesFoldersOutsideTheAppFolderAndMissingOnes) {
       {"linked", TransferListError::Missing},
   };
   for (const auto& c : cases) {
-    const TransferList list = buildTransferList(app, c.folder);
+    const TransferList list = BuildTransferList(app, c.folder);
     EXPECT_EQ(list.error, c.error) << c.folder;
     EXPECT_TRUE(list.entries.empty()) << c.folder;
   }
