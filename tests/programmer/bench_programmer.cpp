@@ -58,10 +58,10 @@ int main() {
   std::ofstream(csvPath, std::ios::binary) << Utf8ToCp936(csv);
   std::size_t listed = 0;
   const double csvMs = medianMs(21, [&] {
-    const DeviceDatabase db = DeviceDatabase::load(csvPath);
-    const auto makers = db.manufacturers();
-    const auto series = db.series(makers.front());
-    listed += makers.size() + series.size() + db.devices(makers.front(), series.front()).size();
+    const DeviceDatabase db = DeviceDatabase::Load(csvPath);
+    const auto makers = db.Manufacturers();
+    const auto series = db.Series(makers.front());
+    listed += makers.size() + series.size() + db.Devices(makers.front(), series.front()).size();
   });
 
   NullSink sink;
