@@ -85,11 +85,12 @@ bool Session::WaitFor(const std::function<bool()>& done, int ms, int recheckMs) 
   t.start();
   // The loop sleeps until an event comes: the deadline's, the link's, an
   // interrupt's (its notifier), or the recheck's.
-  // Its own flag: a coarse timer may fire a little before `ms` have passed
-  // by the clock, and no later event would come to end the wait.
+  // A precise timer: a coarse one fires up to 5 % early, and a paced wait
+  // (a reading a second) must not end before its time.
   bool expired = false;
   QTimer deadline;
   deadline.setSingleShot(true);
+  deadline.setTimerType(Qt::PreciseTimer);
   QObject::connect(&deadline, &QTimer::timeout, [&expired] { expired = true; });
   deadline.start(ms);
   // A host's own interrupt check (the Python module's) comes with no event.
