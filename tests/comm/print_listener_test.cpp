@@ -65,17 +65,19 @@ TEST(PrintListener, DatagramsTheKernelDroppedAreCountedBeforeTheNextPrint) {
   QUdpSocket s;
   ASSERT_TRUE(s.bind(QHostAddress::LocalHost, 0));
   const QByteArray payload(4000, 'p');
-  for (int i = 0; i < kBurst; ++i) s.writeDatagram(payload, QHostAddress::LocalHost, listener.Port());
+  // Counted as sent: a send the sender's own kernel refused never reached the listener.
+  int sent = 0;
+  for (int i = 0; i < kBurst; ++i) sent += s.writeDatagram(payload, QHostAddress::LocalHost, listener.Port()) > 0;
   ASSERT_TRUE(QTest::qWaitFor([&] { return printed.count() > 0; }, 5000));
   QTest::qWait(100);
   // The next datagram brings the kernel's count of what it dropped.
-  s.writeDatagram("end", QHostAddress::LocalHost, listener.Port());
+  ASSERT_GT(s.writeDatagram("end", QHostAddress::LocalHost, listener.Port()), 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !printed.isEmpty() && printed.last().at(0).toByteArray() == "end"; }, 5000));
   quint64 stated = 0;
   for (const auto& signal : lost) stated += signal.at(0).toULongLong();
   EXPECT_GT(stated, 0u);
   EXPECT_EQ(stated, listener.Lost());
-  EXPECT_EQ(quint64(printed.count()) + stated, quint64(kBurst + 1));
+  EXPECT_EQ(quint64(printed.count()) + stated, quint64(sent + 1));
   // A relay on the port's behalf hands its datagrams in the same way.
   listener.Receive("relayed", QHostAddress::LocalHost);
   EXPECT_EQ(printed.last().at(0).toByteArray(), QByteArray("relayed"));
