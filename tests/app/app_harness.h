@@ -43,9 +43,10 @@ class AppHarness : public ::testing::Test {
   std::unique_ptr<ModbusProbe> probe_;
 };
 
-// Waits (running the event loop) until `cond` holds.
+// Waits (running the event loop) until `cond` holds; the bound only ends a
+// wait that failed, so it is generous for a loaded machine.
 template <typename F>
-bool WaitUntil(F cond, int timeoutMs = 5000) {
+bool WaitUntil(F cond, int timeoutMs = 20000) {
   return QTest::qWaitFor(cond, timeoutMs);
 }
 

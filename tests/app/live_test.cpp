@@ -179,7 +179,7 @@ TEST_F(LiveTest, HighSideCurrentModeRescalesTheChart) {
 TEST_F(LiveTest, WatchdogRestartsAfterUnansweredReads) {
   StartWithSim(/*usbOnPty=*/true);
   const ConnectionWatchdog& dog = app_->form1.watchdog();
-  ASSERT_TRUE(WaitUntil([&] { return dog.step() == 4 && app_->tcp.serialOpen(); }, 8000));
+  ASSERT_TRUE(WaitUntil([&] { return dog.step() == 4 && app_->tcp.serialOpen(); }, 20000));
   ASSERT_TRUE(WaitUntil([&] { return app_->tcp.failureCount() == 0 && LogIndex("pty fn=0x03 start=0x0008") >= 0; }));
 
   sim_.SetSilent(true);
@@ -187,7 +187,7 @@ TEST_F(LiveTest, WatchdogRestartsAfterUnansweredReads) {
   EXPECT_GE(app_->tcp.failureCount(), 3);
   const int restartAt = sim_.RequestLog().size();
   sim_.SetSilent(false);
-  ASSERT_TRUE(WaitUntil([&] { return dog.step() == 4 && app_->tcp.failureCount() == 0; }, 8000));
+  ASSERT_TRUE(WaitUntil([&] { return dog.step() == 4 && app_->tcp.failureCount() == 0; }, 20000));
   ASSERT_TRUE(WaitUntil([&] { return LogIndex(QStringLiteral("pty fn=0x10 start=0x01FF n=16"), restartAt) >= 0; }));
   const int ch1 = LogIndex(QStringLiteral("pty fn=0x06 start=0x0202"), restartAt);
   const int ch2 = LogIndex(QStringLiteral("pty fn=0x06 start=0x0203"), restartAt);

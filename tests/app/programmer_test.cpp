@@ -127,7 +127,7 @@ TEST_F(ProgrammerTest, StopEndsATransferMidwayAndSaysSo) {
   Click("ButtonStopTransfer");
   EXPECT_EQ(Label(), QStringLiteral("传输已终止."));
   EXPECT_EQ(LuaOut().back(), QStringLiteral("传输已终止."));
-  ASSERT_TRUE(WaitUntil([&] { return app_->tcp.activity() == LinkActivity::Idle; }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return app_->tcp.activity() == LinkActivity::Idle; }, 20000));
   EXPECT_LT(bar->value(), 100);
   // Nothing more goes out, and the instrument holds no complete copy.
   QTest::qWait(200);

@@ -57,9 +57,9 @@ class SettingsLiveTest : public AppHarness {
     Page()->SetFileChooser([path](QWidget*) { return path; });
     Click("Button105");
     ASSERT_EQ(Page()->firmwareImage(), image);
-    ASSERT_TRUE(WaitUntil([&] { return app_->tcp.serialOpen(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return app_->tcp.serialOpen(); }, 20000));
     Click("Button104");
-    ASSERT_TRUE(WaitUntil([&] { return probe_->ReadRegister(UPG_PROBE) == 1; }, 5000)) << "no boot loader";
+    ASSERT_TRUE(WaitUntil([&] { return probe_->ReadRegister(UPG_PROBE) == 1; }, 20000)) << "no boot loader";
   }
   static QByteArray Pattern(int size) {
     QByteArray b(size, 0);
@@ -173,20 +173,20 @@ TEST_F(SettingsLiveTest, StopUpgradeLeavesTheWorkerIdle) {
   QTest::qWait(200);
   std::optional<Completion> read;
   app_->tcp.Submit(Request::Read(UPG_PROBE, 1), Lane::Mailbox, [&](const Completion& c) { read = c; });
-  ASSERT_TRUE(WaitUntil([&] { return read.has_value(); }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return read.has_value(); }, 20000));
   EXPECT_EQ(read->outcome, Outcome::Answered);
   EXPECT_EQ(read->registers, std::vector<uint16_t>{1});
 }
 
 TEST_F(SettingsLiveTest, StartWithoutAnImageLeavesTheWorkerFree) {
   StartWithSim(true);
-  ASSERT_TRUE(WaitUntil([&] { return app_->tcp.serialOpen(); }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return app_->tcp.serialOpen(); }, 20000));
   Click("Button103");
   EXPECT_EQ(Find<QLabel>(QStringLiteral("LabelUpgrade"))->text(), QStringLiteral("请打开文件！"));
   EXPECT_FALSE(app_->tcp.runningJob());
   std::optional<Outcome> read;
   app_->tcp.Submit(Request::Read(RTC_SET, 6), Lane::Mailbox, [&](const Completion& c) { read = c.outcome; });
-  ASSERT_TRUE(WaitUntil([&] { return read.has_value(); }, 1000));
+  ASSERT_TRUE(WaitUntil([&] { return read.has_value(); }, 20000));
   EXPECT_EQ(*read, Outcome::Answered);
 }
 

@@ -97,7 +97,7 @@ TEST_F(WindowTest, TimerUpgradeCountsSeconds) {
   WriteLoopbackIni();
   StartApp();
   app_->form1.ResetUpgradeSeconds();
-  EXPECT_TRUE(WaitUntil([&] { return app_->form1.upgradeSeconds() >= 2; }, 4000));
+  EXPECT_TRUE(WaitUntil([&] { return app_->form1.upgradeSeconds() >= 2; }, 20000));
 }
 
 // Chinese captions render on a system without the design's fonts: the

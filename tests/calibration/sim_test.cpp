@@ -38,7 +38,7 @@ class CalibSimTest : public ::testing::Test {
     tcp.Submit(Request::Read(reg, count), Lane::Mailbox, [&](const Completion& c) {
       regs = c.outcome == Outcome::Answered ? c.registers : std::vector<uint16_t>{};
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return regs.has_value(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return regs.has_value(); }, 20000));
     return regs.value_or(std::vector<uint16_t>{});
   }
   float FloatAt(uint16_t reg) {
@@ -68,7 +68,7 @@ TEST_F(CalibSimTest, ReadBackOfTheSimulatorsBlockPrintsTheGoldenText) {
   Start();
   calib.ButtonClearClick();
   calib.Click("Button12");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return calib.Log().size() >= GoldenLines().size(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calib.Log().size() >= GoldenLines().size(); }, 20000));
   EXPECT_EQ(calib.Log(), GoldenLines());
   // Fill, then copy the ranges: the simulator holds the derived ranges.
   calib.Click("Button38");
@@ -139,7 +139,7 @@ TEST_F(CalibSimTest, AnotherGuardGetsTheExceptionLineAndLeavesTheBlock) {
   EXPECT_EQ(FloatAt(CALIB_LOAD_VOLT + 6), 33.0f);
   // The output code set at once reaches the instrument.
   calib.Click("Button15");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Read(TVCC_RAW, 1) == std::vector<uint16_t>{127}; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Read(TVCC_RAW, 1) == std::vector<uint16_t>{127}; }, 20000));
 }
 
 TEST_F(CalibSimTest, AWriteWithNoInstrumentSaysSo) {

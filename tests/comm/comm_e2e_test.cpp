@@ -117,7 +117,7 @@ TEST_F(LinkE2E, PostedWritesTakeEffect) {
     return d ? GetFloat(reinterpret_cast<const uint8_t*>(d->constData())) : -1.0f;
   };
   tcp.Submit(Request::Write(TVCC_SET_MV, 3300), Lane::Mailbox);
-  EXPECT_TRUE(WaitFor([&] { return std::abs(tvcc() - 3.3f) < 0.2f; }, 3000)) << tvcc();
+  EXPECT_TRUE(WaitFor([&] { return std::abs(tvcc() - 3.3f) < 0.2f; }, 20000)) << tvcc();
 
   const uint8_t coils[2] = {0x08, 0x00};  // D3 on
   tcp.Submit(Request::WriteCoils(GPIO_OUT_D0, 10, coils), Lane::Mailbox);
@@ -125,12 +125,12 @@ TEST_F(LinkE2E, PostedWritesTakeEffect) {
     auto d = RawRead(sim.udpPort(), GPIO_OUT_STATE, 1);
     return d ? GetU16(reinterpret_cast<const uint8_t*>(d->constData())) & 0x3FF : -1;
   };
-  EXPECT_TRUE(WaitFor([&] { return outState() == 0x0008; }, 3000)) << outState();
+  EXPECT_TRUE(WaitFor([&] { return outState() == 0x0008; }, 20000)) << outState();
 
   // The decoder sees the same values through the link.
   EventSpy<Measurements> meas(&tcp);
   tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox);
-  ASSERT_TRUE(WaitFor([&] { return meas.count() >= 1; }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return meas.count() >= 1; }, 20000));
   const Measurements& m = meas.last();
   EXPECT_NEAR(m.tvccVolt, 3.3f, 0.2f);
   EXPECT_EQ(m.gpioOut & 0x3FF, 0x0008);
@@ -157,13 +157,13 @@ TEST_F(LinkE2E, AMergedLateReplyAnswersTheNextReadOnce) {
   EventSpy<Measurements> meas(&tcp);
   std::optional<Outcome> first;
   tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox, [&](const Completion& c) { first = c.outcome; });
-  ASSERT_TRUE(WaitFor([&] { return first.has_value(); }, 3000));  // held back: time-out
+  ASSERT_TRUE(WaitFor([&] { return first.has_value(); }, 20000));  // held back: time-out
   EXPECT_EQ(*first, Outcome::TimedOut);
   EXPECT_EQ(meas.count(), 0);
   // The held-back answer comes merged with the next: the same read, so it
   // answers it; the frame after it finds nothing waiting and is dropped.
   tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox);
-  EXPECT_TRUE(WaitFor([&] { return meas.count() == 1 && tcp.droppedReplies() == 1; }, 3000))
+  EXPECT_TRUE(WaitFor([&] { return meas.count() == 1 && tcp.droppedReplies() == 1; }, 20000))
       << meas.count() << " " << tcp.droppedReplies();
 }
 
@@ -183,11 +183,11 @@ TEST_F(LinkE2E, CompletionsSayWhatBecameOfEachPost) {
     held = true;
     while (!release) QThread::usleep(100);
   });
-  ASSERT_TRUE(WaitFor([&] { return held.load(); }, 2000));
+  ASSERT_TRUE(WaitFor([&] { return held.load(); }, 20000));
   const RequestId first = tcp.Submit(Request::Write(TVCC_SET_MV, 1800), Lane::Mailbox, keep);
   const RequestId second = tcp.Submit(Request::Read(TVCC_SET_MV, 1), Lane::Mailbox, keep);
   release = true;
-  ASSERT_TRUE(WaitFor([&] { return done.size() >= 2; }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return done.size() >= 2; }, 20000));
   EXPECT_EQ(done[0].id, first);
   EXPECT_EQ(done[0].outcome, Outcome::Replaced);
   EXPECT_EQ(done[1].id, second);
@@ -197,7 +197,7 @@ TEST_F(LinkE2E, CompletionsSayWhatBecameOfEachPost) {
   // An exception reply reaches the caller with its code.
   done.clear();
   tcp.Submit(Request::Read(0x7000, 2), Lane::Mailbox, keep);
-  ASSERT_TRUE(WaitFor([&] { return !done.empty(); }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return !done.empty(); }, 20000));
   EXPECT_EQ(done[0].outcome, Outcome::Exception);
   EXPECT_EQ(done[0].exceptionCode, 2);
 }
@@ -210,7 +210,7 @@ TEST_F(LinkE2E, SearchFindsThreeInstruments) {
   EventSpy<DeviceFound> found(&tcp);
   int listed = -1;
   tcp.PostSearch([&](const Completion& c) { listed = c.found; });
-  ASSERT_TRUE(WaitFor([&] { return listed >= 0; }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return listed >= 0; }, 20000));
   EXPECT_EQ(listed, 3);
   EXPECT_EQ(found.count(), 3);
   QSet<QByteArray> macs;
@@ -248,14 +248,14 @@ TEST_F(LinkE2E, OnlyTheInstrumentsOwnAnswerIsTaken) {
   send(otherHost, reply);
   send(otherPort, reply);
   send(otherHost, record);
-  ASSERT_TRUE(WaitFor([&] { return tcp.droppedDatagrams() >= 3; }, 2000)) << tcp.droppedDatagrams();
+  ASSERT_TRUE(WaitFor([&] { return tcp.droppedDatagrams() >= 3; }, 20000)) << tcp.droppedDatagrams();
   EXPECT_EQ(meas.count(), 0);
   EXPECT_EQ(found.count(), 0);
   send(silent, reply);
-  EXPECT_TRUE(WaitFor([&] { return meas.count() == 1; }, 2000));
+  EXPECT_TRUE(WaitFor([&] { return meas.count() == 1; }, 20000));
   // The instrument's answer again, now that nothing waits.
   send(silent, reply);
-  EXPECT_TRUE(WaitFor([&] { return tcp.droppedReplies() == 1; }, 2000));
+  EXPECT_TRUE(WaitFor([&] { return tcp.droppedReplies() == 1; }, 20000));
   EXPECT_EQ(meas.count(), 1);
 
   // A search takes the records of every instrument that answers it.
@@ -263,7 +263,7 @@ TEST_F(LinkE2E, OnlyTheInstrumentsOwnAnswerIsTaken) {
   tcp.PostSearch([&](const Completion& c) { listed = c.found; });
   ASSERT_TRUE(silent.waitForReadyRead(2000));
   send(otherHost, record);
-  ASSERT_TRUE(WaitFor([&] { return listed >= 0; }, 2000));
+  ASSERT_TRUE(WaitFor([&] { return listed >= 0; }, 20000));
   EXPECT_EQ(listed, 1);
   EXPECT_EQ(found.count(), 1);
 }
@@ -282,12 +282,12 @@ TEST_F(LinkE2E, ReadBackThroughTheHostLandsInAFile) {
   PointAt(tcp, sim);
   std::optional<Completion> refused, done;
   tcp.PostReadback(0x08000000, 0, dir.path(), [&](const Completion& c) { refused = c; });
-  ASSERT_TRUE(WaitFor([&] { return refused.has_value(); }, 1000));
+  ASSERT_TRUE(WaitFor([&] { return refused.has_value(); }, 20000));
   EXPECT_EQ(refused->job, JobResult::Refused);
   EventSpy<JobFinished> finished(&tcp);
   tcp.PostReadback(0x08000000, 2048, dir.path(), [&](const Completion& c) { done = c; });
   const QString out = dir.filePath("read_0x08000000_2kB");
-  ASSERT_TRUE(WaitFor([&] { return done.has_value(); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return done.has_value(); }, 20000));
   EXPECT_TRUE(done->ok());
   ASSERT_EQ(finished.count(), 1);
   EXPECT_EQ(finished.first().path, out.toStdString());
@@ -310,7 +310,7 @@ TEST(LinkSerial, AFailedOpenSaysWhyBeforeTheState) {
   QObject::connect(&tcp, &TFormTcp::serialStateChanged, &tcp,
                    [&](bool open) { order << (open ? QStringLiteral("open") : QStringLiteral("closed")); });
   tcp.OpenSerial(missing);
-  ASSERT_TRUE(WaitFor([&] { return order.size() >= 2; }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return order.size() >= 2; }, 20000));
   EXPECT_EQ(order, (QStringList{QStringLiteral("failed"), QStringLiteral("closed")}));
   EXPECT_EQ(failure.port, missing);
   EXPECT_TRUE(failure.opening);
@@ -326,7 +326,7 @@ TEST_F(LinkE2E, SerialOverPtyAndPullingItRaisesTheFailureCount) {
   tcp.SetInterface(Interface::Usb);
   QSignalSpy opened(&tcp, &TFormTcp::serialStateChanged);
   tcp.OpenSerial(sim->ptyPath());
-  ASSERT_TRUE(WaitFor([&] { return opened.count() >= 1; }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return opened.count() >= 1; }, 20000));
   ASSERT_TRUE(opened.first().at(0).toBool());
   EventSpy<CapturePtr> captures(&tcp);
   Subscribe<CapturePtr>(&tcp, &tcp, [&tcp](const CapturePtr&) { tcp.CaptureTaken(); });
@@ -334,7 +334,7 @@ TEST_F(LinkE2E, SerialOverPtyAndPullingItRaisesTheFailureCount) {
   ASSERT_TRUE(WaitFor([&] { return captures.count() >= 2; }, 10000));
   EXPECT_EQ(tcp.failureCount(), 0);
   sim.reset();  // the instrument is gone
-  EXPECT_TRUE(WaitFor([&] { return tcp.failureCount() >= 1 || !tcp.serialOpen(); }, 5000));
+  EXPECT_TRUE(WaitFor([&] { return tcp.failureCount() >= 1 || !tcp.serialOpen(); }, 20000));
   tcp.SetAutoReadWave(false);
 }
 

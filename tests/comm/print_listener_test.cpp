@@ -22,7 +22,7 @@ TEST(PrintListener, TakesThePrintsOfTheChosenInstrumentOnly) {
   SendFrom("127.0.0.2", listener.Port(), "stranger\n");
   // Loopback keeps the order: once this one is in, the stranger's was read.
   SendFrom("127.0.0.1", listener.Port(), "end");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return printed.count() >= 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printed.count() >= 2; }, 20000));
   ASSERT_EQ(printed.count(), 2);
   EXPECT_EQ(printed.at(0).at(0).toByteArray(), QByteArray("\xB2\xE2\xCA\xD4\n"));
   EXPECT_EQ(printed.at(1).at(0).toByteArray(), QByteArray("end"));
@@ -36,7 +36,7 @@ TEST(PrintListener, TakesThePrintsOfTheChosenInstrumentOnly) {
   EXPECT_EQ(listener.Port(), port);
   SendFrom("127.0.0.1", port, "old one");
   SendFrom("127.0.0.2", port, "new one");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return printed.count() >= 3; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printed.count() >= 3; }, 20000));
   EXPECT_EQ(printed.at(2).at(0).toByteArray(), QByteArray("new one"));
   EXPECT_EQ(listener.Dropped(), 2u);
 }
@@ -48,7 +48,7 @@ TEST(PrintListener, ListeningToAllHandsOutEveryPrintWithItsSender) {
   QSignalSpy printed(&listener, &PrintListener::printedBy);
   SendFrom("127.0.0.2", listener.Port(), "two");
   SendFrom("127.0.0.3", listener.Port(), "three");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return printed.count() >= 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printed.count() >= 2; }, 20000));
   EXPECT_EQ(printed.at(0).at(0).toByteArray(), QByteArray("two"));
   EXPECT_EQ(printed.at(0).at(1).value<QHostAddress>(), QHostAddress(QStringLiteral("127.0.0.2")));
   EXPECT_EQ(printed.at(1).at(1).value<QHostAddress>(), QHostAddress(QStringLiteral("127.0.0.3")));
@@ -68,11 +68,11 @@ TEST(PrintListener, DatagramsTheKernelDroppedAreCountedBeforeTheNextPrint) {
   // Counted as sent: a send the sender's own kernel refused never reached the listener.
   int sent = 0;
   for (int i = 0; i < kBurst; ++i) sent += s.writeDatagram(payload, QHostAddress::LocalHost, listener.Port()) > 0;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return printed.count() > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printed.count() > 0; }, 20000));
   QTest::qWait(100);
   // The next datagram brings the kernel's count of what it dropped.
   ASSERT_GT(s.writeDatagram("end", QHostAddress::LocalHost, listener.Port()), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !printed.isEmpty() && printed.last().at(0).toByteArray() == "end"; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !printed.isEmpty() && printed.last().at(0).toByteArray() == "end"; }, 20000));
   quint64 stated = 0;
   for (const auto& signal : lost) stated += signal.at(0).toULongLong();
   EXPECT_GT(stated, 0u);

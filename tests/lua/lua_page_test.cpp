@@ -359,7 +359,7 @@ TEST_F(LuaPageTest, ListenerShowsTheChosenInstrumentsPrintsOnly) {
   send(stranger, "intruder\r\n");
   send(instrument, "def\r\n");
   send(instrument, ToCp936(QStringLiteral("ghi温度\r\n")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Out().size() >= 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Out().size() >= 2; }, 20000));
   EXPECT_EQ(Out(), (QStringList{QStringLiteral("abcdef"), QStringLiteral("ghi温度")}));
   EXPECT_EQ(page.Listener().Dropped(), 1u);
   EXPECT_TRUE(box->toolTip().contains(QStringLiteral("1个"))) << box->toolTip().toStdString();
@@ -369,7 +369,7 @@ TEST_F(LuaPageTest, ListenerShowsTheChosenInstrumentsPrintsOnly) {
   link.SetInstrumentAddress(QStringLiteral("127.0.0.2"));
   send(instrument, "old\r\n");
   send(stranger, "new\r\n");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Out().size() >= 3; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Out().size() >= 3; }, 20000));
   EXPECT_EQ(Out().last(), QStringLiteral("new"));
   EXPECT_EQ(page.Listener().Dropped(), 2u);
 

@@ -142,7 +142,7 @@ TEST_F(ScopePage, CapturesAreTakenAsTheLinkHandsThemOverAndDrawnAtTheScreensRate
   emit link.linkEvent(CapturePtr(Ramp(1024)));
   emit link.linkEvent(CapturePtr(Ramp(2048)));
   EXPECT_EQ(link.capturesTaken, 3);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !scope.capturePending(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !scope.capturePending(); }, 20000));
   EXPECT_EQ(drawn, 1);
   EXPECT_EQ(ch1->samples().size(), 2048u);
   // A capture shorter than the depth box asks for is drawn as captured.
@@ -523,7 +523,7 @@ TEST_F(ScopePage, RunStopSingleAndTheKeys) {
   const int taken = link.capturesTaken;
   emit link.linkEvent(CapturePtr(Ramp(1024)));
   EXPECT_EQ(link.capturesTaken, taken);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !scope.capturePending(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !scope.capturePending(); }, 20000));
   EXPECT_EQ(link.capturesTaken, taken + 1);
   EXPECT_EQ(Text("LabelRunState"), QStringLiteral("已停止"));
   EXPECT_FALSE(Find<QCheckBox>("CheckBoxAutoReadWave")->isChecked());

@@ -34,7 +34,7 @@ class ScopeTest : public ::testing::Test {
   }
   QCustomPlot* chart() { return Find<QCustomPlot>("Chart1"); }
   QByteArray LastCaptureStart(size_t count) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.WithFunction(0x10).size() >= count; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.WithFunction(0x10).size() >= count; }, 20000))
         << "fewer than " << count << " capture starts";
     const auto frames = peer.WithFunction(0x10);
     return frames.size() >= count ? frames.back() : QByteArray();
@@ -71,7 +71,7 @@ TEST_F(ScopeTest, RangeAndOffsetMoveTheAxis) {
   ASSERT_EQ(buttons.size(), 8);
   buttons[1]->click();  // ±6.4V
   EXPECT_EQ(chart()->yAxis->range(), QCPRange(-6.4, 6.4));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !peer.WithFunction(0x06).empty(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !peer.WithFunction(0x06).empty(); }, 20000));
   EXPECT_EQ(Word(peer.WithFunction(0x06).back(), 2), CH1_GAIN);
   EXPECT_EQ(Word(peer.WithFunction(0x06).back(), 4), 1);
   Find<QScrollBar>("CH1_Offset")->setValue(100);

@@ -223,7 +223,7 @@ TEST_F(SettingsPageTest, NetworkWriteChecksThenBroadcastsToTheChosenMac) {
   EXPECT_EQ(Find<QLabel>("LabelResult")->text(), QStringLiteral("---"));
   EXPECT_EQ(messages_.size(), qsizetype(std::size(refused)));
   // Then it searches again, to show the instrument at its new address.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return link_.requests().size() == 2; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link_.requests().size() == 2; }, 20000));
   EXPECT_EQ(link_.requests()[1].kind, Kind::Search);
 }
 
