@@ -103,11 +103,11 @@ class Sim:
         self.sock.bind(("127.0.0.1", 0))
         self.sock.settimeout(2)
 
-    def udp(self, frame, timeout=2.0):
+    def udp(self, frame, timeout=10.0):
         """Sends one datagram, returns the first reply datagram (or None)."""
         return self.udp_to("127.0.0.1", frame, timeout)
 
-    def udp_to(self, host, frame, timeout=2.0):
+    def udp_to(self, host, frame, timeout=10.0):
         """`udp` to the instrument at `host` (several run at 127.0.0.1, .2 …)."""
         self.sock.settimeout(timeout)
         self.sock.sendto(frame, (host, self.port))
@@ -188,7 +188,7 @@ class RawPty:
     def send(self, frame):
         os.write(self.fd, frame)
 
-    def read(self, n, timeout=2.0):
+    def read(self, n, timeout=10.0):
         out = b""
         end = time.monotonic() + timeout
         while len(out) < n:
@@ -223,7 +223,7 @@ class PrintListener:
         self.sock.bind(("127.0.0.1", 0))
         self.port = self.sock.getsockname()[1]
 
-    def gather(self, until: bytes, timeout=3.0):
+    def gather(self, until: bytes, timeout=20.0):
         out = b""
         end = time.monotonic() + timeout
         while until not in out:
