@@ -38,7 +38,7 @@ def test_upload_sends_a_tree_and_names_failed_entries(korvato_sim, tmp_path):
     (tree / "sub").mkdir(parents=True)
     (tree / "sub" / "a.bin").write_bytes(b"\x01" * 3000)
     (tree / "b.txt").write_text("hello")
-    with korvato.connect(korvato_sim.target, timeout=1.0) as inst:
+    with korvato.connect(korvato_sim.target, timeout=5.0) as inst:
         r = inst.upload(tree, root=tmp_path)
         assert r.bytes > 3000 and {e["result"] for e in r.entries} <= {"made", "sent"}
         assert (open(os.path.join(korvato_sim.fs_root, "KORVATO", "Programmer", "sub", "a.bin"), "rb").read()

@@ -119,8 +119,8 @@ def test_ctrl_c_cancels_the_waiting_request(korvato_sim):
     script = (
         "import sys, korvato\n"
         f"inst = korvato.connect({korvato_sim.target!r}, timeout=60)\n"
-        "print('waiting', flush=True)\n"
         "try:\n"
+        "    print('waiting', flush=True)\n"
         "    inst.read('CH1_VOLT')\n"
         "except KeyboardInterrupt:\n"
         "    print('interrupted', flush=True)\n"
