@@ -4,11 +4,14 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace korvato {
 namespace {
 
 constexpr int kTrackHeight = 18;
+// A box narrower than this (in columns) is all outline, no inside.
+constexpr int kBandWidth = 3;
 
 QColor TrackColor(int i) {
   static const QColor colors[] = {QColor(80, 160, 230),  QColor(230, 160, 60), QColor(120, 200, 110),
@@ -21,6 +24,7 @@ QColor TrackColor(int i) {
 DecodeRows::DecodeRows(QCustomPlot* chart, QWidget* parent) : QWidget(parent), chart_(chart) {
   setObjectName(QStringLiteral("DecodeRows"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setAttribute(Qt::WA_OpaquePaintEvent);  // the paint fills it all
   // Every replot (a pan, a zoom, a new capture, a resize) moves the boxes with it.
   connect(chart_, &QCustomPlot::afterReplot, this, qOverload<>(&QWidget::update));
 }
@@ -52,54 +56,76 @@ double DecodeRows::PixelOf(double sample, double chartLeft) const {
   return chartLeft + chart_->xAxis->coordToPixel(x0_ + sample * xPerSample_);
 }
 
+// Whole pixels and plain fills: an outlined box is its outline colour with
+// its inside filled over it, and boxes too narrow to have an inside ("many
+// in a few columns") are gathered into one band of the outline colour, so a
+// paint costs a fill per box in view or less, whatever the capture holds.
 void DecodeRows::paintEvent(QPaintEvent*) {
-  if (tracks_.empty() || xPerSample_ <= 0) return;
   QPainter p(this);
   p.fillRect(rect(), chart_->axisRect()->backgroundBrush().color());
+  if (tracks_.empty() || xPerSample_ <= 0) return;
   const QCPRange range = chart_->xAxis->range();
   const double loSample = (range.lower - x0_) / xPerSample_, hiSample = (range.upper - x0_) / xPerSample_;
   const QFontMetrics fm(font());
+  const int minRoom = fm.horizontalAdvance(QLatin1Char('M'));
   // Where the chart's left edge lies in this widget, found once a paint.
   const double chartLeft = mapFromGlobal(chart_->mapToGlobal(QPointF(0, 0))).x();
   const double left = PixelOf(loSample, chartLeft), right = PixelOf(hiSample, chartLeft);
+  const auto column = [&](double sample) { return int(std::lround(PixelOf(sample, chartLeft))); };
   for (size_t t = 0; t < tracks_.size(); ++t) {
     const TrackRef& ref = tracks_[t];
     const auto& anns = outcomes_[ref.outcome].annotations;
-    const int top = int(t) * kTrackHeight;
+    const int top = int(t) * kTrackHeight + 1, bottom = top + kTrackHeight - 2;  // a box's outline rows
     const QColor color = TrackColor(int(t)), fill = color.darker(250);
-    p.setClipRect(QRectF(left, top, right - left, kTrackHeight));
+    p.setClipRect(QRectF(left, top - 1, right - left, kTrackHeight));
+    int bandLeft = 0, bandRight = -1;  // the band being gathered; none while bandRight < bandLeft
+    const auto flush = [&] {
+      if (bandRight >= bandLeft) p.fillRect(QRect(QPoint(bandLeft, top), QPoint(bandRight, bottom)), color);
+      bandRight = bandLeft - 1;
+    };
     // From the first annotation that can reach into view: starts are sorted,
     // none is longer than the longest.
     const double from = loSample - double(ref.longest);
     auto it = std::lower_bound(ref.items.begin(), ref.items.end(), from,
                                [&](size_t i, double s) { return double(anns[i].startSample) < s; });
-    double lastRight = -1e9;
+    int lastRight = std::numeric_limits<int>::min();
     for (; it != ref.items.end(); ++it) {
       const auto& a = anns[*it];
       if (double(a.startSample) > hiSample) break;
-      const double x1 = PixelOf(double(a.startSample), chartLeft);
-      const double x2 = std::max(PixelOf(double(a.endSample), chartLeft), x1 + 1);
+      // Columns x1 to x2 both, as an outlined box covers them.
+      const int x1 = column(double(a.startSample));
+      const int x2 = std::max(column(double(a.endSample)), x1 + 1);
       // Many in one pixel column: one mark stands for them.
       if (x2 <= lastRight) continue;
       lastRight = x2;
-      const QRectF box(x1, top + 1, x2 - x1, kTrackHeight - 2);
-      p.setPen(color);
-      p.setBrush(fill);
-      p.drawRect(box);
-      const double room = box.width() - 4;
-      if (room < fm.horizontalAdvance(QLatin1Char('M'))) continue;
+      if (x2 - x1 < kBandWidth) {
+        if (bandRight >= bandLeft && x1 <= bandRight + 1) {
+          bandRight = x2;
+        } else {
+          flush();
+          bandLeft = x1;
+          bandRight = x2;
+        }
+        continue;
+      }
+      flush();
+      const QRect box(QPoint(x1, top), QPoint(x2, bottom));
+      p.fillRect(box, color);
+      p.fillRect(box.adjusted(1, 1, -1, -1), fill);
+      const int room = box.width() - 5;
+      if (room < minRoom) continue;
       for (const std::string& text : a.texts) {
         const QString s = QString::fromStdString(text);
         if (fm.horizontalAdvance(s) > room && &text != &a.texts.back()) continue;
         p.setPen(Qt::white);
-        p.drawText(box.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignHCenter,
-                   fm.elidedText(s, Qt::ElideRight, int(room)));
+        p.drawText(box.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignHCenter, fm.elidedText(s, Qt::ElideRight, room));
         break;
       }
     }
+    flush();
     p.setClipping(false);
     p.setPen(QColor(200, 200, 200));
-    p.drawText(QRectF(0, top, std::max(0.0, left - 4), kTrackHeight), Qt::AlignVCenter | Qt::AlignRight,
+    p.drawText(QRectF(0, top - 1, std::max(0.0, left - 4), kTrackHeight), Qt::AlignVCenter | Qt::AlignRight,
                fm.elidedText(ref.title, Qt::ElideRight, std::max(0, int(left) - 6)));
   }
 }

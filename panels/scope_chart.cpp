@@ -28,27 +28,41 @@ void PaintAxis(QCPAxis* axis, const QColor& c) {
 class TimeTicker : public QCPAxisTicker {
  public:
   explicit TimeTicker(QCPAxis* axis) : axis_(axis) {}
+  // Worked out again only when the view, the axis' width or its font
+  // changed: a capture drawn into the same view measures no label.
   void generate(const QCPRange& range, const QLocale&, QChar, int, QVector<double>& ticks, QVector<double>* subTicks,
                 QVector<QString>* tickLabels) override {
-    const QFontMetricsF metrics(axis_->tickLabelFont());
-    const TimeTicks t = TimeAxisTicks(
-        range.lower * 1e-6, range.upper * 1e-6, axis_->axisRect()->width(),
-        [&](const std::string& s) { return metrics.horizontalAdvance(QString::fromStdString(s)); });
-    ticks.clear();
-    for (const double s : t.at) ticks.push_back(s * 1e6);
-    if (tickLabels) {
-      tickLabels->clear();
-      for (const auto& l : t.labels) tickLabels->push_back(QString::fromStdString(l));
+    const For now{range.lower, range.upper, axis_->axisRect()->width(), axis_->tickLabelFont()};
+    if (!(now == for_)) {
+      for_ = now;
+      const QFontMetricsF metrics(now.font);
+      const TimeTicks t = TimeAxisTicks(
+          range.lower * 1e-6, range.upper * 1e-6, now.width,
+          [&](const std::string& s) { return metrics.horizontalAdvance(QString::fromStdString(s)); });
+      ticks_.clear();
+      for (const double s : t.at) ticks_.push_back(s * 1e6);
+      labels_.clear();
+      for (const auto& l : t.labels) labels_.push_back(QString::fromStdString(l));
+      subTicks_.clear();
+      for (int i = 0; i + 1 < ticks_.size(); ++i)
+        for (int k = 1; k < 5; ++k) subTicks_.push_back(ticks_[i] + (ticks_[i + 1] - ticks_[i]) * k / 5);
     }
-    if (subTicks) {
-      subTicks->clear();
-      for (int i = 0; i + 1 < ticks.size(); ++i)
-        for (int k = 1; k < 5; ++k) subTicks->push_back(ticks[i] + (ticks[i + 1] - ticks[i]) * k / 5);
-    }
+    ticks = ticks_;
+    if (tickLabels) *tickLabels = labels_;
+    if (subTicks) *subTicks = subTicks_;
   }
 
  private:
+  struct For {
+    double lower = 0, upper = 0;
+    int width = -1;
+    QFont font;
+    bool operator==(const For&) const = default;
+  };
   QCPAxis* axis_;
+  For for_;
+  QVector<double> ticks_, subTicks_;
+  QVector<QString> labels_;
 };
 
 const QColor kCursorColours[kCursorCount] = {QColor(80, 230, 80), QColor(240, 90, 200), QColor(80, 230, 80),
@@ -59,6 +73,10 @@ const QColor kCursorColours[kCursorCount] = {QColor(80, 230, 80), QColor(240, 90
 ScopeChart::ScopeChart(QWidget* parent) : QCustomPlot(parent) {
   setObjectName(QStringLiteral("Chart1"));
   setMinimumSize(320, 160);
+  // No legend is shown: its items would only be laid out at every replot.
+  setAutoAddPlottableToLegend(false);
+  // Nothing is drawn on the overlay: one paint buffer to clear and copy.
+  layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
   setBackground(FromBgr(3225410));
   axisRect()->setBackground(FromBgr(3225410));
   const QColor c1 = FromBgr(16312833), c2 = FromBgr(392446);

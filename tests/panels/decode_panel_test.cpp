@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <cmath>
 
 #include "panels/data_label.h"
 #include "panels/decode_panel.h"
@@ -74,6 +75,67 @@ TEST(DecodePanelOnScope, CaptureDecodesIntoRowsAndATableThatExports) {
   bool dec = false;
   for (const auto& a : panel.shown()[0].annotations) dec |= a.row == "rx-data" && a.texts.back() == "72";
   EXPECT_TRUE(dec);
+}
+
+// The rows drawn as the chart's time axis has them, zoomed in (boxes with an
+// inside) and out (bits about a pixel wide): every pixel column an
+// annotation spans is marked and every column a pixel or more away from all
+// of them (the idle line) shows the background.
+TEST(DecodePanelOnScope, RowsMarkExactlyTheColumnsOfTheirAnnotations) {
+  ScopePanel scope;
+  scope.resize(1200, 700);
+  scope.show();
+  const int rate = ScopePanel::SampleRateHz(scope.findChild<QComboBox*>("ComboBoxFreq")->currentIndex());
+  DecodePanel& panel = *scope.decodePanel();
+  QSignalSpy decoded(&panel, &DecodePanel::decoded);
+  ASSERT_TRUE(panel.SetSpecs(QStringLiteral("uart:ch=1:baud=%1").arg(rate / 10)));
+  // Two bursts with a long idle line between them.
+  auto capture = UartCapture("Hi!", 10, 700);
+  const auto second = UartCapture("Ok", 10, 324);
+  capture->ch1.insert(capture->ch1.end(), second->ch1.begin(), second->ch1.end());
+  capture->ch2.resize(capture->ch1.size(), 1.0f);
+  capture->depth = uint32_t(capture->ch1.size());
+  scope.OfferCapture(capture);
+  scope.TimerTCPTimer();
+  ASSERT_TRUE(decoded.wait(10000));
+  DecodeRows& rows = *panel.rows();
+  const decode::DecodeOutcome& out = panel.shown().at(0);
+  ASSERT_GE(rows.trackCount(), 2);
+  QCustomPlot& chart = *scope.chart();
+  const double dt = 1e6 / rate;
+  const QColor background = chart.axisRect()->backgroundBrush().color();
+  // 300 samples in view: a bit is 35 columns; 8192: a bit is about one.
+  for (const double microseconds : {300 * dt, 8192 * dt}) {
+    chart.xAxis->setRange(0, microseconds);
+    chart.replot();
+    const QImage image = rows.grab().toImage();
+    const double chartLeft = rows.mapFromGlobal(chart.mapToGlobal(QPointF(0, 0))).x();
+    const int left = int(std::ceil(chartLeft + chart.xAxis->coordToPixel(0)));
+    const int right = int(std::floor(chartLeft + chart.xAxis->coordToPixel(microseconds)));
+    for (int t = 0; t < rows.trackCount(); ++t) {
+      std::vector<int> covered(size_t(image.width()), 0);
+      for (const auto& a : out.annotations) {
+        if (a.track != t) continue;
+        const int x1 = int(std::lround(chartLeft + chart.xAxis->coordToPixel(double(a.startSample) * dt)));
+        const int x2 = std::max(int(std::lround(chartLeft + chart.xAxis->coordToPixel(double(a.endSample) * dt))), x1 + 1);
+        for (int x = std::max(0, x1); x <= std::min(x2, image.width() - 1); ++x) covered[size_t(x)] = 1;
+      }
+      const int y = t * rows.height() / rows.trackCount() + rows.height() / rows.trackCount() / 2;
+      int marked = 0, idle = 0;
+      for (int x = left + 1; x < right; ++x) {
+        const bool drawn = image.pixelColor(x, y) != background;
+        if (covered[size_t(x)]) {
+          EXPECT_TRUE(drawn) << "track " << t << " column " << x << " of a view of " << microseconds << " µs";
+          ++marked;
+        } else if (!covered[size_t(x - 1)] && !covered[size_t(x + 1)]) {
+          EXPECT_FALSE(drawn) << "track " << t << " column " << x << " of a view of " << microseconds << " µs";
+          ++idle;
+        }
+      }
+      EXPECT_GT(marked, 0) << t;
+      EXPECT_GT(idle, 0) << t;
+    }
+  }
 }
 
 TEST(DecodePanelOnScope, BadSpecSaysWhyAndKeepsTheDecodersItHad) {
