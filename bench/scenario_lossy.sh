@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # korvato-cli over a lossy link: 16K two-channel captures over UDP with 5 %
-# and 1 % of the replies dropped (median of 10 each, whole process), a 300 kB
-# upload with one reply in five lost, and a 140 kB upgrade over the pty with
-# one in ten lost.
+# and 1 % of the replies dropped and with 5 % damaged (median of 10 each,
+# whole process), a 300 kB upload with one reply in five lost, and a 140 kB
+# upgrade over the pty with one in ten lost.
 set -euo pipefail
 source "$(dirname "$0")/sim_env.sh"
 cli="$BUILD/cli/korvato-cli"
@@ -12,13 +12,20 @@ median() { sort -n "$1" | awk '{ a[NR] = $1 } END { printf "%.2f", a[int((NR + 1
 seconds() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1 || echo "failed: $*" >&2; t1=$(date +%s%N);
   awk -v d="$((t1 - t0))" 'BEGIN { printf "%.3f\n", d / 1e9 }'; }
 
-for pct in 5 1; do
-  start_sim --drop-rate "0.0$pct" --seed 7
+# Median seconds of 10 captures against a simulator started with "$@".
+capture_median() {
+  start_sim "$@"
   : >"$tmp/s"
   for _ in $(seq 10); do seconds "$cli" --udp "127.0.0.1:$port" capture --samples 16K --out "$tmp/c.csv" >>"$tmp/s"; done
   stop_sim
-  echo "figure lossy.capture_16k_${pct}pct_s = $(median "$tmp/s") s"
+  median "$tmp/s"
+}
+
+for pct in 5 1; do
+  echo "figure lossy.capture_16k_${pct}pct_s = $(capture_median --drop-rate "0.0$pct" --seed 7) s"
 done
+# A damaged page is asked again as soon as it has come.
+echo "figure lossy.capture_16k_5pct_damaged_s = $(capture_median --corrupt-rate 0.05 --seed 7) s"
 
 # A block gets thirteen sends in the time of four full waits, so at one loss
 # in five a 300-block upload practically never fails (0.2^13 a block):

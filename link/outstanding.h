@@ -17,6 +17,9 @@ struct OutstandingRequest {
   uint16_t count = 0;   // registers or coils of the last read or multiple write
   std::array<uint16_t, kMailboxValues> values{};
   uint8_t replyFlag = 0;
+  // Its answer came but failed the CRC (a long read's head and length
+  // matched): the request may be asked again at once.
+  bool damaged = false;
   uint8_t function = 0;       // function code of the last request sent
   bool exception = false;     // an exception reply answered it,
   uint8_t exceptionCode = 0;  // with this code

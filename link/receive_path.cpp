@@ -40,13 +40,22 @@ void ReceivePath::ParseReceived() {
     // Read replies of more than 255 data bytes carry only the low 8 bits of
     // their byte count; their length comes from the outstanding request, so a
     // page split over several reads is gathered instead of being lost.
+    // A read reply of another byte count is no part of it and is cut as
+    // any frame is.
     const size_t longRead = LongReadReplyLength();
     if (longRead && available >= 2 && head[1] == kFnReadRegisters) {
-      if (available < longRead) break;
-      if (CheckFrame(head, longRead)) {
-        decoder_.DispatchFrame(head, longRead);
-        start += longRead;
-        continue;
+      if (available < 3) break;
+      if (head[2] == uint8_t(record_.expect.second)) {
+        if (available < longRead) break;
+        if (CheckFrame(head, longRead)) {
+          decoder_.DispatchFrame(head, longRead);
+          start += longRead;
+          continue;
+        }
+        if (DamagedAnswer(head)) {
+          start += longRead;
+          continue;
+        }
       }
     }
     const int16_t len = FrameLength(head, available);
@@ -64,6 +73,20 @@ void ReceivePath::ParseReceived() {
   std::memmove(acc_.data(), acc_.data() + start, fill_ - start);
   fill_ -= start;
   if (fill_ == acc_.size()) fill_ = 0;
+}
+
+// A long read's answer whose CRC fails, while its head still echoes the
+// request in flight (address, function code, byte count) and it has the
+// length asked for (the caller checked the last two): the request's own answer, damaged on the way. Noted once
+// for the request, so the worker can ask again without waiting out its
+// time-out; anything else that fails its CRC stays a stranger's.
+bool ReceivePath::DamagedAnswer(const uint8_t* head) {
+  const ReplyExpectation& e = record_.expect;
+  if (!e.waiting || e.search || head[0] != kSlaveAddress) return false;
+  record_.expect.waiting = false;
+  record_.damaged = true;
+  record_.Drop(ReplyMismatch{ReplyMismatch::Crc});
+  return true;
 }
 
 size_t ReceivePath::LongReadReplyLength() const {

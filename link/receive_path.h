@@ -30,6 +30,7 @@ class ReceivePath {
  private:
   void ParseBroadcastRecords();
   size_t LongReadReplyLength() const;
+  bool DamagedAnswer(const uint8_t* head);
 
   Decoder& decoder_;
   OutstandingRequest& record_;

@@ -83,6 +83,8 @@ std::string Describe(const ReplyMismatch& m) {
       return "search records, no search running";
     case ReplyMismatch::NotARecord:
       return "not a search record, a search runs";
+    case ReplyMismatch::Crc:
+      return "the awaited answer, its CRC does not match";
     case ReplyMismatch::TooShort:
       return got + " bytes, too short for its echo";
     case ReplyMismatch::Function:

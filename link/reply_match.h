@@ -46,6 +46,7 @@ struct ReplyMismatch {
     TooShort,
     SearchRecords,  // search records while no search runs
     NotARecord,     // a plain frame while a search runs
+    Crc,            // the awaited answer, damaged: its CRC fails
   };
   Kind kind = NothingWaits;
   uint32_t got = 0;

@@ -8,6 +8,7 @@ namespace korvato {
 // one that echoes what this request fixes.
 void RequestSender::Clear(const Bytes& f, uint8_t function, ReplyExpectation expect) {
   record_.replyFlag = 0;
+  record_.damaged = false;
   record_.exception = false;
   record_.exceptionCode = 0;
   record_.function = function;
@@ -33,6 +34,7 @@ void RequestSender::Broadcast(const Bytes& f, Echo echo, uint32_t first, uint32_
 // A request too long to build: nothing is on its way, so nothing may answer.
 void RequestSender::NothingSent() {
   record_.replyFlag = 0;
+  record_.damaged = false;
   record_.exception = false;
   record_.expect = {};
 }

@@ -178,9 +178,12 @@ void Worker::PageReply(uint16_t firstPage, uint32_t timeoutMs, uint32_t nextStat
     return;
   }
   // The long wait is for the instrument finishing its capture; once a page
-  // has come, a page that does not come soon was lost.
-  const uint32_t limit = pageAnswered_ || pageRetries_ ? std::min(timeoutMs, kShortPageMs) : timeoutMs;
-  if (!TimedOut(limit)) return;
+  // has come, a page that does not come soon was lost. A page that came
+  // damaged is asked again at once: nothing else will answer the request.
+  if (!record_.damaged) {
+    const uint32_t limit = pageAnswered_ || pageRetries_ ? std::min(timeoutMs, kShortPageMs) : timeoutMs;
+    if (!TimedOut(limit)) return;
+  }
   replyLoss.Note(true);
   if (pageRetries_ < kPageRetries) {
     ++pageRetries_;

@@ -192,6 +192,59 @@ TEST_F(WorkerFixture, ALostPageAnsweredOnItsRetryCompletesTheCapture) {
   EXPECT_EQ(core.worker.replyLoss.lost(), 1);
 }
 
+// A page whose answer came damaged is asked again at once instead of after
+// the page time-out. Only its own answer counts: a damaged frame whose head
+// does not echo the page's read (another address, another length) is a
+// stranger's, and the page still waits out its time-out.
+TEST_F(WorkerFixture, ADamagedPageIsAskedAgainAtOnceOnlyForItsOwnAnswer) {
+  struct Case {
+    const char* name;
+    std::function<Bytes(const Bytes& page)> reply;
+    bool ours;
+  };
+  auto flipped = [](Bytes f, size_t at) {
+    f[at] ^= 0x10;
+    return f;
+  };
+  const Case cases[] = {
+      {"a data byte of the page", [&](const Bytes& p) { return flipped(AnswerTo(p), 700); }, true},
+      {"its CRC", [&](const Bytes& p) { return flipped(AnswerTo(p), AnswerTo(p).size() - 1); }, true},
+      {"another address", [&](const Bytes& p) { return flipped(flipped(AnswerTo(p), 0), 700); }, false},
+      {"a shorter read's answer",
+       [&](const Bytes&) { return flipped(AnswerTo(frame::ReadRegisters(0x0008, 24)), 20); }, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool split : {false, true}) {
+      Rig rig;
+      rig.settings.autoReadWave = true;
+      for (int i = 0; i < 3; ++i) {  // the capture request and CH1 page 0 answered, page 1 sent
+        ASSERT_TRUE(rig.StepUntilSent()) << c.name;
+        if (i < 2) rig.AnswerLast();
+      }
+      const Bytes page = rig.transport.sent.back();
+      const Bytes bad = c.reply(page);
+      const size_t cut = split ? bad.size() / 3 : bad.size();
+      rig.core.receive.OnReceived(bad.data(), cut);
+      if (cut < bad.size()) rig.core.receive.OnReceived(bad.data() + cut, bad.size() - cut);
+      const size_t sends = rig.transport.sent.size();
+      rig.Step(3);
+      const std::string name = std::string(c.name) + (split ? ", split" : "");
+      if (!c.ours) {
+        EXPECT_EQ(rig.transport.sent.size(), sends) << name << ": asked again without its answer";
+        rig.clock.now += Worker::kShortPageMs + 1;
+        ASSERT_TRUE(rig.StepUntilSent()) << name;
+      }
+      ASSERT_EQ(rig.transport.sent.size(), sends + 1) << name;
+      EXPECT_EQ(rig.transport.sent.back(), page) << name;
+      EXPECT_EQ(rig.core.worker.replyLoss.lost(), 1) << name;
+      // The page asked again and answered, the cycle goes on to the next.
+      rig.AnswerLast();
+      ASSERT_TRUE(rig.StepUntilSent()) << name;
+      EXPECT_EQ(rig.transport.sent.back(), frame::ReadRegisters(0x2002, 512)) << name;
+    }
+  }
+}
+
 TEST_F(WorkerFixture, CaptureRequestTimeOutCountsFailuresAndReplyClearsThem) {
   settings.autoReadWave = true;
   for (int i = 1; i <= 2; ++i) {
