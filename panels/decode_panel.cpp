@@ -159,7 +159,7 @@ void DecodePanel::ShowLogic(std::vector<std::vector<uint8_t>> levels, double rat
 void DecodePanel::Submit(std::shared_ptr<Job> job) {
   last_ = job;
   if (specs_.empty()) return;
-  job->generation = ++generation_;
+  job->generation = submitted_ = ++generation_;
   job->specs = specs_;
   QMetaObject::invokeMethod(
       worker_,
@@ -192,6 +192,7 @@ void DecodePanel::Submit(std::shared_ptr<Job> job) {
 
 void DecodePanel::Take(uint64_t generation, std::vector<decode::DecodeOutcome> outcomes, double x0, double xPerSample) {
   if (generation != generation_.load()) return;
+  taken_ = generation;
   shown_ = std::move(outcomes);
   QString problems;
   size_t count = 0;

@@ -35,6 +35,8 @@ class DecodePanel : public QWidget {
   // refused. An empty list stops decoding.
   bool SetSpecs(const QString& specs);
   bool active() const { return !specs_.empty(); }
+  // A capture was handed over whose annotations are not on screen yet.
+  bool busy() const { return active() && submitted_ > taken_; }
 
   // A capture shown on the chart: analog channels (turned into logic at
   // each spec's threshold) or logic traces, sample s at x0 + s × xPerSample
@@ -76,6 +78,7 @@ class DecodePanel : public QWidget {
   std::vector<decode::DecodeSpec> specs_;
   std::vector<decode::DecodeOutcome> shown_;
   std::atomic<uint64_t> generation_{0};
+  uint64_t submitted_ = 0, taken_ = 0;  // generations of the newest job and the one shown
 };
 
 }  // namespace korvato

@@ -45,6 +45,8 @@ constexpr std::array<double, 8> kHalfSpan = {14.0, 6.4, 3.2, 1.6, 0.8, 0.4, 0.2,
 constexpr std::array<int, 15> kRateHz = {100,   200,    500,    1000,   2000,    5000,    10000,  20000,
                                          50000, 100000, 200000, 500000, 1000000, 2000000, 5000000};
 
+constexpr qint64 kDecodeWaitMs = 1000;
+
 // Draws are merged to at most one a frame of the screen; a screen that
 // tells no rate (a virtual one) is taken as 60 Hz.
 int FrameIntervalMs(const QScreen* screen) {
@@ -95,6 +97,10 @@ ScopePanel::ScopePanel(QWidget* parent) : QWidget(parent) {
   row->addWidget(BuildChartColumn(), 1);
   decode_ = new DecodePanel(chart_, 2, this);
   underChart_->addWidget(decode_);
+  // A capture held back for the decoders is drawn once they are done.
+  connect(decode_, &DecodePanel::decoded, this, [this] {
+    if (pending_) drawTimer_->start(0);
+  });
   row->addWidget(offset_[1]);
   controls_ = new ScopeControls(toolBar_, this);
   row->addWidget(controls_);
@@ -328,6 +334,14 @@ void ScopePanel::OfferCapture(std::shared_ptr<const Capture> capture) {
 
 bool ScopePanel::TimerTCPTimer() {
   if (!pending_) return false;
+  // While the decoders work on the capture shown, a newer one waits (the
+  // newest wins), so the rows under the chart are always its trace's, and a
+  // capture rate above the decoders' still shows them; a decode that takes
+  // longer than kDecodeWaitMs holds nothing.
+  if (decode_->busy() && lastDraw_.isValid() && lastDraw_.elapsed() < kDecodeWaitMs) {
+    drawTimer_->start(int(kDecodeWaitMs - lastDraw_.elapsed()));
+    return false;
+  }
   const auto capture = std::move(pending_);
   pending_.reset();
   const bool taken = std::exchange(pendingTaken_, false);

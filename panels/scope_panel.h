@@ -76,7 +76,8 @@ class ScopePanel : public QWidget {
   // A finished capture waits here until the timer TimerTCP draws it, at
   // most one draw a frame of the screen (the newest capture wins). The link
   // may start the next capture as soon as one is offered, except during a
-  // single capture: then only once it is drawn. TimerTCPTimer returns true
+  // single capture: then only once it is drawn. While the decoders work on
+  // the capture shown, the next waits for them. TimerTCPTimer returns true
   // when it drew one.
   void OfferCapture(std::shared_ptr<const korvato::Capture> capture);
   bool TimerTCPTimer();

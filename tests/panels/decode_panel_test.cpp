@@ -138,6 +138,31 @@ TEST(DecodePanelOnScope, RowsMarkExactlyTheColumnsOfTheirAnnotations) {
   }
 }
 
+// Captures coming faster than the decoders: the next waits until the rows of
+// the one shown are on screen, so the rows always belong to the trace (and
+// a steady stream of captures cannot keep them from ever showing).
+TEST(DecodePanelOnScope, ANewerCaptureWaitsForTheDecodeOfTheOneShown) {
+  ScopePanel scope;
+  scope.resize(1200, 700);
+  scope.show();
+  const int rate = ScopePanel::SampleRateHz(scope.findChild<QComboBox*>("ComboBoxFreq")->currentIndex());
+  DecodePanel& panel = *scope.decodePanel();
+  QSignalSpy decoded(&panel, &DecodePanel::decoded);
+  ASSERT_TRUE(panel.SetSpecs(QStringLiteral("uart:ch=1:baud=%1").arg(rate / 10)));
+  const auto first = UartCapture("Hi!", 10, 1024), second = UartCapture("Ok", 10, 1024);
+  scope.OfferCapture(first);
+  ASSERT_TRUE(scope.TimerTCPTimer());
+  scope.OfferCapture(second);
+  EXPECT_FALSE(scope.TimerTCPTimer());  // the first's annotations are not back yet
+  EXPECT_EQ(scope.shownCapture().capture, first);
+  while (decoded.count() < 2) ASSERT_TRUE(decoded.wait(20000));
+  EXPECT_EQ(scope.shownCapture().capture, second);
+  std::string bytes;
+  for (const auto& a : panel.shown().at(0).annotations)
+    if (a.row == "rx-data" && a.value) bytes += char(*a.value);
+  EXPECT_EQ(bytes, "Ok");
+}
+
 TEST(DecodePanelOnScope, BadSpecSaysWhyAndKeepsTheDecodersItHad) {
   ScopePanel scope;
   DecodePanel& panel = *scope.decodePanel();
