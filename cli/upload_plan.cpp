@@ -30,9 +30,37 @@ bool BuildFailure(JobStep s) {
     case JobStep::FileNameTaken:
     case JobStep::FileNameBackslash:
       return true;
-    default:
+    // Named one by one, so that a new step is a build error here until it is
+    // counted as a failure or not.
+    case JobStep::UpgradeNeedsFile:
+    case JobStep::UpgradeFileName:
+    case JobStep::UpgradeSendingInfo:
+    case JobStep::UpgradeNoAnswer:
+    case JobStep::UpgradeRefused:
+    case JobStep::UpgradeInfoSent:
+    case JobStep::UpgradeErasing:
+    case JobStep::UpgradeEraseRetry:
+    case JobStep::UpgradeSectorErased:
+    case JobStep::UpgradeSendingImage:
+    case JobStep::UpgradeRecordFailed:
+    case JobStep::UpgradeRecordTimeout:
+    case JobStep::UpgradeCommitFailed:
+    case JobStep::UpgradeImageSent:
+    case JobStep::UpgradeResetFailed:
+    case JobStep::UpgradeDone:
+    case JobStep::UpgradeAwaitRemoval:
+    case JobStep::UpgradeCableRemoved:
+    case JobStep::UpgradeAwaitInsertion:
+    case JobStep::FileFolder:
+    case JobStep::FileEntry:
+    case JobStep::FileResend:
+    case JobStep::FileTimeout:
+    case JobStep::FileSent:
+    case JobStep::FileSame:
+    case JobStep::FileWriteFailed:
       return false;
   }
+  return false;
 }
 
 }  // namespace
