@@ -49,11 +49,9 @@ class PrintedLines {
     } else {
       listener_ = std::make_unique<PrintListener>();
       if (!listener_->Listen(instrument, quint16(port)))
-        Fail(port, listener_->ErrorString() +
-                       (listener_->Error() == QAbstractSocket::SocketAccessError && port < 1024
-                            ? QStringLiteral("; ports below 1024 need a privilege, given once with: ") +
-                                  PrintRelay::EnableCommand()
-                            : QString()));
+        Fail(port, listener_->ErrorString() + (listener_->Error() == QAbstractSocket::SocketAccessError && port < 1024
+                                                   ? QStringLiteral("; ") + PrintRelay::PrivilegeAdvice()
+                                                   : QString()));
       QObject::connect(listener_.get(), &PrintListener::printed, &ctx_, [this](const QByteArray& b) { Take(b); });
       // Before the print that follows the gap, so the line stands where they were lost.
       QObject::connect(listener_.get(), &PrintListener::lost, &ctx_,

@@ -36,7 +36,7 @@ bool PrintHub::Listen(quint16 port, QString* error) {
     if (ok) return;
     why = listener_.ErrorString();
     if (listener_.Error() == QAbstractSocket::SocketAccessError && port < 1024)
-      why += QStringLiteral("; ports below 1024 need a privilege, given once with: %1").arg(PrintRelay::EnableCommand());
+      why += QStringLiteral("; ") + PrintRelay::PrivilegeAdvice();
   };
   if (QThread::currentThread() == thread())
     bind();

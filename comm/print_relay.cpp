@@ -45,6 +45,10 @@ QString PrintRelay::EnableCommand() {
          (path.isEmpty() ? QStringLiteral("/usr/libexec/korvato/") + kName : path);
 }
 
+QString PrintRelay::PrivilegeAdvice() {
+  return QStringLiteral("ports below 1024 need a privilege, given once with: ") + EnableCommand();
+}
+
 bool PrintRelay::Start(const QHostAddress& address, quint16 port) {
   Stop();
   accessRefused_ = false;

@@ -24,6 +24,9 @@ class PrintRelay : public QObject {
   static QString Path();
   // The one command that lets the relay bind ports below 1024.
   static QString EnableCommand();
+  // What to tell a user whose bind of such a port was refused: the advice
+  // with EnableCommand().
+  static QString PrivilegeAdvice();
 
   // Starts the relay on `address`:`port` and waits for it to say it is
   // bound. False, with ErrorString() and whether the port was refused for
