@@ -2,27 +2,12 @@
 
 #include <charconv>
 
+#include "base/ipv4.h"
 #include "comm/serial_permission.h"
 #include "errors.h"
 
 namespace korvato::cli {
 namespace {
-
-// Only dotted quads: the link sends nothing to a name it cannot parse.
-bool IsIpv4(const std::string& s) {
-  int parts = 0;
-  size_t i = 0;
-  while (i <= s.size()) {
-    size_t j = s.find('.', i);
-    if (j == std::string::npos) j = s.size();
-    unsigned v = 0;
-    const auto [p, ec] = std::from_chars(s.data() + i, s.data() + j, v);
-    if (ec != std::errc() || p != s.data() + j || j == i || j - i > 3 || v > 255) return false;
-    ++parts;
-    i = j + 1;
-  }
-  return parts == 4;
-}
 
 uint16_t ParsePort(const std::string& text, const std::string& what) {
   unsigned v = 0;
@@ -56,7 +41,8 @@ void ParseUdpAddress(const std::string& text, const std::string& what, std::stri
     host.resize(colon);
   }
   if (host == "localhost") host = "127.0.0.1";
-  if (!host.empty() && !IsIpv4(host)) throw UsageError(what + ": '" + host + "' is no IPv4 address (a.b.c.d)");
+  // Only dotted quads: the link sends nothing to a name it cannot parse.
+  if (!host.empty() && !ParseIpv4(host)) throw UsageError(what + ": '" + host + "' is no IPv4 address (a.b.c.d)");
 }
 
 Connection ResolveConnection(const ConnectionOptions& o, bool needInstrument) {
@@ -72,7 +58,7 @@ Connection ResolveConnection(const ConnectionOptions& o, bool needInstrument) {
     ParseUdpAddress(o.udp[0], "--udp", c.host, c.port);
   }
   if (needInstrument && !c.Named()) throw UsageError("name the instrument: --udp HOST[:PORT] or --serial PORT");
-  if (!o.broadcast.empty() && !IsIpv4(o.broadcast))
+  if (!o.broadcast.empty() && !ParseIpv4(o.broadcast))
     throw UsageError("--broadcast: '" + o.broadcast + "' is no IPv4 address");
   // An instrument on loopback is searched for there: nothing leaves the machine.
   c.broadcast = !o.broadcast.empty() ? o.broadcast : c.host.rfind("127.", 0) == 0 ? c.host : kEveryone;

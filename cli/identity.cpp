@@ -2,14 +2,12 @@
 
 #include <cstdio>
 
+#include "base/ipv4.h"
+
 namespace korvato::cli {
 namespace {
 
-std::string Dotted(const uint8_t* p) {
-  char buf[20];
-  std::snprintf(buf, sizeof buf, "%d.%d.%d.%d", p[0], p[1], p[2], p[3]);
-  return buf;
-}
+std::string Dotted(const uint8_t* p) { return FormatIpv4(Ipv4Bytes{p[0], p[1], p[2], p[3]}); }
 
 unsigned U16(const uint8_t* p) { return unsigned(p[0]) << 8 | p[1]; }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "base/ipv4.h"
 #include "link/crc.h"
 #include "link/limits.h"
 #include "tformtcp.h"
@@ -431,17 +432,13 @@ void LinkEngine::ReopenSerial() {
 
 namespace {
 // An unparsable or non-IPv4 text gives 0: no traffic until a valid address.
-quint32 ParseIpv4(const QString& text) {
-  bool ok = false;
-  const quint32 a = QHostAddress(text.trimmed()).toIPv4Address(&ok);
-  return ok ? a : 0;
-}
+quint32 AddressOf(const QString& text) { return ParseIpv4Value(text.trimmed().toStdString()).value_or(0); }
 }  // namespace
 
-void LinkEngine::SetInstrumentAddress(const QString& address) { instrument_ = ParseIpv4(address); }
+void LinkEngine::SetInstrumentAddress(const QString& address) { instrument_ = AddressOf(address); }
 
 void LinkEngine::SetScanPort(quint16 port) { scanPort_ = port; }
 
-void LinkEngine::SetBroadcastAddress(const QString& address) { broadcast_ = ParseIpv4(address); }
+void LinkEngine::SetBroadcastAddress(const QString& address) { broadcast_ = AddressOf(address); }
 
 }  // namespace korvato

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "base/ipv4.h"
 #include "base/numbers.h"
 
 namespace korvato {
@@ -10,23 +11,12 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("korvato::SettingsPage", text); }
 
-}  // namespace
+// Spaces around the field's text are allowed. A part outside 0 … 255 is
+// refused, never cut to its low 8 bits: that would move the instrument to an
+// address nobody typed.
+std::optional<Ipv4Bytes> FieldAddress(const QString& text) { return ParseIpv4(text.trimmed().toStdString()); }
 
-std::optional<std::array<uint8_t, 4>> ParseAddress(const QString& text) {
-  const QStringList parts = text.trimmed().split(QLatin1Char('.'));
-  if (parts.size() != 4) return std::nullopt;
-  std::array<uint8_t, 4> a{};
-  for (int i = 0; i < 4; ++i) {
-    const QString& p = parts[i];
-    if (p.isEmpty() || p.size() > 3) return std::nullopt;
-    for (QChar c : p)
-      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-    const int v = p.toInt();
-    if (v > 255) return std::nullopt;
-    a[i] = uint8_t(v);
-  }
-  return a;
-}
+}  // namespace
 
 NetworkCheck CheckNetworkTexts(const NetworkTexts& t) {
   NetworkSetup n;
@@ -38,14 +28,14 @@ NetworkCheck CheckNetworkTexts(const NetworkTexts& t) {
                    {t.netMask, n.mask, QT_TRANSLATE_NOOP("korvato::SettingsPage", "子网掩码格式错误")},
                    {t.gateway, n.gateway, QT_TRANSLATE_NOOP("korvato::SettingsPage", "网关地址格式错误")}};
   for (const auto& a : addresses) {
-    const auto parsed = ParseAddress(a.text);
+    const auto parsed = FieldAddress(a.text);
     if (!parsed) return {std::nullopt, Tr(a.refused)};
     a.into = *parsed;
   }
   const auto localPort = StrictInt(t.localPort, 100, 65535);
   if (!localPort) return {std::nullopt, Tr(QT_TRANSLATE_NOOP("korvato::SettingsPage", "本机端口号格式错误"))};
   n.localPort = uint16_t(*localPort);
-  const auto sysIp = ParseAddress(t.sysIp);
+  const auto sysIp = FieldAddress(t.sysIp);
   if (!sysIp) return {std::nullopt, Tr(QT_TRANSLATE_NOOP("korvato::SettingsPage", "管理系统IP地址格式错误"))};
   n.sysIp = *sysIp;
   const auto sysPort = StrictInt(t.sysPort, 0, 65535);

@@ -10,11 +10,6 @@
 
 namespace korvato {
 
-// Four decimal parts 0 … 255 between three dots, spaces around the whole
-// allowed. A part outside 0 … 255 is refused, never cut to its low 8 bits:
-// that would move the instrument to an address nobody typed.
-std::optional<std::array<uint8_t, 4>> ParseAddress(const QString& text);
-
 struct NetworkTexts {
   QString localIp, netMask, gateway, localPort, sysIp, sysPort;
 };
@@ -23,7 +18,8 @@ struct NetworkCheck {
   std::optional<NetworkSetup> setup;  // when every field was accepted
   QString message;                    // else what the message box says
 };
-// In the fields' order: own IP, mask, gateway, own port (100 … 65535),
+// In the fields' order: own IP, mask, gateway (each an IPv4 address as
+// base/ipv4.h reads it, spaces around allowed), own port (100 … 65535),
 // management IP, management port (0 … 65535).
 NetworkCheck CheckNetworkTexts(const NetworkTexts& t);
 

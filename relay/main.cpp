@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/ipv4.h"
 #include "relay/relay_wire.h"
 
 namespace {
@@ -56,10 +57,12 @@ int main(int argc, char** argv) {
   at.sin_family = AF_INET;
   char* end = nullptr;
   const long port = std::strtol(argv[2], &end, 10);
-  if (inet_pton(AF_INET, argv[1], &at.sin_addr) != 1 || *end || port < 1 || port > 65535) {
+  const auto ip = korvato::ParseIpv4Value(argv[1]);
+  if (!ip || *end || port < 1 || port > 65535) {
     std::fprintf(stderr, "korvato-print-relay: not an IPv4 address and port: %s %s\n", argv[1], argv[2]);
     return 2;
   }
+  at.sin_addr.s_addr = htonl(*ip);
   at.sin_port = htons(uint16_t(port));
   int type = 0;
   socklen_t typeSize = sizeof type;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/ipv4.h"
 #include "link/crc.h"
 #include "link/limits.h"
 #include "link/registers.h"
@@ -12,10 +13,7 @@
 namespace korvato::sim {
 namespace {
 
-uint32_t BaseAddress(const Options& o) {
-  in_addr a{};
-  return inet_pton(AF_INET, o.udpHost.c_str(), &a) == 1 ? ntohl(a.s_addr) : 0x7F000001;
-}
+uint32_t BaseAddress(const Options& o) { return ParseIpv4Value(o.udpHost).value_or(0x7F000001); }
 
 bool IsSystemRegister(uint16_t reg) {
   return reg == SYS_CMD || reg == UPG_PROBE || (reg >= UPG_FILE_INFO && reg <= UPG_COMMIT);

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/ipv4.h"
+
 namespace korvato::sim {
 namespace {
 
@@ -29,10 +31,12 @@ bool UdpPort::Open(const std::string& host, uint16_t port, std::string& error) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
-  if (inet_pton(AF_INET, host.c_str(), &a.sin_addr) != 1) {
+  const auto ip = ParseIpv4Value(host);
+  if (!ip) {
     error = "not an IPv4 address: " + host;
     return false;
   }
+  a.sin_addr.s_addr = htonl(*ip);
   fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
     error = Errno("udp " + host + ":" + std::to_string(port));

@@ -38,38 +38,6 @@ TEST(SettingsTexts, FieldsOfAFoundEntry) {
   EXPECT_EQ(f.sysPort, QStringLiteral("65535"));
 }
 
-TEST(SettingsTexts, AddressesAreFourPartsOfZeroTo255) {
-  const struct {
-    const char* text;
-    bool ok;
-    std::array<uint8_t, 4> value;
-  } cases[] = {
-      {"192.168.1.211", true, {192, 168, 1, 211}},
-      {" 10.0.0.1 ", true, {10, 0, 0, 1}},
-      {"0.0.0.0", true, {0, 0, 0, 0}},
-      {"255.255.255.255", true, {255, 255, 255, 255}},
-      {"010.001.2.3", true, {10, 1, 2, 3}},
-      // Would have travelled as 192.168.1.44 and moved the instrument.
-      {"192.168.1.300", false, {}},
-      {"256.0.0.1", false, {}},
-      {"-1.0.0.1", false, {}},
-      {"-1", false, {}},
-      {"192.168.1", false, {}},
-      {"192.168.1.2.3", false, {}},
-      {"192..1.2", false, {}},
-      {"192.168.1.", false, {}},
-      {"192.168.1.2x", false, {}},
-      {"192.168. 1.2", false, {}},
-      {"1000.0.0.1", false, {}},
-      {"", false, {}},
-  };
-  for (const auto& c : cases) {
-    const auto a = ParseAddress(QString::fromLatin1(c.text));
-    EXPECT_EQ(a.has_value(), c.ok) << c.text;
-    if (a && c.ok) EXPECT_EQ(*a, c.value) << c.text;
-  }
-}
-
 TEST(SettingsTexts, NetworkChecksInTheirOrderThenTheBlock) {
   const NetworkTexts good{QStringLiteral("192.168.1.50"), QStringLiteral("255.255.255.0"),
                           QStringLiteral("192.168.1.1"),  QStringLiteral("30010"),
@@ -80,6 +48,7 @@ TEST(SettingsTexts, NetworkChecksInTheirOrderThenTheBlock) {
     const char* message;  // nullptr: accepted
   } cases[] = {
       {&NetworkTexts::localIp, "192.168.1.300", "本机IP地址格式错误"},
+      {&NetworkTexts::localIp, " 10.0.0.1 ", nullptr},  // spaces around a field are no fault
       {&NetworkTexts::netMask, "255.255.255", "子网掩码格式错误"},
       {&NetworkTexts::gateway, "-1.0.0.0", "网关地址格式错误"},
       {&NetworkTexts::localPort, "99", "本机端口号格式错误"},
