@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "link/registers.h"
+
 namespace korvato::cli {
 
 // One waveform page, the largest read the instrument serves.
 inline constexpr uint16_t kMaxReadRegisters = 512;
 
-enum class RegisterKind { Word, Float };
+using korvato::RegisterKind;
 
 struct RegisterInfo {
   std::string name;  // empty when the address has no name

@@ -16,7 +16,8 @@ namespace {
 uint32_t BaseAddress(const Options& o) { return ParseIpv4Value(o.udpHost).value_or(0x7F000001); }
 
 bool IsSystemRegister(uint16_t reg) {
-  return reg == SYS_CMD || reg == UPG_PROBE || (reg >= UPG_FILE_INFO && reg <= UPG_COMMIT);
+  const RegisterEntry* r = RegisterHolding(reg);
+  return r && r->access == RegisterAccess::Command;
 }
 
 bool TouchesSystem(uint16_t start, size_t count) {

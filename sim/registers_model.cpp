@@ -9,37 +9,14 @@
 namespace korvato::sim {
 namespace {
 
-struct Span {
-  uint16_t first, last;
-};
-
-// Measurement, raw ADC and identity: computed on every read, not writable.
-constexpr Span kReadOnly[] = {
-    {GPIO_LIVE_STATE, MEAS_FLOAT_1E + 1}, {CH1_ADC, ADC_FLOAT_50 + 1}, {NET_CPU_ID, NET_MAC + 2}};
-// Everything the desktop writes; written values read back.
-constexpr Span kReadWrite[] = {
-    {DAC_VOLT_RAW, TVCC_SET_MV},
-    {DAC_WAVE_MODE, DAC_WAVE_ON},
-    {GPIO_DIR_D0, GPIO_DIR_D0 + 9},
-    {RTC_SET, RTC_SET + 5},
-    {DSO_MODE, DSO_RUN},
-    {CURR_GAIN, CURR_GAIN},
-    {DSO_CAPTURE_REQ, DSO_CAPTURE_REQ},
-    {CALIB_CTRL, CALIB_CTRL},
-    {CALIB_CH1, CALIB_NTC + 15},
-    {NET_LOCAL_IP, NET_SYS_PORT},
-};
-
-bool In(const Span* spans, size_t n, uint16_t reg) {
-  for (size_t i = 0; i < n; ++i)
-    if (reg >= spans[i].first && reg <= spans[i].last) return true;
-  return false;
+// The map's access of a register: ReadOnly ones are computed on every read,
+// ReadWrite ones read back what was written; the rest is served elsewhere.
+bool HasAccess(uint16_t reg, RegisterAccess access) {
+  const RegisterEntry* r = RegisterHolding(reg);
+  return r && r->access == access;
 }
 
-bool IsWavePage(uint16_t start) {
-  return (start >= CH1_WAVE_PAGE && start < CH1_WAVE_PAGE + kWavePageWindow) ||
-         (start >= CH2_WAVE_PAGE && start < CH2_WAVE_PAGE + kWavePageWindow);
-}
+bool IsWavePage(uint16_t start) { return HasAccess(start, RegisterAccess::Page); }
 
 // Clock block as written: year, month, day, hour, minute, second.
 bool ClockFromBlock(const RegisterFile& r, std::time_t& out) {
@@ -65,9 +42,10 @@ RegisterModel::RegisterModel(Identity& identity, uint16_t calibGuard) : identity
 }
 
 void RegisterModel::Reset() {
-  for (const Span& s : kReadWrite) {
-    if (s.first >= CALIB_CTRL) continue;  // calibration and network survive a reset
-    for (unsigned r = s.first; r <= s.last; ++r) regs_.Set(uint16_t(r), 0);
+  for (const RegisterEntry& e : kRegisterTable) {
+    if (e.access != RegisterAccess::ReadWrite || e.address >= CALIB_CTRL)
+      continue;  // calibration and network survive a reset
+    for (unsigned r = e.address; r < unsigned(e.address) + e.count; ++r) regs_.Set(uint16_t(r), 0);
   }
   for (bool& c : coils_) c = false;
   regs_.Set(DAC_WAVE_MODE, 1);
@@ -88,10 +66,10 @@ void RegisterModel::Reset() {
 }
 
 bool RegisterModel::Readable(uint16_t reg) const {
-  return In(kReadOnly, std::size(kReadOnly), reg) || In(kReadWrite, std::size(kReadWrite), reg);
+  return HasAccess(reg, RegisterAccess::ReadOnly) || HasAccess(reg, RegisterAccess::ReadWrite);
 }
 
-bool RegisterModel::Writable(uint16_t reg) const { return In(kReadWrite, std::size(kReadWrite), reg); }
+bool RegisterModel::Writable(uint16_t reg) const { return HasAccess(reg, RegisterAccess::ReadWrite); }
 
 Signals RegisterModel::CurrentSignals() const {
   Signals s;
@@ -174,7 +152,7 @@ void RegisterModel::FillLive(RegisterFile& live) const {
 
 uint16_t RegisterModel::Value(uint16_t reg, const RegisterFile& live) const {
   const bool computed =
-      In(kReadOnly, std::size(kReadOnly), reg) || (reg >= RTC_SET && reg <= RTC_SET + 5) || Identity::Writable(reg);
+      HasAccess(reg, RegisterAccess::ReadOnly) || (reg >= RTC_SET && reg <= RTC_SET + 5) || Identity::Writable(reg);
   if (reg == CALIB_CTRL) return calibOpen_ ? 1 : 0;
   return computed ? live.Get(reg) : regs_.Get(reg);
 }
