@@ -39,7 +39,7 @@ CapturePtr RunCaptureCycle(Session& session, const CaptureSetup& s, Report& out)
   });
   Subscribe<CaptureProgress>(&tcp, &ctx, [&out](const CaptureProgress& p) { out.Progress("capture", p.Percent()); });
   const int failuresBefore = tcp.failureCount();
-  tcp.SetDepthIndex(s.depthIndex);
+  tcp.SetDepthIndex(s.acquisition.depthIndex);
   tcp.SetAutoReadWave(true);
   // A lost page is asked again by the worker; a capture request without a
   // reply ends the cycle and the worker starts another, so only a run of

@@ -21,7 +21,7 @@ std::vector<decode::DecodeSpec> PrepareDecoders(const std::vector<std::string>& 
     auto spec = decode::ParseDecodeSpec(text, 2, error);
     if (!spec) throw UsageError("--decode " + text + ": " + error);
     for (const auto& [id, ch] : spec->channels) {
-      if (!(ch == 0 ? s.ch1 : s.ch2))
+      if (!(ch == 0 ? s.acquisition.ch1 : s.acquisition.ch2))
         throw UsageError("--decode " + text + ": channel " + std::to_string(ch + 1) + " for " + id +
                          " is not captured (--ch)");
     }

@@ -29,7 +29,7 @@ Waveform CaptureWaveform(const CaptureSetup& s, const Capture& capture) {
   Waveform w;
   w.rateHz = s.RateHz();
   for (int ch = 0; ch < 2; ++ch) {
-    if (!(ch == 0 ? s.ch1 : s.ch2)) continue;
+    if (!(ch == 0 ? s.acquisition.ch1 : s.acquisition.ch2)) continue;
     const std::vector<float>& samples = ch == 0 ? capture.ch1 : capture.ch2;
     if (s.Samples() > samples.size())
       throw Failure("the capture holds " + std::to_string(samples.size()) + " samples, fewer than the depth asked");

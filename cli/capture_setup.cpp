@@ -1,12 +1,13 @@
 #include "capture_setup.h"
 
-#include "link/instrument_blocks.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <vector>
+
+#include "link/acquisition_table.h"
 
 #include "base/numbers.h"
 #include "errors.h"
@@ -14,29 +15,23 @@
 namespace korvato::cli {
 namespace {
 
-constexpr const char* kRates[] = {"100", "200",  "500",  "1K",   "2K", "5K", "10K", "20K",
-                                  "50K", "100K", "200K", "500K", "1M", "2M", "5M"};
-constexpr double kRateHz[] = {100, 200, 500, 1e3, 2e3, 5e3, 10e3, 20e3, 50e3, 100e3, 200e3, 500e3, 1e6, 2e6, 5e6};
-// Depths the page window holds: 0x200 pages of 256 samples a channel.
-constexpr const char* kDepths[] = {"1K", "2K", "4K", "8K", "16K", "32K", "64K", "128K"};
-constexpr const char* kRanges[] = {"13.8V", "6.4V", "3.2V", "1.6V", "800mV", "400mV", "200mV", "100mV"};
+// The command line offers the depths the page window holds.
+constexpr std::span<const AcquisitionChoice> kDepths(kSampleDepths.data(), kReadableDepths);
 
 std::string Upper(std::string s) {
   for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
-template <size_t N>
-int IndexIn(const char* const (&table)[N], const std::string& text) {
-  for (size_t i = 0; i < N; ++i)
-    if (Upper(table[i]) == Upper(text)) return int(i);
+int IndexIn(std::span<const AcquisitionChoice> table, const std::string& text) {
+  for (const AcquisitionChoice& c : table)
+    if (Upper(std::string(c.label)) == Upper(text)) return c.index;
   return -1;
 }
 
-template <size_t N>
-std::string ListOf(const char* const (&table)[N]) {
+std::string ListOf(std::span<const AcquisitionChoice> table) {
   std::string s;
-  for (const char* t : table) s += (s.empty() ? "" : ", ") + std::string(t);
+  for (const AcquisitionChoice& c : table) s += (s.empty() ? "" : ", ") + std::string(c.label);
   return s;
 }
 
@@ -60,33 +55,21 @@ int BoundedNumber(const std::string& text, int high, const std::string& what) {
 
 }  // namespace
 
-double CaptureSetup::RateHz() const { return kRateHz[rateIndex]; }
+double CaptureSetup::RateHz() const { return ChoiceAt(kSampleRates, acquisition.rateIndex).value; }
 
-std::array<uint16_t, 16> CaptureSetup::AcquisitionBlock() const {
-  AcquisitionSetup a;
-  a.gain[0] = gain[0];
-  a.gain[1] = gain[1];
-  a.rateIndex = rateIndex;
-  a.depthIndex = depthIndex;
-  a.trigLevel = trigLevel;
-  a.trigPos = trigPos;
-  a.trigMode = trigMode;
-  a.trigChan = trigChan;
-  a.trigEdge = trigEdge;
-  a.ch1 = ch1;
-  a.ch2 = ch2;
-  return korvato::AcquisitionBlock(a);
-}
+uint32_t CaptureSetup::Depth() const { return uint32_t(ChoiceAt(kSampleDepths, acquisition.depthIndex).value); }
+
+std::array<uint16_t, 16> CaptureSetup::AcquisitionBlock() const { return korvato::AcquisitionBlock(acquisition); }
 
 int ParseRate(const std::string& text) {
-  int i = IndexIn(kRates, text);
+  int i = IndexIn(kSampleRates, text);
   if (i < 0) {
     // The rate in Hz as a plain number is the same choice.
     const auto hz = ParseUnsigned(text);
-    for (size_t k = 0; hz && k < std::size(kRateHz); ++k)
-      if (double(*hz) == kRateHz[k]) i = int(k);
+    for (const AcquisitionChoice& c : kSampleRates)
+      if (hz && double(*hz) == c.value) i = c.index;
   }
-  if (i < 0) throw UsageError("--rate: '" + text + "' is none of " + ListOf(kRates));
+  if (i < 0) throw UsageError("--rate: '" + text + "' is none of " + ListOf(kSampleRates));
   return i;
 }
 
@@ -94,8 +77,8 @@ int ParseDepth(const std::string& text) {
   int i = IndexIn(kDepths, text);
   if (i < 0) {
     const auto n = ParseUnsigned(text);
-    for (int k = 0; n && k < int(std::size(kDepths)); ++k)
-      if (*n == (1024u << k)) i = k;
+    for (const AcquisitionChoice& c : kDepths)
+      if (n && double(*n) == c.value) i = c.index;
   }
   if (i < 0) throw UsageError("--depth: '" + text + "' is none of " + ListOf(kDepths));
   return i;
@@ -104,12 +87,13 @@ int ParseDepth(const std::string& text) {
 namespace {
 
 void KeepSamples(uint64_t n, const std::string& what, CaptureSetup& s) {
-  const uint64_t most = 1024u << (std::size(kDepths) - 1);
+  const uint64_t most = uint64_t(kDepths.back().value);
   if (n == 0 || n > most)
     throw UsageError(what + " asks for " + std::to_string(n) + " samples a channel; the instrument takes 1 … " +
                      std::to_string(most));
-  s.depthIndex = 0;
-  while ((1024u << s.depthIndex) < n) ++s.depthIndex;
+  int& depth = s.acquisition.depthIndex;
+  depth = 0;
+  while (kDepths[size_t(depth)].value < double(n)) ++depth;
   s.rows = uint32_t(n);
 }
 
@@ -144,13 +128,14 @@ int ParseRange(const std::string& text) {
   std::string t = text;
   if (t.rfind("±", 0) == 0) t = t.substr(std::string("±").size());
   if (t.rfind("+-", 0) == 0) t = t.substr(2);
-  int i = IndexIn(kRanges, t);
+  int i = IndexIn(kInputRanges, t);
   if (i < 0 && t.size() == 1 && t[0] >= '0' && t[0] <= '7') i = t[0] - '0';
-  if (i < 0) throw UsageError("range '" + text + "' is none of " + ListOf(kRanges) + " (or 0 … 7)");
+  if (i < 0) throw UsageError("range '" + text + "' is none of " + ListOf(kInputRanges) + " (or 0 … 7)");
   return i;
 }
 
-void ParseChannels(const std::string& text, CaptureSetup& s) {
+void ParseChannels(const std::string& text, CaptureSetup& setup) {
+  AcquisitionSetup& s = setup.acquisition;
   s.ch1 = s.ch2 = false;
   for (const std::string& p : Split(text)) {
     const std::string u = Upper(p);
@@ -163,7 +148,8 @@ void ParseChannels(const std::string& text, CaptureSetup& s) {
   }
 }
 
-void ParseTrigger(const std::string& text, CaptureSetup& s) {
+void ParseTrigger(const std::string& text, CaptureSetup& setup) {
+  AcquisitionSetup& s = setup.acquisition;
   for (const std::string& p : Split(text)) {
     const std::string u = Upper(p);
     if (u == "CH1" || u == "CH2")

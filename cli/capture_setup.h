@@ -5,23 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "link/instrument_blocks.h"
+
 namespace korvato::cli {
 
 struct CaptureSetup {
-  int rateIndex = 12;    // "1M"
-  int depthIndex = 0;    // 1024 << index samples
-  int gain[2] = {0, 0};  // range index 0 (±13.8V) … 7 (±100mV)
-  bool ch1 = true, ch2 = true;
-  int trigLevel = 32767;
-  int trigPos = 50;
-  int trigMode = 0;  // auto, normal, single
-  int trigChan = 0;  // CH1
-  int trigEdge = 0;  // falling, as the page starts
-
+  AcquisitionSetup acquisition;
   uint32_t rows = 0;  // samples a channel to keep (0: the whole depth)
 
   double RateHz() const;
-  uint32_t Depth() const { return 1024u << depthIndex; }
+  uint32_t Depth() const;
   uint32_t Samples() const { return rows ? rows : Depth(); }
   std::array<uint16_t, 16> AcquisitionBlock() const;
 };

@@ -32,14 +32,14 @@ void RunCapture(const Connection& c, const CaptureSetup& s, const std::optional<
 
 Task PrepareCapture(const CaptureArgs& a, Report& report) {
   CaptureSetup s;
-  s.rateIndex = ParseRate(a.rate);
+  s.acquisition.rateIndex = ParseRate(a.rate);
   if (int(!a.depth.empty()) + int(!a.samples.empty()) + int(!a.time.empty()) > 1)
     throw UsageError("give one of --depth, --samples and --time");
-  if (!a.depth.empty()) s.depthIndex = ParseDepth(a.depth);
+  if (!a.depth.empty()) s.acquisition.depthIndex = ParseDepth(a.depth);
   if (!a.samples.empty()) ParseSamples(a.samples, s);
   if (!a.time.empty()) ParseTime(a.time, s);
-  s.gain[0] = ParseRange(a.range1);
-  s.gain[1] = ParseRange(a.range2);
+  s.acquisition.gain[0] = ParseRange(a.range1);
+  s.acquisition.gain[1] = ParseRange(a.range2);
   ParseChannels(a.channels, s);
   if (!a.trigger.empty()) ParseTrigger(a.trigger, s);
   if (a.out.empty() && !a.analysis.Any() && a.decode.empty())
@@ -72,7 +72,7 @@ void RunCapture(const Connection& c, const CaptureSetup& s, const std::optional<
   std::string line = "captured " + std::to_string(s.Samples()) + " samples at " + rate + " in " + std::to_string(ms) +
                      " ms" + (file ? " into " + file->ShownPath() : "");
   for (int ch = 0; ch < 2; ++ch) {
-    if (!(ch == 0 ? s.ch1 : s.ch2)) continue;
+    if (!(ch == 0 ? s.acquisition.ch1 : s.acquisition.ch2)) continue;
     const auto& channel = ch == 0 ? samples->ch1 : samples->ch2;
     if (channel.empty()) continue;
     const auto [lo, hi] =

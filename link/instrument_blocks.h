@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "acquisition_table.h"
 #include "request.h"
 
 namespace korvato {
@@ -14,7 +15,7 @@ namespace korvato {
 struct AcquisitionSetup {
   int mode = 0;          // DSO_MODE: 0 oscilloscope
   int gain[2] = {0, 0};  // range index 0 (±13.8V) … 7 (±100mV)
-  int rateIndex = 12;    // "1M"
+  int rateIndex = kDefaultRateIndex;
   int depthIndex = 0;    // 1024 << index samples
   int trigLevel = 32767;
   int trigPos = 50;

@@ -12,7 +12,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <span>
 
+#include "link/acquisition_table.h"
 #include "link/registers.h"
 #include "narrow_button.h"
 #include "scope_tool_bar.h"
@@ -26,6 +28,12 @@ const QColor kCursorColours[kCursorCount] = {QColor(80, 230, 80), QColor(240, 90
                                              QColor(240, 90, 200)};
 
 QString ChannelName(int channel) { return channel == 0 ? QStringLiteral("CH1") : QStringLiteral("CH2"); }
+
+QStringList Labels(std::span<const AcquisitionChoice> choices) {
+  QStringList labels;
+  for (const AcquisitionChoice& c : choices) labels << QString::fromLatin1(c.label.data(), qsizetype(c.label.size()));
+  return labels;
+}
 
 }  // namespace
 
@@ -95,10 +103,8 @@ QWidget* ScopeControls::BuildSetup() {
   auto* form = new QFormLayout(box);
   form->setContentsMargins(0, 0, 0, 0);
   form->setVerticalSpacing(2);
-  rate_ = AddCombo("ComboBoxFreq",
-                   {"100", "200", "500", "1K", "2K", "5K", "10K", "20K", "50K", "100K", "200K", "500K", "1M", "2M", "5M"},
-                   12);
-  depth_ = AddCombo("ComboBoxSampleSize", {"1K", "2K", "4K", "8K", "16K"}, 0);
+  rate_ = AddCombo("ComboBoxFreq", Labels(kSampleRates), kDefaultRateIndex);
+  depth_ = AddCombo("ComboBoxSampleSize", Labels(std::span(kSampleDepths).first(kPageDepths)), 0);
   trigChan_ = AddCombo("ComboBoxTrigChan", {"CH1", "CH2"}, 0);
   trigMode_ = AddCombo("ComboBoxTrigMode", {tr("自动触发"), tr("普通触发"), tr("单次触发")}, 0);
   trigEdge_ = AddCombo("ComboBoxTrigEdge", {tr("下降沿"), tr("上升沿")}, 0);
@@ -144,11 +150,9 @@ QGroupBox* ScopeControls::BuildRangeGroup(int channel) {
   auto* grid = new QGridLayout(box);
   grid->setSpacing(0);
   range_[channel] = new QButtonGroup(box);
-  const QStringList items = {QStringLiteral("±13.8V"), QStringLiteral("±6.4V"),  QStringLiteral("±3.2V"),
-                             QStringLiteral("±1.6V"),  QStringLiteral("±800mV"), QStringLiteral("±400mV"),
-                             QStringLiteral("±200mV"), QStringLiteral("±100mV")};
+  const QStringList items = Labels(kInputRanges);
   for (int i = 0; i < items.size(); ++i) {
-    auto* b = new QRadioButton(items[i], box);
+    auto* b = new QRadioButton(QStringLiteral("±") + items[i], box);
     range_[channel]->addButton(b, i);
     grid->addWidget(b, i / 4, i % 4);
   }

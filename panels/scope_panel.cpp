@@ -32,6 +32,7 @@
 #include "scope_keys.h"
 #include "scope_tool_bar.h"
 #include "scope_views.h"
+#include "link/acquisition_table.h"
 #include "link/instrument_blocks.h"
 #include "link/limits.h"
 #include "link/registers.h"
@@ -40,10 +41,6 @@
 
 namespace korvato {
 namespace {
-
-constexpr std::array<double, 8> kHalfSpan = {14.0, 6.4, 3.2, 1.6, 0.8, 0.4, 0.2, 0.1};
-constexpr std::array<int, 15> kRateHz = {100,   200,    500,    1000,   2000,    5000,    10000,  20000,
-                                         50000, 100000, 200000, 500000, 1000000, 2000000, 5000000};
 
 constexpr qint64 kDecodeWaitMs = 1000;
 
@@ -56,11 +53,9 @@ int FrameIntervalMs(const QScreen* screen) {
 
 }  // namespace
 
-double ScopePanel::HalfSpan(int rangeIndex) {
-  return kHalfSpan[size_t(std::clamp(rangeIndex, 0, int(kHalfSpan.size()) - 1))];
-}
+double ScopePanel::HalfSpan(int rangeIndex) { return ChoiceAt(kInputRanges, rangeIndex).value; }
 
-int ScopePanel::SampleRateHz(int index) { return kRateHz[size_t(std::clamp(index, 0, int(kRateHz.size()) - 1))]; }
+int ScopePanel::SampleRateHz(int index) { return int(ChoiceAt(kSampleRates, index).value); }
 
 ScopePanel::ScopePanel(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PanelScope"));

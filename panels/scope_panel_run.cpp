@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "link/acquisition_table.h"
 #include "panels/model/trace_math.h"
 #include "scope_chart.h"
 #include "scope_keys.h"
@@ -114,7 +115,7 @@ void ScopePanel::PlaceTrigger() {
   // The middle of the bar is half a step below 0 V: it reads 0.000, not -0.000.
   const double shown = std::round(volts * 1000) / 1000;
   trigLevelLabel_->setText(QString::asprintf("%.3f V", shown == 0 ? 0.0 : shown));
-  const double depth = double(1024u << std::clamp(depth_->currentIndex(), 0, 9));
+  const double depth = ChoiceAt(kSampleDepths, depth_->currentIndex()).value;
   const double timeUs = depth * trigPos_->value() / 100 * 1e6 / SampleRateHz(freq_->currentIndex());
   chart_->SetTrigger({ch, volts, timeUs});
 }

@@ -59,7 +59,7 @@ void AddCapture(py::module_& m) {
              for (const auto& s : spectra) out[py::str(s.name)] = Copied(s.spectrum.dbv);
              return out;
            })
-      .def_property_readonly("_rate_index", [](const CaptureResult& c) { return c.setup().rateIndex; })
+      .def_property_readonly("_rate_index", [](const CaptureResult& c) { return c.setup().acquisition.rateIndex; })
       .def(
           "save",
           [](const CaptureResult& c, const std::string& path, const std::string& format) {

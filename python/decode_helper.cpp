@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
     return cli::kExitFailed;
   }
   cli::CaptureSetup s;
-  s.rateIndex = std::atoi(argv[2]);
-  s.ch1 = !w->ch1.empty();
-  s.ch2 = !w->ch2.empty();
+  s.acquisition.rateIndex = std::atoi(argv[2]);
+  s.acquisition.ch1 = !w->ch1.empty();
+  s.acquisition.ch2 = !w->ch2.empty();
   s.rows = uint32_t(w->samples());
   const Capture capture{uint32_t(w->samples()), w->ch1, w->ch2};
   python::Kept kept;

@@ -128,14 +128,14 @@ cli::CaptureSetup CaptureArgs(const std::string& rate, const std::optional<std::
                               const std::string& range1, const std::string& range2) {
   return Checked([&] {
     cli::CaptureSetup s;
-    s.rateIndex = cli::ParseRate(rate);
+    s.acquisition.rateIndex = cli::ParseRate(rate);
     if (int(bool(depth)) + int(bool(samples)) + int(bool(time)) > 1)
       throw cli::UsageError("give one of depth, samples and time");
-    if (depth) s.depthIndex = cli::ParseDepth(*depth);
+    if (depth) s.acquisition.depthIndex = cli::ParseDepth(*depth);
     if (samples) cli::ParseSamples(*samples, s);
     if (time) cli::ParseTime(*time, s);
-    s.gain[0] = cli::ParseRange(range1);
-    s.gain[1] = cli::ParseRange(range2);
+    s.acquisition.gain[0] = cli::ParseRange(range1);
+    s.acquisition.gain[1] = cli::ParseRange(range2);
     cli::ParseChannels(channels, s);
     if (trigger) cli::ParseTrigger(*trigger, s);
     return s;

@@ -2,14 +2,12 @@
 
 #include <cmath>
 
+#include "link/acquisition_table.h"
 #include "link/registers.h"
 #include "register_file.h"
 
 namespace korvato::sim {
 namespace {
-
-// Half-span of each oscilloscope range, volts.
-constexpr float kRangeHalfSpan[8] = {14.0f, 6.4f, 3.2f, 1.6f, 0.8f, 0.4f, 0.2f, 0.1f};
 
 void PutRecord(RegisterFile& r, uint16_t reg, CalPoints p) {
   r.SetFloat(reg, p.x1);
@@ -27,7 +25,7 @@ void PutWords(RegisterFile& r, uint16_t reg, const int16_t (&w)[8]) {
 void LoadDefaultCalibration(RegisterFile& r) {
   // A 16-bit converter centred at 32768 spans each range's half-span.
   for (int range = 0; range < 8; ++range) {
-    CalPoints p{32768.0f, 0.0f, 65535.0f, kRangeHalfSpan[range] * 32767.0f / 32768.0f};
+    CalPoints p{32768.0f, 0.0f, 65535.0f, float(kInputRanges[size_t(range)].value) * 32767.0f / 32768.0f};
     PutRecord(r, uint16_t(CALIB_CH1 + 8 * range), p);
     PutRecord(r, uint16_t(CALIB_CH2 + 8 * range), p);
   }

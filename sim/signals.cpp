@@ -4,12 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "link/acquisition_table.h"
+
 namespace korvato::sim {
 namespace {
 
-constexpr double kRangeHalfSpan[8] = {14.0, 6.4, 3.2, 1.6, 0.8, 0.4, 0.2, 0.1};
-constexpr double kSampleRates[15] = {100,  200,   500,   1e3,   2e3, 5e3, 10e3, 20e3,
-                                     50e3, 100e3, 200e3, 500e3, 1e6, 2e6, 5e6};
 constexpr double kCh2ClockHz = 1000;
 
 double Phase(double t, double freq) {
@@ -31,8 +30,8 @@ double Clip(double v, int gain) {
 
 }  // namespace
 
-double RangeHalfSpan(int gain) { return kRangeHalfSpan[std::clamp(gain, 0, 7)]; }
-double SampleRateHz(int rateIndex) { return kSampleRates[std::clamp(rateIndex, 0, 14)]; }
+double RangeHalfSpan(int gain) { return ChoiceAt(kInputRanges, gain).value; }
+double SampleRateHz(int rateIndex) { return ChoiceAt(kSampleRates, rateIndex).value; }
 
 double DcOutputVolts(bool current, double mv, double ua) {
   if (!current) return mv / 1000;
@@ -99,7 +98,7 @@ void FillPage(const Signals& s, const Acquisition& a, int channel, int page, flo
   const bool enabled = (a.channelEnable >> ch) & 1;
   const double mean = a.dcCoupled[ch] ? 0 : ChannelMean(s, ch);
   // The trigger position is a percentage of the capture depth.
-  const double depth = double(1024u << std::clamp(a.depthIndex, 0, 9));
+  const double depth = ChoiceAt(kSampleDepths, a.depthIndex).value;
   const double trigIndex = depth * std::clamp(a.trigPosPercent, 0, 100) / 100;
   for (int i = 0; i < count; ++i) {
     if (!enabled) {
