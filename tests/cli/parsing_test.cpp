@@ -1,7 +1,10 @@
 // The command line's own parsers: register names, connection
-// options and the reply cutter of the raw commands.
+// options, the capture set-up and the reply cutter of the raw commands.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "cli/capture_setup.h"
 #include "cli/connection.h"
 #include "cli/errors.h"
 #include "cli/exception_text.h"
@@ -35,6 +38,52 @@ TEST(RegisterNames, Coils) {
   EXPECT_EQ(ParseCoil("gpio_out_d2"), 2);
   EXPECT_EQ(ParseCoil("D10"), std::nullopt);
   EXPECT_EQ(ParseCoil("x"), std::nullopt);
+}
+
+// Labels and plain numbers name the same choice; what is refused lists the
+// choices as the user may type them (the depths the page window holds).
+TEST(CaptureSetUp, ChoicesByLabelOrNumber) {
+  EXPECT_EQ(ParseRate("1m"), 12);
+  EXPECT_EQ(ParseRate("5000000"), 14);
+  EXPECT_EQ(ParseDepth("128K"), 7);
+  EXPECT_EQ(ParseDepth("2048"), 1);
+  EXPECT_EQ(ParseRange("±800mV"), 4);
+  EXPECT_EQ(ParseRange("7"), 7);
+  const struct {
+    std::function<void()> parse;
+    const char* message;
+  } refused[] = {
+      {[] { ParseRate("3M"); },
+       "--rate: '3M' is none of 100, 200, 500, 1K, 2K, 5K, 10K, 20K, 50K, 100K, 200K, 500K, 1M, 2M, 5M"},
+      {[] { ParseDepth("256K"); }, "--depth: '256K' is none of 1K, 2K, 4K, 8K, 16K, 32K, 64K, 128K"},
+      {[] { ParseRange("20V"); },
+       "range '20V' is none of 13.8V, 6.4V, 3.2V, 1.6V, 800mV, 400mV, 200mV, 100mV (or 0 … 7)"},
+  };
+  for (const auto& r : refused) {
+    try {
+      r.parse();
+      ADD_FAILURE() << "accepted: " << r.message;
+    } catch (const UsageError& e) {
+      EXPECT_STREQ(e.what(), r.message);
+    }
+  }
+}
+
+// Samples and times pick the smallest depth that holds them and keep that
+// many; the set-up then sends that depth and the rate in its block.
+TEST(CaptureSetUp, SamplesAndTimesPickTheDepth) {
+  CaptureSetup s;
+  ParseSamples("3000", s);
+  EXPECT_EQ(s.acquisition.depthIndex, 2);
+  EXPECT_EQ(s.Depth(), 4096u);
+  EXPECT_EQ(s.Samples(), 3000u);
+  s.acquisition.rateIndex = ParseRate("2M");
+  ParseTime("1ms", s);
+  EXPECT_EQ(s.Samples(), 2000u);
+  EXPECT_EQ(s.Depth(), 2048u);
+  EXPECT_EQ(s.AcquisitionBlock()[DSO_SAMPLE_RATE - DSO_MODE], 13);
+  EXPECT_EQ(s.AcquisitionBlock()[DSO_SAMPLE_SIZE - DSO_MODE], 1);
+  EXPECT_THROW(ParseSamples("131073", s), UsageError);
 }
 
 TEST(Connection, Resolves) {

@@ -187,5 +187,28 @@ TEST_F(ScopeTest, ACaptureIsDrawnWithItsTimeBaseAndStatistics) {
   EXPECT_EQ(Find<QLabel>("LabelDiff1")->text(), QStringLiteral("6.000"));
 }
 
+// The set-up the page offers, as a user reads it: every rate, the first five
+// depths and the eight ranges with their sign, each box at its start choice.
+TEST_F(ScopeTest, SetUpBoxesOfferTheInstrumentsChoices) {
+  auto items = [](QComboBox* box) {
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+    return texts;
+  };
+  QComboBox* rate = Find<QComboBox>("ComboBoxFreq");
+  EXPECT_EQ(items(rate).join(' '), QStringLiteral("100 200 500 1K 2K 5K 10K 20K 50K 100K 200K 500K 1M 2M 5M"));
+  EXPECT_EQ(rate->currentText(), QStringLiteral("1M"));
+  QComboBox* depth = Find<QComboBox>("ComboBoxSampleSize");
+  EXPECT_EQ(items(depth).join(' '), QStringLiteral("1K 2K 4K 8K 16K"));
+  EXPECT_EQ(depth->currentIndex(), 0);
+  for (const char* group : {"Radio_CH1Gain", "Radio_CH2Gain"}) {
+    QStringList ranges;
+    for (QRadioButton* b : Find<QWidget>(group)->findChildren<QRadioButton*>()) ranges << b->text();
+    EXPECT_EQ(ranges.join(' '), QStringLiteral("±13.8V ±6.4V ±3.2V ±1.6V ±800mV ±400mV ±200mV ±100mV")) << group;
+  }
+  EXPECT_EQ(ScopePanel::HalfSpan(0), 14.0);  // labelled 13.8 V, spans 14.0
+  EXPECT_EQ(ScopePanel::SampleRateHz(14), 5000000);
+}
+
 }  // namespace
 }  // namespace korvato::testing
