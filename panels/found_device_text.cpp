@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "base/ipv4.h"
 #include "link/instrument_state.h"
 
 namespace korvato {
@@ -17,9 +18,7 @@ QString FoundCountText(int count) {
   return QCoreApplication::translate("korvato::SettingsPage", "已扫描到: %1").arg(count);
 }
 
-QString AddressText(const std::array<uint8_t, 4>& a) {
-  return QString::asprintf("%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
-}
+QString AddressText(const std::array<uint8_t, 4>& a) { return QString::fromStdString(FormatIpv4(a)); }
 
 FoundDeviceFields FieldsOf(const FoundDevice& e) {
   const auto& c = e.cpuId;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/ipv4.h"
 #include "link/crc.h"
 #include "link/limits.h"
 
@@ -26,17 +27,9 @@ constexpr size_t kPrintDatagram = 1024;
 // gap, the Ethernet header and CRC, the IP and UDP headers.
 constexpr size_t kEthernetOverhead = 20 + 18 + 20 + 8;
 
-std::string Peer(const sockaddr_in& a) {
-  char ip[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &a.sin_addr, ip, sizeof ip);
-  return std::string(ip) + ":" + std::to_string(ntohs(a.sin_port));
-}
+std::string Dotted(in_addr a) { return FormatIpv4(uint32_t(ntohl(a.s_addr))); }
 
-std::string Dotted(in_addr a) {
-  char ip[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &a, ip, sizeof ip);
-  return ip;
-}
+std::string Peer(const sockaddr_in& a) { return Dotted(a.sin_addr) + ":" + std::to_string(ntohs(a.sin_port)); }
 
 bool WholeRequest(const uint8_t* d, size_t n) { return n >= 4 && RequestLength(d, n) == int(n) && CheckFrame(d, n); }
 
@@ -85,7 +78,7 @@ size_t Server::PtyWire() const { return units_.size(); }
 
 bool Server::Open(std::string& error) {
   in_addr base{};
-  if (inet_pton(AF_INET, options_.udpHost.c_str(), &base) != 1) base.s_addr = htonl(INADDR_LOOPBACK);
+  base.s_addr = htonl(ParseIpv4Value(options_.udpHost).value_or(INADDR_LOOPBACK));
   units_.resize(size_t(options_.instruments));
   uint16_t port = options_.udpPort;
   for (size_t i = 0; i < units_.size(); ++i) {
