@@ -7,10 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "link/acquisition_table.h"
-
 #include "base/numbers.h"
 #include "errors.h"
+#include "link/acquisition_table.h"
 
 namespace korvato::cli {
 namespace {
