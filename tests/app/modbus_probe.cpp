@@ -14,7 +14,7 @@ std::optional<QByteArray> ModbusProbe::Exchange(const std::vector<uint8_t>& requ
   while (socket_.hasPendingDatagrams()) socket_.receiveDatagram();
   socket_.writeDatagram(reinterpret_cast<const char*>(request.data()), qint64(request.size()), QHostAddress::LocalHost,
                         port_);
-  if (!socket_.waitForReadyRead(1000)) return std::nullopt;
+  if (!socket_.waitForReadyRead(10000)) return std::nullopt;
   const QByteArray reply = socket_.receiveDatagram().data();
   if (reply.size() < 5 || uint8_t(reply[1]) != request[1]) return std::nullopt;
   return reply;

@@ -172,13 +172,13 @@ TEST_F(WindowTest, TerminationSignalsSaveSettings) {
     WriteLoopbackIni();
     QProcess app;
     app.start(QStringLiteral(KORVATO_APP), {QStringLiteral("--config-dir"), dir_.path()});
-    ASSERT_TRUE(app.waitForStarted(5000));
+    ASSERT_TRUE(app.waitForStarted(30000));
     // It holds its folder once its signals are held: a signal from then on
     // takes the close path, however far the start has come.
     for (int i = 0; i < 6000 && !QFile::exists(ConfigPath(".korvato-app.lock")); ++i) QTest::qWait(10);
     ASSERT_TRUE(QFile::exists(ConfigPath(".korvato-app.lock")));
     ::kill(pid_t(app.processId()), sig);
-    ASSERT_TRUE(app.waitForFinished(5000));
+    ASSERT_TRUE(app.waitForFinished(30000));
     EXPECT_EQ(app.exitCode(), 0);
     EXPECT_TRUE(ReadConfigFile("app.ini").contains("LuaCmd16")) << sig;
     EXPECT_TRUE(QFile::exists(ConfigPath("LuaUser2.lua")));

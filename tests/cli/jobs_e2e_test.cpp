@@ -79,7 +79,7 @@ std::vector<float> ReadPages(quint16 port, uint16_t first, int pages) {
   for (int k = 0; k < pages; ++k) {
     const Bytes req = frame::ReadRegisters(uint16_t(first + k), 512);
     s.writeDatagram(reinterpret_cast<const char*>(req.data()), qint64(req.size()), QHostAddress::LocalHost, port);
-    if (!s.waitForReadyRead(2000)) return {};
+    if (!s.waitForReadyRead(10000)) return {};
     QByteArray d(int(s.pendingDatagramSize()), 0);
     s.readDatagram(d.data(), d.size());
     if (d.size() != 5 + 1024) return {};

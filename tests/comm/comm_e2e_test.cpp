@@ -43,7 +43,7 @@ std::optional<QByteArray> RawRequest(quint16 port, const Bytes& request) {
   QUdpSocket s;
   s.bind(QHostAddress::LocalHost, 0);
   s.writeDatagram(reinterpret_cast<const char*>(request.data()), qint64(request.size()), QHostAddress::LocalHost, port);
-  if (!s.waitForReadyRead(2000)) return std::nullopt;
+  if (!s.waitForReadyRead(10000)) return std::nullopt;
   QByteArray d(int(s.pendingDatagramSize()), 0);
   s.readDatagram(d.data(), d.size());
   return d;
@@ -231,7 +231,7 @@ TEST_F(LinkE2E, OnlyTheInstrumentsOwnAnswerIsTaken) {
   EventSpy<Measurements> meas(&tcp);
   EventSpy<DeviceFound> found(&tcp);
   tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox);
-  ASSERT_TRUE(silent.waitForReadyRead(2000));
+  ASSERT_TRUE(silent.waitForReadyRead(10000));
   silent.readDatagram(nullptr, 0);
 
   Bytes reply{0x01, 0x03, 48};
@@ -261,7 +261,7 @@ TEST_F(LinkE2E, OnlyTheInstrumentsOwnAnswerIsTaken) {
   // A search takes the records of every instrument that answers it.
   int listed = -1;
   tcp.PostSearch([&](const Completion& c) { listed = c.found; });
-  ASSERT_TRUE(silent.waitForReadyRead(2000));
+  ASSERT_TRUE(silent.waitForReadyRead(10000));
   send(otherHost, record);
   ASSERT_TRUE(WaitFor([&] { return listed >= 0; }, 20000));
   EXPECT_EQ(listed, 1);

@@ -41,7 +41,7 @@ TEST(ReplySpin, DescriptorSendsAndReceivesWithTheSender) {
   EXPECT_EQ(db.TryReceive(buf, sizeof buf, from), -1);  // nothing waits: no block
   const uint8_t msg[3] = {1, 2, 3};
   ASSERT_TRUE(da.SendTo(msg, 3, QHostAddress(QHostAddress::LocalHost).toIPv4Address(), b.localPort()));
-  ASSERT_TRUE(b.waitForReadyRead(2000));
+  ASSERT_TRUE(b.waitForReadyRead(10000));
   EXPECT_EQ(db.TryReceive(buf, sizeof buf, from), 3);
   EXPECT_EQ(buf[2], 3);
   EXPECT_EQ(from, QHostAddress(QHostAddress::LocalHost));

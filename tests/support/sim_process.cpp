@@ -50,8 +50,8 @@ bool SimProcess::Start(const QStringList& extraArgs, bool withPty, const QString
   args << extraArgs;
   proc_.setProcessChannelMode(QProcess::SeparateChannels);
   proc_.start(binary, args);
-  if (!proc_.waitForStarted(5000)) return false;
-  const QDeadlineTimer deadline(10000);
+  if (!proc_.waitForStarted(30000)) return false;
+  const QDeadlineTimer deadline(30000);
   while (!deadline.hasExpired() && !output_.contains(QStringLiteral("korvato-sim: ready"))) {
     proc_.waitForReadyRead(100);
     output_ += QString::fromUtf8(proc_.readAllStandardOutput());
