@@ -14,8 +14,8 @@
 namespace korvato {
 namespace {
 
-// The first process may still be building its windows (seconds on a busy
-// machine) before its event loop answers.
+// The owner answers from a thread of its own, at once, whatever its windows
+// are doing; this only bounds a wait for an owner that hangs.
 constexpr int kAnswerMs = 15000;
 constexpr int kRetryMs = 50;
 constexpr char kActivate[] = "activate\n";
@@ -42,7 +42,11 @@ SingleInstance::SingleInstance(const QString& folder, QObject* parent)
   lock_.setStaleLockTime(0);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+  if (!answerer_) return;
+  answerer_->quit();
+  answerer_->wait();
+}
 
 SingleInstance::Claim SingleInstance::claim() {
   if (lock_.tryLock(0)) {
@@ -76,22 +80,37 @@ void SingleInstance::Listen() {
   const QString name = ServerName(folder_);
   // The lock is ours, so a socket of that name is left over from a crash.
   QLocalServer::removeServer(name);
-  server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(name)) return;  // later starts then say the folder is in use
-  connect(server_, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket* s = server_->nextPendingConnection()) {
-      connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-      connect(s, &QLocalSocket::readyRead, this, [this, s] {
-        if (!s->canReadLine()) return;
-        if (s->readLine() == kActivate) {
-          emit activationRequested();
-          s->write(kDone);
-        }
-        s->disconnectFromServer();
-      });
-    }
-  });
+  // The server lives on its own thread: a later start gets its answer while
+  // this process is still seeding its folder and building its windows
+  // (seconds on a busy machine), and the request to come to the front waits
+  // in the GUI thread's queue until the window is there.
+  answerer_ = std::make_unique<QThread>();
+  answerer_->setObjectName(QStringLiteral("single-instance"));
+  auto* anchor = new QObject;
+  anchor->moveToThread(answerer_.get());
+  connect(answerer_.get(), &QThread::finished, anchor, &QObject::deleteLater);
+  answerer_->start();
+  QMetaObject::invokeMethod(
+      anchor,
+      [this, anchor, name] {
+        auto* server = new QLocalServer(anchor);
+        server->setSocketOptions(QLocalServer::UserAccessOption);
+        if (!server->listen(name)) return;  // later starts then say the folder is in use
+        connect(server, &QLocalServer::newConnection, server, [this, server] {
+          while (QLocalSocket* s = server->nextPendingConnection()) {
+            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            connect(s, &QLocalSocket::readyRead, s, [this, s] {
+              if (!s->canReadLine()) return;
+              if (s->readLine() == kActivate) {
+                emit activationRequested();
+                s->write(kDone);
+              }
+              s->disconnectFromServer();
+            });
+          }
+        });
+      },
+      Qt::BlockingQueuedConnection);
 }
 
 }  // namespace korvato

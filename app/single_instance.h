@@ -5,8 +5,8 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
-
-class QLocalServer;
+#include <QThread>
+#include <memory>
 
 namespace korvato {
 
@@ -28,7 +28,8 @@ class SingleInstance : public QObject {
   qint64 ownerPid() const { return ownerPid_; }
 
  signals:
-  // A later start in the same folder wants this window in front.
+  // A later start in the same folder wants this window in front. Emitted on
+  // the thread that answers: connect with a receiver in the GUI thread.
   void activationRequested();
 
  private:
@@ -36,7 +37,7 @@ class SingleInstance : public QObject {
 
   QString folder_;
   QLockFile lock_;
-  QLocalServer* server_ = nullptr;
+  std::unique_ptr<QThread> answerer_;  // runs the local server
   qint64 ownerPid_ = 0;
 };
 

@@ -17,7 +17,9 @@ namespace {
 using Claim = SingleInstance::Claim;
 
 // A second start runs in its own thread, as it would in its own process,
-// while this thread's event loop lets the first one answer.
+// while this thread stays busy and runs no events, as the first process does
+// while it seeds its folder and builds its windows: the answer must not wait
+// for them.
 Claim ClaimElsewhere(const QString& folder, qint64* owner = nullptr) {
   Claim c = Claim::OtherBusy;
   std::unique_ptr<QThread> second(QThread::create([&] {
@@ -26,7 +28,6 @@ Claim ClaimElsewhere(const QString& folder, qint64* owner = nullptr) {
     if (owner) *owner = other.ownerPid();
   }));
   second->start();
-  while (!second->isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   second->wait();
   return c;
 }

@@ -145,16 +145,20 @@ class Package(unittest.TestCase):
                                  stderr=subprocess.DEVNULL)
         try:
             lock = os.path.join(folder, ".korvato-app.lock")
-            deadline = time.monotonic() + 20
+            deadline = time.monotonic() + 60
             while not os.path.exists(lock) and time.monotonic() < deadline and first.poll() is None:
                 time.sleep(0.05)
             self.assertTrue(os.path.exists(lock), "the first start never claimed its folder")
-            second = run([self.bin("korvato-app")], env=env, timeout=30)
+            # The first answers from its own thread, even while it still builds
+            # its windows; the time-out only covers a loaded machine's start.
+            second = run([self.bin("korvato-app")], env=env, timeout=90)
             self.assertEqual(second.returncode, 0, second.stderr)
             self.assertIn("already running with the application folder " + folder, second.stderr)
             self.assertIsNone(first.poll(), "the first window must stay")
             first.send_signal(signal.SIGTERM)
-            self.assertEqual(first.wait(timeout=20), 0)
+            # Held back until its handlers are in place, the signal takes the
+            # close path however far the start has come.
+            self.assertEqual(first.wait(timeout=90), 0)
         finally:
             if first.poll() is None:
                 first.kill()
