@@ -26,9 +26,9 @@ class LuaLiveTest : public AppHarness {
   void SetUp() override {
     if (!SimProcess::Available()) GTEST_SKIP() << "korvato-sim is not built";
     oldHook_ = SetMessageHook([this](QWidget*, const QString& text) { messages_ << text; });
-    printPort_ = test::FreeUdpPort();
-    StartWithSim(false, {QStringLiteral("--print-port"), QString::number(printPort_)},
-                 "[Lua]\nPrintPort=" + QByteArray::number(printPort_) + "\n");
+    ASSERT_NE(printPort_.port(), 0);
+    StartWithSim(false, {QStringLiteral("--print-port"), printPort_.text()},
+                 "[Lua]\nPrintPort=" + printPort_.text().toLatin1() + "\n");
     out_ = Find<QPlainTextEdit>("MemoLuaOut");
     // As the user does: the listener first.
     Find<QCheckBox>("CheckBoxUDP777")->click();
@@ -46,7 +46,7 @@ class LuaLiveTest : public AppHarness {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 
-  quint16 printPort_ = 0;
+  test::ReservedUdpPort printPort_;
   QPlainTextEdit* out_ = nullptr;
   QStringList messages_;
   MessageHook oldHook_;

@@ -81,7 +81,8 @@ TEST_F(CliFiles, ALuaRunWhoseEndNeverCameExitsThree) {
   ASSERT_TRUE(elsewhere.bind(QHostAddress::LocalHost, 0));
   SimProcess sim({"--print-port", QString::number(elsewhere.localPort())});
   ASSERT_TRUE(sim.ok());
-  const QString listen = QString::number(FreeUdpPort());
+  const ReservedUdpPort listenPort;
+  const QString listen = listenPort.text();
   const QStringList args = Udp(sim) + QStringList{"lua", "error('boom')", "--listen", listen, "--idle", "300"};
 
   CliResult r = RunCli(args);

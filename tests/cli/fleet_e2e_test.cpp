@@ -126,8 +126,8 @@ TEST_F(CliFleet, ReadbackWritesAFileForEachAndTargetsComeFromAFile) {
 }
 
 TEST_F(CliFleet, LuaPrintsComeBackFromEachInstrument) {
-  const quint16 printPort = FreeUdpPort();
-  SimProcess printing({"--instruments", "3", "--print-port", QString::number(printPort)});
+  const ReservedUdpPort printPort;
+  SimProcess printing({"--instruments", "3", "--print-port", printPort.text()});
   ASSERT_TRUE(printing.ok());
   for (int n = 1; n <= 3; ++n)
     ASSERT_EQ(RunCli({"--udp", QString("127.0.0.%1:%2").arg(n).arg(printing.udpPort()), "write", "DAC_VOLT_MV",
@@ -137,7 +137,7 @@ TEST_F(CliFleet, LuaPrintsComeBackFromEachInstrument) {
   QStringList args;
   for (int n = 1; n <= 3; ++n) args << "--udp" << QString("127.0.0.%1:%2").arg(n).arg(printing.udpPort());
   const CliResult r = RunCli(args + QStringList{"--json", "lua", "delayms(200) print('dac', reg_read(0x81))",
-                                                "--listen", QString::number(printPort)});
+                                                "--listen", printPort.text()});
   ASSERT_EQ(r.code, 0) << r.err;
   const auto doc = r.json();  // kept: the loop must not walk a temporary
   for (const auto& t : doc["targets"]) {

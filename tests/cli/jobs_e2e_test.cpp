@@ -1,11 +1,11 @@
 // capture, lua, upload, readback, upgrade and job against korvato-sim.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUdpSocket>
 #include <cmath>
 #include <cstring>
@@ -261,10 +261,10 @@ TEST_F(CliJobs, CaptureRefusesSettingsTheInstrumentHasNot) {
 }
 
 TEST_F(CliJobs, LuaPrintsUntilIdle) {
-  const quint16 printPort = FreeUdpPort();
-  SimProcess sim({"--print-port", QString::number(printPort)}, true);
+  const ReservedUdpPort printPort;
+  SimProcess sim({"--print-port", printPort.text()}, true);
   ASSERT_TRUE(sim.ok());
-  const QStringList listen{"--listen", QString::number(printPort), "--idle", "300"};
+  const QStringList listen{"--listen", printPort.text(), "--idle", "300"};
   CliResult r =
       RunCli(Udp(sim) + QStringList{"lua", "print('abc') print('中文输出') for i=1,2 do print(i) end"} + listen);
   ASSERT_EQ(r.code, 0) << r.err;
@@ -458,20 +458,16 @@ TEST_F(CliJobs, AVanishingSerialPortEndsAJob) {
   cli.setWorkingDirectory(tmp.path());
   cli.start(QStringLiteral(KORVATO_CLI_BINARY), Pty(*sim) + QStringList{"readback", "0x08000000", "1M"});
   ASSERT_TRUE(cli.waitForStarted());
-  // The port goes away once the command holds it open (a slow start, say
-  // under a sanitizer, would otherwise find no port at all), a little into
-  // the read-back.
-  const QString tty = QFileInfo(sim->ptyPath()).canonicalFilePath();
-  const QString fds = QStringLiteral("/proc/%1/fd").arg(cli.processId());
-  auto holdsPort = [&] {
-    for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::Files | QDir::System))
-      if (fd.symLinkTarget() == tty) return true;
-    return false;
-  };
-  for (int i = 0; i < 1000 && !holdsPort(); ++i) QThread::msleep(10);
-  QThread::msleep(200);
+  // The port goes away a little into the read-back: once the simulator has
+  // answered a few of its blocks (a slow start, say under a sanitizer, would
+  // otherwise find no port at all).
+  QDeadlineTimer deadline(60000);
+  while (sim->RequestLog().size() < 3 && !deadline.hasExpired() && cli.state() == QProcess::Running) {
+    // RequestLog waits a moment for the simulator's next lines.
+  }
+  ASSERT_GE(sim->RequestLog().size(), 3) << cli.readAllStandardError().toStdString();
   sim->Stop();
-  ASSERT_TRUE(cli.waitForFinished(10000));
+  ASSERT_TRUE(cli.waitForFinished(60000));
   EXPECT_EQ(cli.exitCode(), 1);
   EXPECT_TRUE(cli.readAllStandardError().contains("closed (instrument unplugged?)"));
 }

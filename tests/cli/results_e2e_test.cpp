@@ -62,6 +62,7 @@ TEST_F(CliResults, NoSuccessWithoutAnAnswer) {
   Write("fw.bin", QByteArray(2000, '\xFF'));
   Write("tree/a.txt", "a");
   const QStringList quick{"--timeout", "200"};
+  const ReservedUdpPort unheard;
   const struct {
     QStringList args;
     int code;
@@ -76,7 +77,7 @@ TEST_F(CliResults, NoSuccessWithoutAnAnswer) {
       {quick + Udp(silent) + QStringList{"readback", "0x08000000", "1K", "--out", Path("m.bin")}, 1,
        "the read-back did not complete: no reply"},
       // A port of its own for the prints: 777 may be another test's.
-      {quick + Udp(silent) + QStringList{"lua", "--file", Path("sc.lua"), "--listen", QString::number(FreeUdpPort())},
+      {quick + Udp(silent) + QStringList{"lua", "--file", Path("sc.lua"), "--listen", unheard.text()},
        1, "Lua transfer: no reply"},
       // Something arrived, only no reply.
       {quick + Udp(corrupt) + QStringList{"read", "CH1_VOLT"}, 1, "a damaged reply came from the instrument at"},
@@ -161,10 +162,10 @@ TEST_F(CliResults, ATreeUploadsItsGoodEntriesAndReportsEachBadOne) {
 }
 
 TEST_F(CliResults, LuaWaitsForTheEndOfTheRunAndFailsOnItsError) {
-  const quint16 printPort = FreeUdpPort();
-  SimProcess sim({"--print-port", QString::number(printPort)});
+  const ReservedUdpPort printPort;
+  SimProcess sim({"--print-port", printPort.text()});
   ASSERT_TRUE(sim.ok());
-  const QStringList listen{"--listen", QString::number(printPort)};
+  const QStringList listen{"--listen", printPort.text()};
   // The end marker ends the wait, long before the idle time would.
   CliResult r =
       RunCli(Udp(sim) + QStringList{"--json", "lua", "delayms(800) print('late')", "--idle", "120000"} + listen);

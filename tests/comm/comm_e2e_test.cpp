@@ -223,15 +223,29 @@ TEST_F(LinkE2E, SearchFindsThreeInstruments) {
 TEST_F(LinkE2E, OnlyTheInstrumentsOwnAnswerIsTaken) {
   TFormTcp tcp;
   QUdpSocket silent;  // an instrument that never answers by itself
-  ASSERT_TRUE(silent.bind(QHostAddress::LocalHost, 0));
+  // Another host at the instrument's port: the port picked may be held on
+  // 127.0.0.3 (or on all addresses) by a test beside this one, so pick again.
+  QUdpSocket otherHost, otherPort;
+  bool bound = false;
+  for (int attempt = 0; attempt < 50 && !bound; ++attempt) {
+    silent.close();
+    otherHost.close();
+    bound = silent.bind(QHostAddress::LocalHost, 0) &&
+            otherHost.bind(QHostAddress(QStringLiteral("127.0.0.3")), silent.localPort());
+  }
+  ASSERT_TRUE(bound);
+  ASSERT_TRUE(otherPort.bind(QHostAddress::LocalHost, 0));
   tcp.SetInterface(Interface::Ethernet);
   tcp.SetInstrumentAddress(QStringLiteral("127.0.0.1"));
   tcp.SetBroadcastAddress(QStringLiteral("127.0.0.1"));
   tcp.SetScanPort(silent.localPort());
   EventSpy<Measurements> meas(&tcp);
   EventSpy<DeviceFound> found(&tcp);
-  tcp.Submit(Request::Read(kMeasurementBlock), Lane::Mailbox);
-  ASSERT_TRUE(silent.waitForReadyRead(10000));
+  // A reply wait the strangers' datagrams cannot outlast on a busy machine.
+  Request read = Request::Read(kMeasurementBlock);
+  read.timeoutMs = 60000;
+  tcp.Submit(std::move(read), Lane::Mailbox);
+  ASSERT_TRUE(silent.waitForReadyRead(20000));
   silent.readDatagram(nullptr, 0);
 
   Bytes reply{0x01, 0x03, 48};
@@ -242,9 +256,6 @@ TEST_F(LinkE2E, OnlyTheInstrumentsOwnAnswerIsTaken) {
     s.writeDatagram(reinterpret_cast<const char*>(b.data()), qint64(b.size()), QHostAddress::LocalHost,
                     tcp.udpLocalPort());
   };
-  QUdpSocket otherHost, otherPort;
-  ASSERT_TRUE(otherHost.bind(QHostAddress(QStringLiteral("127.0.0.3")), silent.localPort()));
-  ASSERT_TRUE(otherPort.bind(QHostAddress::LocalHost, 0));
   send(otherHost, reply);
   send(otherPort, reply);
   send(otherHost, record);
@@ -261,7 +272,7 @@ TEST_F(LinkE2E, OnlyTheInstrumentsOwnAnswerIsTaken) {
   // A search takes the records of every instrument that answers it.
   int listed = -1;
   tcp.PostSearch([&](const Completion& c) { listed = c.found; });
-  ASSERT_TRUE(silent.waitForReadyRead(10000));
+  ASSERT_TRUE(silent.waitForReadyRead(20000));
   send(otherHost, record);
   ASSERT_TRUE(WaitFor([&] { return listed >= 0; }, 20000));
   EXPECT_EQ(listed, 1);

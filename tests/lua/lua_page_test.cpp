@@ -24,18 +24,12 @@
 #include "panels/data_label.h"
 #include "panels/message_hook.h"
 #include "tests/support/fake_link.h"
+#include "tests/support/free_port.h"
 
 namespace korvato::testing {
 namespace {
 
 using test::FakeLink;
-
-// A port nobody listens on now.
-quint16 FreeUdpPort() {
-  QUdpSocket s;
-  s.bind(QHostAddress::LocalHost, 0);
-  return s.localPort();
-}
 
 class LuaPageTest : public ::testing::Test {
  protected:
@@ -77,12 +71,13 @@ class LuaPageTest : public ::testing::Test {
   // The print port moved to a free one, as a setting.
   quint16 UseFreePrintPort() {
     AppSettings s;
-    s.printPort = FreeUdpPort();
+    s.printPort = printPort_.port();
     page.LoadSettings(s);
     return quint16(s.printPort);
   }
   void ClickListener() { Find<QCheckBox>("CheckBoxUDP777")->click(); }
 
+  test::ReservedUdpPort printPort_;
   FakeLink link;
   LuaPage page;
   QTemporaryDir dir;
