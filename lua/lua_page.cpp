@@ -21,6 +21,7 @@
 #include "base/dialog_folder.h"
 #include "comm/core_texts.h"
 #include "comm/instrument_link.h"
+#include "panels/job_routes.h"
 #include "link/frame.h"
 #include "link/limits.h"
 #include "lua/console_font.h"
@@ -241,21 +242,13 @@ void LuaPage::SetLink(InstrumentLink* link) {
   Subscribe<PrintLine>(link_, this, [this](const PrintLine& line) {
     view_->Receive(QByteArray::fromStdString(line.cp936) + QByteArrayLiteral("\r\n"));
   });
-  Subscribe(link_, this, &LuaPage::ShowJobStage);
-  Subscribe(link_, this, &LuaPage::ShowJobFinished);
+  connect(link_, &InstrumentLink::linkEvent, this, &LuaPage::ShowJobEvent);
   connect(link_, &InstrumentLink::instrumentChosen, this, &LuaPage::InstrumentChosen);
 }
 
-void LuaPage::ShowJobStage(const JobStage& stage) {
-  if (stage.kind == JobKind::Upgrade) return;
-  for (const ShownText& t : CoreTexts::Show(stage))
-    if (t.log || (t.detail && fileLog_)) AddOutputLine(t.text);
-}
-
-void LuaPage::ShowJobFinished(const JobFinished& finished) {
-  if (finished.kind == JobKind::Upgrade) return;
-  for (const ShownText& t : CoreTexts::Show(finished))
-    if (t.log || (t.detail && fileLog_)) AddOutputLine(t.text);
+void LuaPage::ShowJobEvent(const LinkEvent& event) {
+  for (const JobLine& line : RouteJobEvent(event, fileLog_))
+    if (line.box == JobBox::LuaOutput) AddOutputLine(line.text);
 }
 
 std::optional<QByteArray> LuaPage::ReadFile(const QString& path, std::size_t limit, const QString& tooLarge) {

@@ -81,8 +81,8 @@ class LuaPage : public QWidget {
   void Button64Click() { emit ProgrammerRequested(); }
   void ButtonSetClockClick() { emit ClockSyncRequested(); }
   // The transfer jobs report into the output box.
-  void ShowJobStage(const korvato::JobStage& stage);
-  void ShowJobFinished(const korvato::JobFinished& finished);
+  // A job's lines for the output box.
+  void ShowJobEvent(const korvato::LinkEvent& event);
 
  private:
   // The file whole, or nothing after saying why.

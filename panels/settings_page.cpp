@@ -106,8 +106,7 @@ void SettingsPage::SetLink(InstrumentLink* tcp) {
   connect(tcp_, &InstrumentLink::serialStateChanged, this, &SettingsPage::UpdatePortLabel);
   connect(tcp_, &InstrumentLink::serialFailed, this, &SettingsPage::ShowSerialFailure);
   Subscribe<DeviceFound>(tcp_, this, [this](const DeviceFound& f) { ShowFoundDevice(f.index, f.device); });
-  Subscribe(tcp_, this, &SettingsPage::ShowJobStage);
-  Subscribe(tcp_, this, &SettingsPage::ShowJobProgress);
+  connect(tcp_, &InstrumentLink::linkEvent, this, &SettingsPage::ShowJobEvent);
   connect(tcp_, &InstrumentLink::linkFault, this, &SettingsPage::ShowLinkFault);
   connect(tcp_, &InstrumentLink::serialStateChanged, this, &SettingsPage::NoteSerialState);
 }

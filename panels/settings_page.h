@@ -97,8 +97,8 @@ class SettingsPage : public QWidget {
   // The link's events this page shows: found instruments, the upgrade's
   // stages and progress, serial failures, the link's own faults.
   void ShowFoundDevice(int index, const korvato::FoundDevice& device);
-  void ShowJobStage(const korvato::JobStage& stage);
-  void ShowJobProgress(const korvato::JobProgress& progress);
+  // The upgrade's lines for its labels and the log box.
+  void ShowJobEvent(const korvato::LinkEvent& event);
   void ShowSerialFailure(const korvato::SerialFailure& failure);
   void ShowLinkFault(korvato::LinkFault fault);
 

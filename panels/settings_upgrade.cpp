@@ -19,6 +19,7 @@
 #include "link/instrument_blocks.h"
 #include "link/limits.h"
 #include "link/registers.h"
+#include "job_routes.h"
 #include "message_hook.h"
 #include "settings_page.h"
 
@@ -186,18 +187,12 @@ void SettingsPage::SetUpgradeRunning(bool running) {
   for (QWidget* w : upgradeLocks_) w->setEnabled(!running);
 }
 
-void SettingsPage::ShowJobStage(const JobStage& stage) {
-  if (stage.kind != JobKind::Upgrade) return;
-  for (const ShownText& t : CoreTexts::Show(stage)) {
-    if (t.status) upgradeLabel_->setText(t.text);
-    if (t.log) AddLogLine(t.text);
+void SettingsPage::ShowJobEvent(const LinkEvent& event) {
+  for (const JobLine& line : RouteJobEvent(event, false)) {
+    if (line.box == JobBox::UpgradeLabel) upgradeLabel_->setText(line.text);
+    if (line.box == JobBox::UpgradeTime) upgradeTime_->setText(line.text);
+    if (line.box == JobBox::UpgradeLog) AddLogLine(line.text);
   }
-}
-
-void SettingsPage::ShowJobProgress(const JobProgress& p) {
-  if (p.kind != JobKind::Upgrade) return;
-  upgradeLabel_->setText(CoreTexts::UpgradeProgress(p));
-  upgradeTime_->setText(CoreTexts::UpgradeTime(p));
 }
 
 void SettingsPage::ButtonSetClockClick() {

@@ -13,6 +13,7 @@
 
 #include "comm/core_texts.h"
 #include "comm/instrument_link.h"
+#include "panels/job_routes.h"
 #include "panels/message_hook.h"
 #include "panels/number_messages.h"
 #include "programmer/readback_inputs.h"
@@ -20,8 +21,6 @@
 
 namespace korvato {
 namespace {
-
-bool Shown(JobKind kind) { return kind == JobKind::FileTransfer || kind == JobKind::Readback; }
 
 QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
@@ -96,9 +95,7 @@ ProgTransferPanel::ProgTransferPanel(const QString& appDir, std::function<QStrin
 
 void ProgTransferPanel::SetLink(InstrumentLink* link) {
   link_ = link;
-  Subscribe(link_, this, &ProgTransferPanel::ShowStage);
-  Subscribe(link_, this, &ProgTransferPanel::ShowProgress);
-  Subscribe(link_, this, &ProgTransferPanel::ShowFinished);
+  connect(link_, &InstrumentLink::linkEvent, this, &ProgTransferPanel::ShowJobEvent);
 }
 
 bool ProgTransferPanel::FileLog() const { return fileLog_->isChecked(); }
@@ -173,25 +170,11 @@ void ProgTransferPanel::ButtonReadToFileClick() {
   link_->PostReadback(r.base, r.total, appDir_);
 }
 
-void ProgTransferPanel::ShowStage(const JobStage& stage) {
-  if (!Shown(stage.kind)) return;
-  for (const ShownText& t : CoreTexts::Show(stage)) {
-    if (t.status) label_->setText(t.text);
-    if (t.log) emit LogLine(t.text);
-  }
-}
-
-void ProgTransferPanel::ShowProgress(const JobProgress& p) {
-  if (Shown(p.kind)) bar_->setValue(CoreTexts::Percent(p));
-}
-
-void ProgTransferPanel::ShowFinished(const JobFinished& f) {
-  if (!Shown(f.kind)) return;
-  if (f.result == JobResult::Ok || f.result == JobResult::PartlyFailed || f.result == JobResult::SaveFailed)
-    bar_->setValue(100);
-  for (const ShownText& t : CoreTexts::Show(f)) {
-    if (t.status) label_->setText(t.text);
-    if (t.status || t.log) emit LogLine(t.text);
+void ProgTransferPanel::ShowJobEvent(const LinkEvent& event) {
+  for (const JobLine& line : RouteJobEvent(event, FileLog())) {
+    if (line.box == JobBox::TransferLabel) label_->setText(line.text);
+    if (line.box == JobBox::TransferLog) emit LogLine(line.text);
+    if (line.box == JobBox::TransferBar) bar_->setValue(line.percent);
   }
 }
 

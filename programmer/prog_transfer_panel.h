@@ -48,9 +48,8 @@ class ProgTransferPanel : public QWidget {
   void ButtonReadToFileClick();
 
  private:
-  void ShowStage(const korvato::JobStage& stage);
-  void ShowProgress(const korvato::JobProgress& progress);
-  void ShowFinished(const korvato::JobFinished& finished);
+  // The lines of a job's event that go to this panel's boxes.
+  void ShowJobEvent(const korvato::LinkEvent& event);
 
   QString appDir_;
   std::function<QString()> outputFolder_;

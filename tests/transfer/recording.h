@@ -1,56 +1,56 @@
 #pragma once
 // What the job tests record, on top of the link tests' fakes: the events, and
-// the texts they become on the windows (status label, log box, progress
-// bar), rendered by the same text table the windows use.
+// the texts they become on the windows (status labels, log boxes, progress
+// bar), routed by the windows' own table (panels/job_routes.h).
 #include <map>
 #include <string>
 #include <vector>
 
-#include "comm/core_texts.h"
 #include "link/bytes.h"
+#include "panels/job_routes.h"
 #include "tests/link/fakes.h"
 
 namespace korvato::test {
 
-// The upgrade's texts go to the settings page (LabelUpgrade, Memo1), the
-// transfer jobs' to the programmer window's LabelTransFile and the Lua
-// output box.
+// The upgrade's log lines go to the settings page's Memo1, the other jobs'
+// to the Lua output box.
 enum class LogBox { MainMemo1, MemoLuaOut };
 
 struct JobSink : RecordingSink {
   std::map<std::string, std::string> labels;
   std::vector<std::pair<std::string, std::string>> labelHistory;
   std::vector<std::pair<LogBox, std::string>> logs;
-  std::vector<int> percent;  // the transfer jobs' progress bar
-  bool fileLog = true;       // the programmer window's file-log box
+  std::vector<std::string> transferLog;  // the programmer window's log box
+  std::vector<int> percent;              // the transfer jobs' progress bar
+  bool fileLog = true;                   // the programmer window's file-log box
 
   void Event(const LinkEvent& e) override {
     RecordingSink::Event(e);
-    if (const auto* s = std::get_if<JobStage>(&e)) Show(s->kind, CoreTexts::Show(*s));
-    if (const auto* f = std::get_if<JobFinished>(&e)) Finished(*f);
-    if (const auto* p = std::get_if<JobProgress>(&e)) Progress(*p);
-  }
-  void Finished(const JobFinished& f) {
-    const QList<ShownText> texts = CoreTexts::Show(f);
-    const bool full = f.result == JobResult::Ok || f.result == JobResult::PartlyFailed ||
-                      f.result == JobResult::SaveFailed;
-    if (f.kind != JobKind::Upgrade && f.kind != JobKind::LuaImage && full && !texts.isEmpty()) {
-      // The summary: label, full bar, then the log lines.
-      Show(f.kind, {ShownText{texts[0].text, true, false, false}});
-      percent.push_back(100);
-      QList<ShownText> rest = texts;
-      rest[0].status = false;
-      Show(f.kind, rest);
-      return;
-    }
-    Show(f.kind, texts);
-  }
-  void Progress(const JobProgress& p) {
-    if (p.kind == JobKind::Upgrade) {
-      Label("LabelUpgrade", CoreTexts::UpgradeProgress(p));
-      Label("LabelUPDTime", CoreTexts::UpgradeTime(p));
-    } else {
-      percent.push_back(CoreTexts::Percent(p));
+    for (const JobLine& line : RouteJobEvent(e, fileLog)) {
+      const std::string text = line.text.toStdString();
+      switch (line.box) {
+        case JobBox::UpgradeLabel:
+          Label("LabelUpgrade", text);
+          break;
+        case JobBox::UpgradeTime:
+          Label("LabelUPDTime", text);
+          break;
+        case JobBox::UpgradeLog:
+          logs.emplace_back(LogBox::MainMemo1, text);
+          break;
+        case JobBox::TransferLabel:
+          Label("LabelTransFile", text);
+          break;
+        case JobBox::TransferLog:
+          transferLog.push_back(text);
+          break;
+        case JobBox::TransferBar:
+          percent.push_back(line.percent);
+          break;
+        case JobBox::LuaOutput:
+          logs.emplace_back(LogBox::MemoLuaOut, text);
+          break;
+      }
     }
   }
 
@@ -62,17 +62,9 @@ struct JobSink : RecordingSink {
   }
 
  private:
-  void Label(const std::string& name, const QString& text) {
-    labels[name] = text.toStdString();
-    labelHistory.emplace_back(name, text.toStdString());
-  }
-  void Show(JobKind kind, const QList<ShownText>& texts) {
-    const bool upgrade = kind == JobKind::Upgrade;
-    for (const ShownText& t : texts) {
-      if (t.status) Label(upgrade ? "LabelUpgrade" : "LabelTransFile", t.text);
-      if (t.log || (t.detail && fileLog))
-        logs.emplace_back(upgrade ? LogBox::MainMemo1 : LogBox::MemoLuaOut, t.text.toStdString());
-    }
+  void Label(const std::string& name, const std::string& text) {
+    labels[name] = text;
+    labelHistory.emplace_back(name, text);
   }
 };
 
