@@ -11,6 +11,7 @@
 #include "panels/model/waveform_file.h"
 #include "save_dialog.h"
 #include "scope_chart.h"
+#include "scope_controls.h"
 #include "scope_panel.h"
 
 namespace korvato {
@@ -29,7 +30,7 @@ void ScopePanel::ShowWaveform(const Waveform& w) {
     }
     // A channel the file does not hold shows nothing, not the last capture.
     chart_->wave(ch)->ClearSamples();
-    for (QLabel* label : stats_[ch]) label->clear();
+    for (int k = 0; k < 3; ++k) controls_->stat(ch, k)->clear();
   }
   const bool first = !shown_.capture;
   shown_ = std::move(shown);
@@ -79,8 +80,7 @@ bool ScopePanel::OpenFile(const QString& path) {
 
 bool ScopePanel::SaveFile(const QString& path) {
   lastExport_ = path;
-  return ScopeExport::Save(this, shown_, {enable_[0]->isChecked(), enable_[1]->isChecked()}, path,
-                           WaveformFormat::Session);
+  return ScopeExport::Save(this, shown_, ChannelsOn(), path, WaveformFormat::Session);
 }
 
 bool ScopePanel::Export(const QString& path) {
@@ -99,7 +99,7 @@ bool ScopePanel::Export(const QString& path) {
     return false;
   }
   lastExport_ = path;
-  return ScopeExport::Save(this, shown_, {enable_[0]->isChecked(), enable_[1]->isChecked()}, path, *format);
+  return ScopeExport::Save(this, shown_, ChannelsOn(), path, *format);
 }
 
 void ScopePanel::OpenClick() {

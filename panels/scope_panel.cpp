@@ -107,30 +107,6 @@ ScopePanel::ScopePanel(QWidget* parent) : QWidget(parent) {
 
 // The controls' handlers; the readouts and trigger marks as they start.
 void ScopePanel::ConnectControls() {
-  freq_ = controls_->rate();
-  depth_ = controls_->depth();
-  trigChan_ = controls_->trigChan();
-  trigMode_ = controls_->trigMode();
-  trigEdge_ = controls_->trigEdge();
-  trigLevel_ = controls_->trigLevel();
-  trigPos_ = controls_->trigPos();
-  trigLevelLabel_ = controls_->trigLevelLabel();
-  autoRead_ = controls_->autoRead();
-  for (int ch = 0; ch < 2; ++ch) {
-    rangeBox_[ch] = controls_->rangeBox(ch);
-    range_[ch] = controls_->range(ch);
-    enable_[ch] = controls_->enable(ch);
-    for (int k = 0; k < 3; ++k) stats_[ch][k] = controls_->stat(ch, k);
-  }
-  ch1Now_ = controls_->now(0);
-  ch2Now_ = controls_->now(1);
-  ch1Diff_ = controls_->markerDiff(0);
-  ch2Diff_ = controls_->markerDiff(1);
-  t1Now_ = controls_->t1Now();
-  t2Now_ = controls_->t2Now();
-  t2t1Diff_ = controls_->t2t1Diff();
-  t2t1Freq_ = controls_->t2t1Freq();
-
   connect(controls_, &ScopeControls::startClicked, this, &ScopePanel::ButtonStartDSOClick);
   connect(controls_, &ScopeControls::stopClicked, this, &ScopePanel::ButtonStopDSOClick);
   connect(controls_, &ScopeControls::calibrationClicked, this, &ScopePanel::calibrationRequested);
@@ -148,24 +124,25 @@ void ScopePanel::ConnectControls() {
   connect(controls_, &ScopeControls::fitHeightClicked, this, &ScopePanel::Button5Click);
   connect(controls_, &ScopeControls::cursorPicked, this, &ScopePanel::PickCursor);
   for (int ch = 0; ch < 2; ++ch)
-    connect(enable_[ch], &QCheckBox::toggled, this, [this, ch](bool on) {
+    connect(controls_->enable(ch), &QCheckBox::toggled, this, [this, ch](bool on) {
       chart_->wave(ch)->setVisible(on);
       chart_->replot(QCustomPlot::rpQueuedReplot);
     });
-  connect(freq_, &QComboBox::activated, this, &ScopePanel::ComboBoxFreqSelect);
-  connect(depth_, &QComboBox::currentIndexChanged, this, &ScopePanel::ComboBoxSampleSizeChange);
-  for (QComboBox* box : {trigChan_, trigMode_, trigEdge_})
+  connect(controls_->rate(), &QComboBox::activated, this, &ScopePanel::ComboBoxFreqSelect);
+  connect(controls_->depth(), &QComboBox::currentIndexChanged, this, &ScopePanel::ComboBoxSampleSizeChange);
+  for (QComboBox* box : {controls_->trigChan(), controls_->trigMode(), controls_->trigEdge()})
     connect(box, &QComboBox::currentIndexChanged, this, &ScopePanel::CaptureStart);
-  for (QComboBox* box : {trigChan_, depth_}) connect(box, &QComboBox::currentIndexChanged, this, &ScopePanel::ShowTrigger);
-  for (QScrollBar* bar : {trigLevel_, trigPos_})
+  for (QComboBox* box : {controls_->trigChan(), controls_->depth()})
+    connect(box, &QComboBox::currentIndexChanged, this, &ScopePanel::ShowTrigger);
+  for (QScrollBar* bar : {controls_->trigLevel(), controls_->trigPos()})
     connect(bar, &QScrollBar::valueChanged, this, [this] {
       ShowTrigger();
       CaptureStart();
     });
-  connect(autoRead_, &QCheckBox::toggled, this, [this](bool on) {
+  connect(controls_->autoRead(), &QCheckBox::toggled, this, [this](bool on) {
     if (tcp_) tcp_->SetAutoReadWave(on);
   });
-  connect(autoRead_, &QCheckBox::toggled, this, &ScopePanel::FollowAutoRead);
+  connect(controls_->autoRead(), &QCheckBox::toggled, this, &ScopePanel::FollowAutoRead);
   ShowReadouts();
   ShowTrigger();
 }
@@ -174,6 +151,10 @@ void ScopePanel::ConnectControls() {
 // another, and the capture start follows them.
 void ScopePanel::Post(uint16_t reg, uint16_t value) {
   if (tcp_) tcp_->Submit(Request::Write(reg, value), Lane::InOrder);
+}
+
+std::array<bool, 2> ScopePanel::ChannelsOn() const {
+  return {controls_->enable(0)->isChecked(), controls_->enable(1)->isChecked()};
 }
 
 QCPAxis* ScopePanel::AxisOf(int channel) const { return chart_->axisOf(channel); }
@@ -187,12 +168,12 @@ void ScopePanel::SetLink(InstrumentLink* link) {
   Subscribe<CapturePtr>(tcp_, this, [this](const CapturePtr& c) { OfferCapture(c); });
   // A depth loaded from the settings before there was a link: the link must
   // read that many pages of each capture.
-  tcp_->SetDepthIndex(depth_->currentIndex());
+  tcp_->SetDepthIndex(controls_->depth()->currentIndex());
 }
 
 void ScopePanel::ResetView() {
   for (auto& z : zoom_) z.Reset();
-  for (int ch = 0; ch < 2; ++ch) range_[ch]->button(0)->setChecked(true);
+  for (int ch = 0; ch < 2; ++ch) controls_->range(ch)->button(0)->setChecked(true);
 }
 
 namespace {
@@ -223,10 +204,10 @@ void ScopePanel::FillDemo() {
 }
 
 void ScopePanel::RangeSet(int channel) {
-  int index = range_[channel]->checkedId();
+  int index = controls_->range(channel)->checkedId();
   if (index < 0 || index > 7) {
     index = 0;
-    range_[channel]->button(0)->setChecked(true);
+    controls_->range(channel)->button(0)->setChecked(true);
   }
   Post(uint16_t((channel == 0 ? CH1_GAIN : CH2_GAIN)), uint16_t(index));
   const double span = 2 * HalfSpan(index);
@@ -254,46 +235,46 @@ void ScopePanel::OffsetShift(int channel) {
 void ScopePanel::CaptureStart() {
   AcquisitionSetup a;
   a.mode = mode_;
-  a.gain[0] = std::max(0, range_[0]->checkedId());
-  a.gain[1] = std::max(0, range_[1]->checkedId());
-  a.rateIndex = freq_->currentIndex();
-  a.depthIndex = depth_->currentIndex();
-  a.trigLevel = trigLevel_->value();
-  a.trigPos = trigPos_->value();
-  a.trigMode = trigMode_->currentIndex();
-  a.trigChan = trigChan_->currentIndex();
-  a.trigEdge = trigEdge_->currentIndex();
-  a.ch1 = enable_[0]->isChecked();
-  a.ch2 = enable_[1]->isChecked();
+  a.gain[0] = std::max(0, controls_->range(0)->checkedId());
+  a.gain[1] = std::max(0, controls_->range(1)->checkedId());
+  a.rateIndex = controls_->rate()->currentIndex();
+  a.depthIndex = controls_->depth()->currentIndex();
+  a.trigLevel = controls_->trigLevel()->value();
+  a.trigPos = controls_->trigPos()->value();
+  a.trigMode = controls_->trigMode()->currentIndex();
+  a.trigChan = controls_->trigChan()->currentIndex();
+  a.trigEdge = controls_->trigEdge()->currentIndex();
+  a.ch1 = controls_->enable(0)->isChecked();
+  a.ch2 = controls_->enable(1)->isChecked();
   if (tcp_) tcp_->Submit(AcquisitionRequest(a), Lane::InOrder);
-  autoRead_->setChecked(true);
+  controls_->autoRead()->setChecked(true);
 }
 
 bool ScopePanel::SwitchAutoReadOff() {
-  if (!autoRead_->isChecked()) return false;
-  autoRead_->setChecked(false);
+  if (!controls_->autoRead()->isChecked()) return false;
+  controls_->autoRead()->setChecked(false);
   return true;
 }
 
 void ScopePanel::ButtonStopDSOClick() {
   if (tcp_) tcp_->Submit(CaptureStopRequest(), Lane::InOrder);
-  autoRead_->setChecked(false);
+  controls_->autoRead()->setChecked(false);
   ShowStopped();
 }
 
-int ScopePanel::trigModeIndex() const { return trigMode_->currentIndex(); }
+int ScopePanel::trigModeIndex() const { return controls_->trigMode()->currentIndex(); }
 
-void ScopePanel::ComboBoxFreqSelect() { Post(DSO_SAMPLE_RATE, uint16_t(freq_->currentIndex())); }
+void ScopePanel::ComboBoxFreqSelect() { Post(DSO_SAMPLE_RATE, uint16_t(controls_->rate()->currentIndex())); }
 
 void ScopePanel::ComboBoxSampleSizeChange() {
-  Post(DSO_SAMPLE_SIZE, uint16_t(depth_->currentIndex()));
-  if (tcp_) tcp_->SetDepthIndex(depth_->currentIndex());
+  Post(DSO_SAMPLE_SIZE, uint16_t(controls_->depth()->currentIndex()));
+  if (tcp_) tcp_->SetDepthIndex(controls_->depth()->currentIndex());
 }
 
 void ScopePanel::ApplyMode(int mode, int currGain) {
   mode_ = mode;
   if (mode == 1) {
-    for (auto* box : rangeBox_) box->setEnabled(false);
+    for (int ch = 0; ch < 2; ++ch) controls_->rangeBox(ch)->setEnabled(false);
     SetLeftAxis(-10, currGain == 0 ? 150 : 1500);
     chart_->yAxis->setLabel(QStringLiteral("(mA)"));
     chart_->yAxis2->setRange(-2, 36);
@@ -301,7 +282,7 @@ void ScopePanel::ApplyMode(int mode, int currGain) {
     CaptureStart();
     return;
   }
-  for (auto* box : rangeBox_) box->setEnabled(true);
+  for (int ch = 0; ch < 2; ++ch) controls_->rangeBox(ch)->setEnabled(true);
   chart_->yAxis->setLabel(QStringLiteral("(V)"));
   RangeSet(0);
   RangeSet(1);
@@ -340,16 +321,16 @@ bool ScopePanel::TimerTCPTimer() {
   const auto capture = std::move(pending_);
   pending_.reset();
   const bool taken = std::exchange(pendingTaken_, false);
-  const double dt = 1e6 / SampleRateHz(freq_->currentIndex());
-  ShownCapture shown{capture, double(SampleRateHz(freq_->currentIndex())), {}, mode_};
+  const double dt = 1e6 / SampleRateHz(controls_->rate()->currentIndex());
+  ShownCapture shown{capture, double(SampleRateHz(controls_->rate()->currentIndex())), {}, mode_};
   for (int ch = 0; ch < 2; ++ch)
-    if (enable_[ch]->isChecked())
+    if (controls_->enable(ch)->isChecked())
       shown.points[size_t(ch)] = Refresh(ch, ch == 0 ? capture->ch1 : capture->ch2, capture->depth, dt);
   const bool first = !shown_.capture;
   shown_ = std::move(shown);
   AfterDraw();
   chart_->replot();
-  decode_->ShowCapture(capture, enable_[0]->isChecked(), enable_[1]->isChecked(), shown_.rateHz, 0, dt);
+  decode_->ShowCapture(capture, ChannelsOn()[0], ChannelsOn()[1], shown_.rateHz, 0, dt);
   lastDraw_.start();
   if (!taken && tcp_) tcp_->CaptureTaken();
   MarkSource({});
@@ -365,9 +346,9 @@ size_t ScopePanel::Refresh(int channel, const std::vector<float>& samples, uint3
   if (n == 0) return 0;
   chart_->SetTrace(channel, std::span<const float>(samples).first(n), dtUs);
   const auto [lo, hi] = std::minmax_element(samples.begin(), samples.begin() + qsizetype(n));
-  stats_[channel][0]->setText(QString::asprintf("%0.3f", double(*lo)));
-  stats_[channel][1]->setText(QString::asprintf("%0.3f", double(*hi)));
-  stats_[channel][2]->setText(QString::asprintf("%0.3f", double(*hi - *lo)));
+  controls_->stat(channel, 0)->setText(QString::asprintf("%0.3f", double(*lo)));
+  controls_->stat(channel, 1)->setText(QString::asprintf("%0.3f", double(*hi)));
+  controls_->stat(channel, 2)->setText(QString::asprintf("%0.3f", double(*hi - *lo)));
   return n;
 }
 
@@ -419,8 +400,8 @@ ScopePoint ScopePanel::PointAt(QCustomPlot* chart, QPointF pixel) const {
 void ScopePanel::ChartMouseMove(QCustomPlot* chart, QPointF pixel) {
   const ScopePoint p = PointAt(chart, pixel);
   lastPoint_ = p;
-  ch1Now_->setText(ScopeCursors::NowText(TraceAt(0, p.x)));
-  ch2Now_->setText(ScopeCursors::NowText(TraceAt(1, p.x)));
+  controls_->now(0)->setText(ScopeCursors::NowText(TraceAt(0, p.x)));
+  controls_->now(1)->setText(ScopeCursors::NowText(TraceAt(1, p.x)));
   if (cursors_.Move(p)) chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -436,12 +417,12 @@ void ScopePanel::ChartMouseDown(QCustomPlot* chart, Qt::MouseButton button, QPoi
 
 void ScopePanel::ShowReadouts() {
   const MarkerReadouts r = cursors_.Readouts(mode_, [this](int ch, double t) { return TraceAt(ch, t); });
-  t1Now_->setText(r.t1Now);
-  t2Now_->setText(r.t2Now);
-  ch1Diff_->setText(r.ch1Diff);
-  ch2Diff_->setText(r.ch2Diff);
-  t2t1Diff_->setText(r.t2t1Diff);
-  t2t1Freq_->setText(r.t2t1Freq);
+  controls_->t1Now()->setText(r.t1Now);
+  controls_->t2Now()->setText(r.t2Now);
+  controls_->markerDiff(0)->setText(r.ch1Diff);
+  controls_->markerDiff(1)->setText(r.ch2Diff);
+  controls_->t2t1Diff()->setText(r.t2t1Diff);
+  controls_->t2t1Freq()->setText(r.t2t1Freq);
 }
 
 // A picked cursor stands where the mouse last was over a chart, or in the
@@ -456,7 +437,7 @@ void ScopePanel::PickCursor(Cursor c) {
 
 // The next export starts where the last one went, so only a saved one counts.
 bool ScopePanel::ExportCsv(const QString& path) {
-  const bool saved = ScopeExport::Csv(this, shown_, {enable_[0]->isChecked(), enable_[1]->isChecked()}, path);
+  const bool saved = ScopeExport::Csv(this, shown_, ChannelsOn(), path);
   if (saved) lastExport_ = path;
   return saved;
 }

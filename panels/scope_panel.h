@@ -20,13 +20,9 @@
 #include "panels/model/vertical_zoom.h"
 #include "scope_export.h"
 
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
 class QCPAxis;
 class QCPGraph;
 class QCustomPlot;
-class QGroupBox;
 class QTimer;
 class QLabel;
 class QPushButton;
@@ -169,6 +165,7 @@ class ScopePanel : public QWidget {
   // Draws one channel of a capture; returns the points drawn.
   size_t Refresh(int channel, const std::vector<float>& samples, uint32_t depth, double dtUs);
   QCPAxis* AxisOf(int channel) const;
+  std::array<bool, 2> ChannelsOn() const;  // the enable boxes
   void Post(uint16_t reg, uint16_t value);
   void ShowWaveform(const Waveform& w);
   void MarkSource(const QString& file);
@@ -181,36 +178,15 @@ class ScopePanel : public QWidget {
 
   InstrumentLink* tcp_ = nullptr;
   ScopeChart* chart_ = nullptr;
-  ScopeControls* controls_ = nullptr;  // the column beside the chart; the pointers below are its
+  ScopeControls* controls_ = nullptr;  // the column beside the chart, its controls through its accessors
   ScopeToolBar* toolBar_ = nullptr;
   ScopeViews* views_ = nullptr;
   QVBoxLayout* underChart_ = nullptr;
-  std::array<QGroupBox*, 2> rangeBox_{};
-  std::array<QButtonGroup*, 2> range_{};
   std::array<QScrollBar*, 2> offset_{};
-  std::array<QCheckBox*, 2> enable_{};
-  std::array<std::array<QLabel*, 3>, 2> stats_{};  // min, max, difference
-  QComboBox* freq_ = nullptr;
-  QComboBox* depth_ = nullptr;
-  QComboBox* trigChan_ = nullptr;
-  QComboBox* trigMode_ = nullptr;
-  QComboBox* trigEdge_ = nullptr;
-  QScrollBar* trigLevel_ = nullptr;
-  QScrollBar* trigPos_ = nullptr;
-  QLabel* trigLevelLabel_ = nullptr;
-  QCheckBox* autoRead_ = nullptr;
   QTimer* drawTimer_ = nullptr;
   QElapsedTimer lastDraw_;
   ChartMouse* mouse_ = nullptr;
   DecodePanel* decode_ = nullptr;  // annotation rows and table under the chart
-  QLabel* ch1Now_ = nullptr;
-  QLabel* ch2Now_ = nullptr;
-  QLabel* t1Now_ = nullptr;
-  QLabel* t2Now_ = nullptr;
-  QLabel* ch1Diff_ = nullptr;
-  QLabel* ch2Diff_ = nullptr;
-  QLabel* t2t1Diff_ = nullptr;
-  QLabel* t2t1Freq_ = nullptr;
   int mode_ = 0;
   std::array<VerticalZoom, 2> zoom_;
   std::array<bool, 2> autoScale_{};  // "高度自适应": the axis follows each capture

@@ -15,6 +15,7 @@
 #include "link/acquisition_table.h"
 #include "panels/model/trace_math.h"
 #include "scope_chart.h"
+#include "scope_controls.h"
 #include "scope_keys.h"
 #include "scope_panel.h"
 #include "scope_tool_bar.h"
@@ -110,13 +111,15 @@ void ScopePanel::ShowTrigger() {
 }
 
 void ScopePanel::PlaceTrigger() {
-  const int ch = std::clamp(trigChan_->currentIndex(), 0, 1);
-  const double volts = TriggerLevelVolts(trigLevel_->value(), HalfSpan(std::max(0, range_[ch]->checkedId())));
+  const int ch = std::clamp(controls_->trigChan()->currentIndex(), 0, 1);
+  const double volts =
+      TriggerLevelVolts(controls_->trigLevel()->value(), HalfSpan(std::max(0, controls_->range(ch)->checkedId())));
   // The middle of the bar is half a step below 0 V: it reads 0.000, not -0.000.
   const double shown = std::round(volts * 1000) / 1000;
-  trigLevelLabel_->setText(QString::asprintf("%.3f V", shown == 0 ? 0.0 : shown));
-  const double depth = ChoiceAt(kSampleDepths, depth_->currentIndex()).value;
-  const double timeUs = depth * trigPos_->value() / 100 * 1e6 / SampleRateHz(freq_->currentIndex());
+  controls_->trigLevelLabel()->setText(QString::asprintf("%.3f V", shown == 0 ? 0.0 : shown));
+  const double depth = ChoiceAt(kSampleDepths, controls_->depth()->currentIndex()).value;
+  const double timeUs =
+      depth * controls_->trigPos()->value() / 100 * 1e6 / SampleRateHz(controls_->rate()->currentIndex());
   chart_->SetTrigger({ch, volts, timeUs});
 }
 
@@ -131,11 +134,11 @@ void ScopePanel::FollowAutoRead(bool on) {
 void ScopePanel::Run(bool single) {
   {
     // The mode box starts a capture of its own when it changes.
-    const QSignalBlocker quiet(trigMode_);
+    const QSignalBlocker quiet(controls_->trigMode());
     if (single)
-      trigMode_->setCurrentIndex(kSingleTrigger);
-    else if (trigMode_->currentIndex() == kSingleTrigger)
-      trigMode_->setCurrentIndex(0);
+      controls_->trigMode()->setCurrentIndex(kSingleTrigger);
+    else if (controls_->trigMode()->currentIndex() == kSingleTrigger)
+      controls_->trigMode()->setCurrentIndex(0);
   }
   run_.Start(single);
   toolBar_->ShowRunState(run_.state());
@@ -157,18 +160,18 @@ void ScopePanel::ShowStopped() {
 }
 
 void ScopePanel::StepTimeBase(int step) {
-  const int index = std::clamp(freq_->currentIndex() + step, 0, freq_->count() - 1);
-  if (index == freq_->currentIndex()) return;
-  freq_->setCurrentIndex(index);
+  const int index = std::clamp(controls_->rate()->currentIndex() + step, 0, controls_->rate()->count() - 1);
+  if (index == controls_->rate()->currentIndex()) return;
+  controls_->rate()->setCurrentIndex(index);
   ComboBoxFreqSelect();
   ShowTrigger();
 }
 
 void ScopePanel::StepRange(int step) {
   const int ch = toolBar_->channel();
-  const int index = std::clamp(range_[ch]->checkedId() + step, 0, 7);
-  if (index == range_[ch]->checkedId() || !rangeBox_[ch]->isEnabled()) return;
-  range_[ch]->button(index)->setChecked(true);
+  const int index = std::clamp(controls_->range(ch)->checkedId() + step, 0, 7);
+  if (index == controls_->range(ch)->checkedId() || !controls_->rangeBox(ch)->isEnabled()) return;
+  controls_->range(ch)->button(index)->setChecked(true);
   RangeSet(ch);
 }
 
