@@ -275,18 +275,18 @@ void TForm1::Connect(TFormTcp& tcp, TFormCalib& calib, TFormProg& prog) {
   measurements_->SetLink(&tcp);
   scope_->SetLink(&tcp);
   mode_->SetLink(&tcp);
-  gpio_->SetLink(&tcp);
+  gpio_->SetLink(&tcp, &tcp);
   outputs_->SetLink(&tcp);
   lua_->SetLink(&tcp);
   calib.LoadSettings(settings_);
-  calib.SetLink(&tcp);
+  calib.SetLink(&tcp, &tcp);
   // "同步时钟" on the Lua page is the settings page's; both report into the
   // Lua output box.
   connect(lua_, &LuaPage::ClockSyncRequested, settingsPage_, &SettingsPage::ButtonSetClockClick);
   connect(settingsPage_, &SettingsPage::luaOutputLine, lua_, &LuaPage::AddOutputLine);
   connect(lua_, &LuaPage::ProgrammerRequested, this, &TForm1::Button64Click);
 
-  prog.SetLink(&tcp);
+  prog.SetLink(&tcp, &tcp);
   prog.SetDesktopLua(desktopLua_->lua());
   lua_->SetFileLog(prog.FileLog());
   connect(&prog, &TFormProg::FileLogChanged, lua_, &LuaPage::SetFileLog);

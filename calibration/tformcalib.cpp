@@ -22,7 +22,8 @@
 #include "calibration_points.h"
 #include "calibration_records.h"
 #include "comm/core_texts.h"
-#include "comm/instrument_link.h"
+#include "comm/link_events.h"
+#include "comm/link_requests.h"
 #include "link/frame.h"
 #include "link/registers.h"
 
@@ -228,16 +229,16 @@ QWidget* TFormCalib::BuildInitTab() {
   return page;
 }
 
-void TFormCalib::SetLink(InstrumentLink* tcp) {
-  tcp_ = tcp;
-  Subscribe<RawAdc>(tcp_, this, [this](const RawAdc& r) { raw_ = r; });
-  Subscribe<WriteConfirmed>(tcp_, this, [this](const WriteConfirmed& w) {
+void TFormCalib::SetLink(const LinkEvents* events, LinkRequests* requests) {
+  tcp_ = requests;
+  Subscribe<RawAdc>(events, this, [this](const RawAdc& r) { raw_ = r; });
+  Subscribe<WriteConfirmed>(events, this, [this](const WriteConfirmed& w) {
     if (auto line = WriteConfirmedLine(w.function, w.reg, w.value)) AppendLog(*line);
   });
-  Subscribe<ExceptionReply>(tcp_, this, [this](const ExceptionReply& e) {
+  Subscribe<ExceptionReply>(events, this, [this](const ExceptionReply& e) {
     if (LoggedException(e.function)) AppendLog(CoreTexts::Exception(e.function));
   });
-  Subscribe<CalibrationCopy>(tcp_, this, [this](const CalibrationCopy& copy) {
+  Subscribe<CalibrationCopy>(events, this, [this](const CalibrationCopy& copy) {
     copy_ = copy;
     blockArrived_ = true;
     for (const QString& line : CalibrationReportLines(copy)) AppendLog(line);
@@ -317,10 +318,10 @@ void TFormCalib::WriteFinished(uint16_t reg, uint16_t value, const Completion& c
   if (auto line = WriteFailedLine(reg, c.outcome)) AppendLog(*line);
 }
 
-void TFormCalib::Send(Request r, InstrumentLink::Done done) {
+void TFormCalib::Send(Request r, LinkRequests::Done done) {
   if (!tcp_) return;
   r.timeoutMs = kMailboxReplyMs;  // the block's flash write takes its time
-  tcp_->Submit(std::move(r), Lane::InOrder, InstrumentLink::Guarded(this, std::move(done)));
+  tcp_->Submit(std::move(r), Lane::InOrder, LinkRequests::Guarded(this, std::move(done)));
 }
 
 void TFormCalib::QueueWrite(uint16_t reg, uint16_t value) {

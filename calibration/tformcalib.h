@@ -20,7 +20,8 @@ class QTabWidget;
 
 namespace korvato {
 
-class InstrumentLink;
+class LinkEvents;
+class LinkRequests;
 struct AppSettings;
 struct CapturePoint;
 struct OutputGroup;
@@ -29,7 +30,7 @@ class TFormCalib : public QWidget {
   Q_OBJECT
  public:
   explicit TFormCalib(QWidget* parent = nullptr);
-  void SetLink(InstrumentLink* tcp);
+  void SetLink(const LinkEvents* events, LinkRequests* requests);
   void LoadSettings(const AppSettings& s);
   void SaveSettings(AppSettings& s) const;
 
@@ -74,13 +75,13 @@ class TFormCalib : public QWidget {
 
   // In order: every point, code and command pressed reaches the instrument,
   // none replaced by the next one pressed while it waits.
-  void Send(Request r, InstrumentLink::Done done);
+  void Send(Request r, LinkRequests::Done done);
   void QueueWrite(uint16_t reg, uint16_t value);
   void QueueBlock(uint16_t reg, std::vector<uint16_t> values);
   // What the log says when the window's write at `reg` has ended.
   void WriteFinished(uint16_t reg, uint16_t value, const Completion& c);
 
-  InstrumentLink* tcp_ = nullptr;
+  LinkRequests* tcp_ = nullptr;
   QPlainTextEdit* memo_ = nullptr;
   QHash<QString, QLineEdit*> edits_;
   QHash<QString, QString> editCaptions_;

@@ -1,22 +1,17 @@
 #include "instrument_link.h"
 
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
 namespace korvato {
 
-InstrumentLink::InstrumentLink(QObject* parent) : QObject(parent) {
-  qRegisterMetaType<korvato::LinkEvent>();
-  qRegisterMetaType<korvato::LinkFault>();
-  qRegisterMetaType<korvato::Completion>();
-  qRegisterMetaType<korvato::SerialFailure>();
-  qRegisterMetaType<korvato::LinkActivity>();
-}
+InstrumentLink::InstrumentLink(QObject* parent) : LinkEvents(parent) {}
 
 InstrumentLink::~InstrumentLink() = default;
 
-InstrumentLink::Done InstrumentLink::Guarded(const QObject* context, Done done) {
+LinkRequests::Done LinkRequests::Guarded(const QObject* context, Done done) {
   return [guard = QPointer<const QObject>(context), done = std::move(done)](const Completion& c) {
     if (guard && done) done(c);
   };

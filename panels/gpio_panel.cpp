@@ -5,7 +5,8 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "comm/instrument_link.h"
+#include "comm/link_events.h"
+#include "comm/link_requests.h"
 #include "indicator.h"
 #include "link/instrument_blocks.h"
 #include "link/registers.h"
@@ -49,9 +50,9 @@ GpioPanel::GpioPanel(QWidget* parent) : QGroupBox(tr("GPIO控制面板"), parent
   }
 }
 
-void GpioPanel::SetLink(InstrumentLink* tcp) {
-  tcp_ = tcp;
-  Subscribe<Measurements>(tcp_, this, [this](const Measurements& m) { SetIndicators(m.gpioLive, m.gpioOut); });
+void GpioPanel::SetLink(const LinkEvents* events, LinkRequests* requests) {
+  tcp_ = requests;
+  Subscribe<Measurements>(events, this, [this](const Measurements& m) { SetIndicators(m.gpioLive, m.gpioOut); });
 }
 
 void GpioPanel::SetIndicators(quint16 live, quint16 out) {

@@ -10,13 +10,14 @@ class QToolButton;
 namespace korvato {
 
 class Indicator;
-class InstrumentLink;
+class LinkEvents;
+class LinkRequests;
 
 class GpioPanel : public QGroupBox {
   Q_OBJECT
  public:
   explicit GpioPanel(QWidget* parent = nullptr);
-  void SetLink(InstrumentLink* tcp);
+  void SetLink(const LinkEvents* events, LinkRequests* requests);
 
  public slots:
   // Bit n of `live` paints ShapeXn, of `out` ShapeYn.
@@ -27,7 +28,7 @@ class GpioPanel : public QGroupBox {
   void SpeedButtonY7Click(int n);
 
  private:
-  InstrumentLink* tcp_ = nullptr;
+  LinkRequests* tcp_ = nullptr;
   std::array<Indicator*, 10> live_{};
   std::array<Indicator*, 10> out_{};
   std::array<QCheckBox*, 10> dir_{};

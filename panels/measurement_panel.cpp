@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "comm/instrument_link.h"
+#include "comm/link_events.h"
 #include "value_name.h"
 
 namespace korvato {
@@ -62,9 +62,9 @@ MeasurementPanel::MeasurementPanel(QWidget* parent) : QFrame(parent) {
   for (int i = 0; i < kShownRawValues; ++i) raw_[i] = findChild<QLabel*>(QString::fromLatin1(RawLabel(i)));
 }
 
-void MeasurementPanel::SetLink(InstrumentLink* link) {
-  Subscribe(link, this, &MeasurementPanel::ShowMeasurements);
-  Subscribe(link, this, &MeasurementPanel::ShowRawAdc);
+void MeasurementPanel::SetLink(const LinkEvents* events) {
+  Subscribe(events, this, &MeasurementPanel::ShowMeasurements);
+  Subscribe(events, this, &MeasurementPanel::ShowRawAdc);
 }
 
 void MeasurementPanel::ShowMeasurements(const Measurements& m) {

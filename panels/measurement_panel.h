@@ -12,7 +12,7 @@ class QLabel;
 
 namespace korvato {
 
-class InstrumentLink;
+class LinkEvents;
 struct Measurements;
 struct RawAdc;
 
@@ -28,7 +28,7 @@ class MeasurementPanel : public QFrame {
   QSize minimumSizeHint() const override;
   QSize sizeHint() const override { return minimumSizeHint(); }
 
-  void SetLink(InstrumentLink* link);
+  void SetLink(const LinkEvents* events);
 
  public slots:
   void ShowMeasurements(const korvato::Measurements& m);

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "caption_name.h"
-#include "comm/instrument_link.h"
+#include "comm/link_requests.h"
 #include "link/registers.h"
 
 namespace korvato {

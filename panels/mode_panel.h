@@ -8,13 +8,13 @@ class QComboBox;
 
 namespace korvato {
 
-class InstrumentLink;
+class LinkRequests;
 
 class ModePanel : public QWidget {
   Q_OBJECT
  public:
   explicit ModePanel(QWidget* parent = nullptr);
-  void SetLink(InstrumentLink* tcp) { tcp_ = tcp; }
+  void SetLink(LinkRequests* requests) { tcp_ = requests; }
   int mode() const;
   int currentRange() const;
 
@@ -28,7 +28,7 @@ class ModePanel : public QWidget {
   void ComboBoxCurrGainChange();
 
  private:
-  InstrumentLink* tcp_ = nullptr;
+  LinkRequests* tcp_ = nullptr;
   QComboBox* mode_ = nullptr;
   QComboBox* gain_ = nullptr;
 };

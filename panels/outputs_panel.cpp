@@ -16,7 +16,7 @@
 #include "base/app_settings.h"
 #include "base/numbers.h"
 #include "caption_name.h"
-#include "comm/instrument_link.h"
+#include "comm/link_requests.h"
 #include "control_settings.h"
 #include "link/instrument_blocks.h"
 #include "link/registers.h"

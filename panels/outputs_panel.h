@@ -18,7 +18,7 @@ namespace korvato {
 
 struct AppSettings;
 
-class InstrumentLink;
+class LinkRequests;
 class ValueBox;
 
 class OutputsPanel : public QWidget {
@@ -26,7 +26,7 @@ class OutputsPanel : public QWidget {
  public:
   explicit OutputsPanel(QWidget* parent = nullptr);
   ~OutputsPanel() override;
-  void SetLink(InstrumentLink* tcp) { tcp_ = tcp; }
+  void SetLink(LinkRequests* requests) { tcp_ = requests; }
   // Start-up: the waveform boxes get their voltage-mode items.
   void FillWaveformBoxes();
   // The boxes' texts ([Outputs]); the output itself always starts off.
@@ -63,7 +63,7 @@ class OutputsPanel : public QWidget {
   // number typed alone.
   std::optional<int> ReadWaveType();
 
-  InstrumentLink* tcp_ = nullptr;
+  LinkRequests* tcp_ = nullptr;
   ValueBox* type_ = nullptr;
   ValueBox* vpp_ = nullptr;
   ValueBox* offset_ = nullptr;

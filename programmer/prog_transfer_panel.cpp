@@ -12,7 +12,8 @@
 #include <QVBoxLayout>
 
 #include "comm/core_texts.h"
-#include "comm/instrument_link.h"
+#include "comm/link_events.h"
+#include "comm/link_requests.h"
 #include "panels/job_routes.h"
 #include "panels/message_hook.h"
 #include "panels/number_messages.h"
@@ -93,9 +94,9 @@ ProgTransferPanel::ProgTransferPanel(const QString& appDir, std::function<QStrin
   connect(fileLog_, &QCheckBox::toggled, this, &ProgTransferPanel::FileLogChanged);
 }
 
-void ProgTransferPanel::SetLink(InstrumentLink* link) {
-  link_ = link;
-  connect(link_, &InstrumentLink::linkEvent, this, &ProgTransferPanel::ShowJobEvent);
+void ProgTransferPanel::SetLink(const LinkEvents* events, LinkRequests* requests) {
+  link_ = requests;
+  connect(events, &LinkEvents::linkEvent, this, &ProgTransferPanel::ShowJobEvent);
 }
 
 bool ProgTransferPanel::FileLog() const { return fileLog_->isChecked(); }

@@ -17,7 +17,8 @@ class QProgressBar;
 
 namespace korvato {
 
-class InstrumentLink;
+class LinkEvents;
+class LinkRequests;
 
 class ProgTransferPanel : public QWidget {
   Q_OBJECT
@@ -27,7 +28,7 @@ class ProgTransferPanel : public QWidget {
   // "传送到KORVATO" is pressed.
   ProgTransferPanel(const QString& appDir, std::function<QString()> outputFolder, std::function<QString()> jobName,
                     QWidget* parent = nullptr);
-  void SetLink(InstrumentLink* link);
+  void SetLink(const LinkEvents* events, LinkRequests* requests);
 
   bool FileLog() const;
   // Why a folder check or a job list refused, naming the folder or file;
@@ -54,7 +55,7 @@ class ProgTransferPanel : public QWidget {
   QString appDir_;
   std::function<QString()> outputFolder_;
   std::function<QString()> jobName_;
-  InstrumentLink* link_ = nullptr;
+  LinkRequests* link_ = nullptr;
   QCheckBox* fileLog_ = nullptr;
   QProgressBar* bar_ = nullptr;
   QLabel* label_ = nullptr;

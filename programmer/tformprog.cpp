@@ -245,9 +245,8 @@ QWidget* TFormProg::BuildOutputBox() {
   return box;
 }
 
-void TFormProg::SetLink(InstrumentLink* link) {
-  link_ = link;
-  transfer_->SetLink(link);
+void TFormProg::SetLink(const LinkEvents* events, LinkRequests* requests) {
+  transfer_->SetLink(events, requests);
 }
 
 bool TFormProg::FileLog() const { return transfer_->FileLog(); }

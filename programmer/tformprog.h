@@ -21,7 +21,8 @@ namespace korvato {
 class DataLabel;
 class DataRows;
 class DesktopLua;
-class InstrumentLink;
+class LinkEvents;
+class LinkRequests;
 class ProgTransferPanel;
 struct AppSettings;
 struct DeviceDefaults;
@@ -33,7 +34,7 @@ class TFormProg : public QWidget {
   // the output folder and the read-back files are there.
   explicit TFormProg(const QString& configDir, QWidget* parent = nullptr);
 
-  void SetLink(InstrumentLink* link);
+  void SetLink(const LinkEvents* events, LinkRequests* requests);
   // The state device files run in; without one the defaults are the fixed ones.
   void SetDesktopLua(DesktopLua* lua) { lua_ = lua; }
   // The creation handler: the [Programmer] settings and the lists. The
@@ -83,7 +84,6 @@ class TFormProg : public QWidget {
   JobInputs CollectInputs() const;
 
   QString configDir_;
-  InstrumentLink* link_ = nullptr;
   DesktopLua* lua_ = nullptr;
   DeviceDatabase db_;
   DeviceLists lists_;

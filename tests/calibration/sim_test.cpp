@@ -30,7 +30,7 @@ class CalibSimTest : public ::testing::Test {
     tcp.SetInstrumentAddress(QStringLiteral("127.0.0.1"));
     tcp.SetBroadcastAddress(QStringLiteral("127.0.0.1"));
     tcp.SetScanPort(sim.udpPort());
-    calib.SetLink(&tcp);
+    calib.SetLink(&tcp, &tcp);
   }
   // Registers as the instrument holds them now.
   std::vector<uint16_t> Read(uint16_t reg, uint16_t count) {

@@ -27,7 +27,7 @@ class CalibWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QLocale::setDefault(QLocale::c());
-    calib.SetLink(&link);
+    calib.SetLink(&link, &link);
   }
   const test::FakeLink::Request& Last() { return link.requests().back(); }
   std::vector<uint16_t> Floats(std::initializer_list<float> v) { return FloatWords(std::vector<float>(v)); }

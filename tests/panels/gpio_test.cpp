@@ -33,7 +33,7 @@ TEST(GpioPanel, IndicatorsFollowTheirBits) {
 TEST(GpioPanel, ButtonsToggleTheirOwnStateAndBoxesWriteDirections) {
   test::FakeLink link;
   GpioPanel panel;
-  panel.SetLink(&link);
+  panel.SetLink(&link, &link);
   // Whatever the output row shows, the button's own state decides.
   emit link.linkEvent(Measurements{.gpioLive = 0, .gpioOut = 0x0008});
   auto* d3 = panel.findChild<QToolButton*>(QStringLiteral("SpeedButtonY3"));

@@ -52,7 +52,7 @@ class ProgWindowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(CopyTree(kFixtures + QStringLiteral("/app"), dir_.path()));
     previous_ = SetMessageHook([this](QWidget*, const QString& text) { messages_ << text; });
-    window_.SetLink(&link_);
+    window_.SetLink(&link_, &link_);
     window_.SetDesktopLua(&lua_);
     window_.FormCreate(settings_);
     window_.LoadSavedDevice();
