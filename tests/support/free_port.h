@@ -55,9 +55,11 @@ class ReservedUdpPort {
   static constexpr int kFirst = 21000;
   static constexpr int kCount = 8000;
 
+  // Not shared: a socket that lets others share its port still fails this.
   static bool Bindable(quint16 port) {
     QUdpSocket any, local;
-    return any.bind(QHostAddress::AnyIPv4, port) && (any.close(), local.bind(QHostAddress::LocalHost, port));
+    return any.bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress) &&
+           (any.close(), local.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress));
   }
 
   int fd_ = -1;
