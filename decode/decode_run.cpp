@@ -86,8 +86,46 @@ struct Run {
   DecodeOutcome out;
 };
 
+// A decoder stack's session, kept for its next run: building one makes each
+// decoder's Python object and starts it, which a reset between runs spares.
+// Reached only under the library's lock; annotations go to the run under way.
+struct KeptSession {
+  srd_session* session = nullptr;
+  std::vector<srd_decoder_inst*> instances;  // by layer
+  bool started = false;
+  Run* run = nullptr;
+
+  void Drop() {
+    if (session) srd_session_destroy(session);
+    *this = KeptSession{};
+  }
+};
+
+// By stack (StackKey), so the specs of a page that runs several each keep
+// theirs; a few are plenty, more start over.
+constexpr size_t kMaxKeptSessions = 8;
+
+std::map<std::string, KeptSession>& Kept() {
+  static std::map<std::string, KeptSession> kept;
+  return kept;
+}
+
+// Decoders, their options and channels: what makes two stacks the same.
+std::string StackKey(const DecodeSpec& spec) {
+  std::string key;
+  for (const StackedDecoder& d : spec.stack) {
+    key += d.info->id + '\x1f';
+    for (const auto& [id, value] : d.options) key += id + '=' + value + '\x1f';
+    key += '\x1e';
+  }
+  for (const auto& [id, ch] : spec.channels) key += id + '=' + std::to_string(ch) + '\x1f';
+  return key;
+}
+
 void OnAnnotation(srd_proto_data* p, void* context) {
-  auto& run = *static_cast<Run*>(context);
+  auto* kept = static_cast<KeptSession*>(context);
+  if (!kept->run) return;
+  auto& run = *kept->run;
   if (run.out.annotations.size() >= kMaxAnnotations) {
     run.out.truncated = true;
     return;
@@ -149,6 +187,30 @@ std::string Failed(DecoderLibrary& lib, const std::string& what, int rc) {
   return what + ": " + (logged.empty() ? srd_strerror(rc) : logged);
 }
 
+// The session of the spec's stack with its channels, into `kept`; the reason
+// when it cannot be built.
+std::string BuildSession(DecoderLibrary& lib, const DecodeSpec& spec, KeptSession& kept) {
+  if (int rc = srd_session_new(&kept.session); rc != SRD_OK) {
+    kept.session = nullptr;
+    return Failed(lib, "decoder session", rc);
+  }
+  for (const StackedDecoder& d : spec.stack) {
+    GVariantTable options;
+    for (const auto& [id, value] : d.options) options.Put(id, OptionVariant(*d.info, id, value));
+    srd_decoder_inst* di = srd_inst_new(kept.session, d.info->id.c_str(), options.table);
+    if (!di) return Failed(lib, d.info->id, SRD_ERR_ARG);
+    if (!kept.instances.empty() && srd_inst_stack(kept.session, kept.instances.back(), di) != SRD_OK)
+      return Failed(lib, d.info->id, SRD_ERR_ARG);
+    kept.instances.push_back(di);
+  }
+  GVariantTable channels;
+  for (const auto& [id, ch] : spec.channels) channels.Put(id, g_variant_new_int32(ch));
+  if (int rc = srd_inst_channel_set_all(kept.instances.front(), channels.table); rc != SRD_OK)
+    return Failed(lib, "channels", rc);
+  srd_pd_output_callback_add(kept.session, SRD_OUTPUT_ANN, OnAnnotation, &kept);
+  return {};
+}
+
 }  // namespace
 
 DecodeOutcome Decode(const DecodeSpec& spec, const LogicSamples& logic) {
@@ -171,49 +233,44 @@ DecodeOutcome Decode(const DecodeSpec& spec, const LogicSamples& logic) {
   PlanTracks(run);
   auto lock = lib.Lock();
   lib.TakeLoggedError();
-  srd_session* session = nullptr;
-  if (int rc = srd_session_new(&session); rc != SRD_OK) {
-    run.out.error = Failed(lib, "decoder session", rc);
-    return run.out;
-  }
-  for (const StackedDecoder& d : spec.stack) {
-    GVariantTable options;
-    for (const auto& [id, value] : d.options) options.Put(id, OptionVariant(*d.info, id, value));
-    srd_decoder_inst* di = srd_inst_new(session, d.info->id.c_str(), options.table);
-    if (!di) {
-      run.out.error = Failed(lib, d.info->id, SRD_ERR_ARG);
-      break;
+  auto& all = Kept();
+  auto it = all.find(StackKey(spec));
+  if (it == all.end()) {
+    if (all.size() >= kMaxKeptSessions) {
+      for (auto& [key, s] : all) s.Drop();
+      all.clear();
     }
-    if (!run.instances.empty() && srd_inst_stack(session, run.instances.back(), di) != SRD_OK) {
-      run.out.error = Failed(lib, d.info->id, SRD_ERR_ARG);
-      break;
-    }
-    run.instances.push_back(di);
-  }
-  if (run.out.error.empty()) {
-    GVariantTable channels;
-    for (const auto& [id, ch] : spec.channels) channels.Put(id, g_variant_new_int32(ch));
-    if (int rc = srd_inst_channel_set_all(run.instances.front(), channels.table); rc != SRD_OK)
-      run.out.error = Failed(lib, "channels", rc);
-  }
-  if (run.out.error.empty()) {
-    // Reaches only the instances there are.
-    srd_session_metadata_set(session, SRD_CONF_SAMPLERATE, g_variant_new_uint64(uint64_t(run.rateHz)));
-    srd_pd_output_callback_add(session, SRD_OUTPUT_ANN, OnAnnotation, &run);
-    if (int rc = srd_session_start(session); rc != SRD_OK) {
-      run.out.error = Failed(lib, spec.stack.front().info->id, rc);
-    } else if (rc = srd_session_send(session, 0, logic.count, logic.units.data(), logic.units.size(),
-                                     uint64_t(logic.unitSize));
-               rc != SRD_OK) {
-      run.out.error = Failed(lib, spec.stack.front().info->id, rc);
+    it = all.emplace(StackKey(spec), KeptSession{}).first;
+    run.out.error = BuildSession(lib, spec, it->second);
+    if (!run.out.error.empty()) {
+      it->second.Drop();
+      all.erase(it);
+      return run.out;
     }
   }
-  srd_session_destroy(session);
+  KeptSession& kept = it->second;
+  run.instances = kept.instances;
+  kept.run = &run;
+  // Each run from sample 0: the reset after the last one set the decoders
+  // back, their sample rate included.
+  srd_session_metadata_set(kept.session, SRD_CONF_SAMPLERATE, g_variant_new_uint64(uint64_t(run.rateHz)));
+  int rc = SRD_OK;
+  if (!kept.started && (rc = srd_session_start(kept.session)) == SRD_OK) kept.started = true;
+  if (rc == SRD_OK)
+    rc = srd_session_send(kept.session, 0, logic.count, logic.units.data(), logic.units.size(),
+                          uint64_t(logic.unitSize));
+  if (rc != SRD_OK) run.out.error = Failed(lib, spec.stack.front().info->id, rc);
+  kept.run = nullptr;
+  // A decoder that failed may be left in any state: the next run builds anew.
+  if (rc != SRD_OK || srd_session_terminate_reset(kept.session) != SRD_OK) {
+    kept.Drop();
+    all.erase(it);
+  }
   // Decoders emit as they finish an item, an outer one after its parts.
   std::stable_sort(run.out.annotations.begin(), run.out.annotations.end(),
                    [](const Annotation& a, const Annotation& b) { return a.startSample < b.startSample; });
   DropEmptyTracks(run.out);
-  return run.out;
+  return std::move(run.out);
 }
 
 DecodeOutcome DecodeAnalog(const DecodeSpec& spec, const std::vector<std::span<const float>>& analog, double rateHz) {

@@ -115,6 +115,35 @@ TEST(DecodeRuns, UartBytesComeBackWithTimesAndTheThresholdDecides) {
             (std::vector<int64_t>{'H', 'i', 0x7f}));
 }
 
+// One stack decoding capture after capture: each run starts from its own
+// first sample at its own rate, whatever the run before left half done.
+TEST(DecodeRuns, EachRunOfAStackStartsAfresh) {
+  const DecodeSpec spec = Spec("uart:ch=1:baud=10000");
+  const std::vector<float> whole = UartVolts("Hi", 10, 0, 3.3f);
+  const std::vector<float> cut(whole.begin(), whole.begin() + 175);  // ends inside the 'H'
+  const std::vector<float> slower = UartVolts("Ok", 20, 0, 3.3f);   // the same baud at 200 kHz
+  const auto decode = [&](const std::vector<float>& volts, double rateHz) {
+    const std::vector<std::span<const float>> analog = {volts, {}};
+    return DecodeAnalog(spec, analog, rateHz);
+  };
+  const DecodeOutcome first = decode(whole, 100e3);
+  ASSERT_EQ(Values(first, "rx-data"), (std::vector<int64_t>{'H', 'i'}));
+  EXPECT_TRUE(Values(decode(cut, 100e3), "rx-data").empty());
+  const DecodeOutcome again = decode(whole, 100e3);
+  ASSERT_EQ(again.annotations.size(), first.annotations.size());
+  for (size_t i = 0; i < first.annotations.size(); ++i) {
+    EXPECT_EQ(again.annotations[i].row, first.annotations[i].row) << i;
+    EXPECT_EQ(again.annotations[i].startSample, first.annotations[i].startSample) << i;
+    EXPECT_EQ(again.annotations[i].endSample, first.annotations[i].endSample) << i;
+  }
+  const DecodeOutcome other = decode(slower, 200e3);
+  EXPECT_EQ(Values(other, "rx-data"), (std::vector<int64_t>{'O', 'k'}));
+  const auto data = std::find_if(other.annotations.begin(), other.annotations.end(),
+                                 [](const Annotation& a) { return a.row == "rx-data"; });
+  ASSERT_NE(data, other.annotations.end());
+  EXPECT_NEAR(data->startS, 130 / 100e3, 1.5 / 100e3);
+}
+
 // Open-drain I2C at four samples a quarter bit: SCL on line 0, SDA on 1.
 Lines I2cWrite(int address, const std::vector<int>& data, int quarter = 4) {
   Lines l(2);
