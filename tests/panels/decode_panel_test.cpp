@@ -39,14 +39,26 @@ std::shared_ptr<Capture> UartCapture(const std::string& text, int perBit, uint32
   return capture;
 }
 
-TEST(DecodePanelOnScope, CaptureDecodesIntoRowsAndATableThatExports) {
+// A page on screen decoding CH1 as UART at a tenth of its sample rate (ten
+// samples a bit).
+struct UartScope {
+  UartScope() {
+    scope.resize(1200, 700);
+    scope.show();
+    rate = ScopePanel::SampleRateHz(scope.findChild<QComboBox*>("ComboBoxFreq")->currentIndex());
+    specsTaken = panel.SetSpecs(QStringLiteral("uart:ch=1:baud=%1").arg(rate / 10));
+  }
   ScopePanel scope;
-  scope.resize(1200, 700);
-  scope.show();
-  const int rate = ScopePanel::SampleRateHz(scope.findChild<QComboBox*>("ComboBoxFreq")->currentIndex());
   DecodePanel& panel = *scope.decodePanel();
-  QSignalSpy decoded(&panel, &DecodePanel::decoded);
-  ASSERT_TRUE(panel.SetSpecs(QStringLiteral("uart:ch=1:baud=%1").arg(rate / 10)));
+  QSignalSpy decoded{&panel, &DecodePanel::decoded};
+  int rate = 0;
+  bool specsTaken = false;
+};
+
+TEST(DecodePanelOnScope, CaptureDecodesIntoRowsAndATableThatExports) {
+  UartScope page;
+  auto& [scope, panel, decoded, rate, specsTaken] = page;
+  ASSERT_TRUE(specsTaken);
   scope.OfferCapture(UartCapture("Hi!", 10, 1024));
   scope.TimerTCPTimer();
   ASSERT_TRUE(decoded.wait(10000));
@@ -82,13 +94,9 @@ TEST(DecodePanelOnScope, CaptureDecodesIntoRowsAndATableThatExports) {
 // annotation spans is marked and every column a pixel or more away from all
 // of them (the idle line) shows the background.
 TEST(DecodePanelOnScope, RowsMarkExactlyTheColumnsOfTheirAnnotations) {
-  ScopePanel scope;
-  scope.resize(1200, 700);
-  scope.show();
-  const int rate = ScopePanel::SampleRateHz(scope.findChild<QComboBox*>("ComboBoxFreq")->currentIndex());
-  DecodePanel& panel = *scope.decodePanel();
-  QSignalSpy decoded(&panel, &DecodePanel::decoded);
-  ASSERT_TRUE(panel.SetSpecs(QStringLiteral("uart:ch=1:baud=%1").arg(rate / 10)));
+  UartScope page;
+  auto& [scope, panel, decoded, rate, specsTaken] = page;
+  ASSERT_TRUE(specsTaken);
   // Two bursts with a long idle line between them.
   auto capture = UartCapture("Hi!", 10, 700);
   const auto second = UartCapture("Ok", 10, 324);
@@ -142,13 +150,9 @@ TEST(DecodePanelOnScope, RowsMarkExactlyTheColumnsOfTheirAnnotations) {
 // the one shown are on screen, so the rows always belong to the trace (and
 // a steady stream of captures cannot keep them from ever showing).
 TEST(DecodePanelOnScope, ANewerCaptureWaitsForTheDecodeOfTheOneShown) {
-  ScopePanel scope;
-  scope.resize(1200, 700);
-  scope.show();
-  const int rate = ScopePanel::SampleRateHz(scope.findChild<QComboBox*>("ComboBoxFreq")->currentIndex());
-  DecodePanel& panel = *scope.decodePanel();
-  QSignalSpy decoded(&panel, &DecodePanel::decoded);
-  ASSERT_TRUE(panel.SetSpecs(QStringLiteral("uart:ch=1:baud=%1").arg(rate / 10)));
+  UartScope page;
+  auto& [scope, panel, decoded, rate, specsTaken] = page;
+  ASSERT_TRUE(specsTaken);
   const auto first = UartCapture("Hi!", 10, 1024), second = UartCapture("Ok", 10, 1024);
   scope.OfferCapture(first);
   ASSERT_TRUE(scope.TimerTCPTimer());
