@@ -115,9 +115,9 @@ int main(int argc, char** argv) {
     tcp.SetWireTrace([&](const TFormTcp::WireEvent& e) {
       std::lock_guard lock(stampsMu);
       if (e.sent)
-        stamps.Wrote(e.size);
+        stamps.Wrote(e.size, e.steadyNs);
       else
-        stamps.Read(e.size);
+        stamps.Read(e.size, e.steadyNs);
     });
     if (!OpenPty(tcp, target)) return 1;
     Subscribe<CapturePtr>(&tcp, &tcp, [&tcp](const CapturePtr&) { tcp.CaptureTaken(); });

@@ -27,7 +27,8 @@ struct WireStamp {
 class HostStamps {
  public:
   HostStamps() { stamps_.reserve(1 << 16); }
-  void Read(uint64_t bytes) { Note(bytes, false, SteadyNs()); }
+  // `ns`: when the bytes were read, if not now (a reader that parses first).
+  void Read(uint64_t bytes, int64_t ns = SteadyNs()) { Note(bytes, false, ns); }
   // `firstByteNs`: when the frame's first byte left, if not now.
   void Wrote(uint64_t bytes, int64_t firstByteNs = SteadyNs()) { Note(bytes, true, firstByteNs); }
   void Clear() { stamps_.clear(); }

@@ -6,7 +6,12 @@
 #include <QUdpSocket>
 #include <QVariant>
 #include <algorithm>
+#include <chrono>
 #include <exception>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 #include "base/ipv4.h"
 #include "link/crc.h"
@@ -24,6 +29,11 @@ constexpr int kReopenMs = 100;
 // Steps run back to back at most before the link thread serves its events.
 constexpr int kMaxStepsPerPump = 256;
 constexpr qint64 kBaud = 2000000;
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 }  // namespace
 
@@ -205,9 +215,10 @@ bool LinkEngine::PollDatagram() {
 }
 
 void LinkEngine::Trace(bool sent, bool serial, const QHostAddress& peer, quint16 port, const uint8_t* data, size_t size,
-                       bool broadcast, const char* dropped) {
+                       bool broadcast, const char* dropped, int64_t steadyNs) {
   if (!trace) return;
   TFormTcp::WireEvent e;
+  e.steadyNs = steadyNs ? steadyNs : SteadyNs();
   e.sent = sent;
   e.serial = serial;
   e.broadcast = broadcast;
@@ -224,10 +235,7 @@ void LinkEngine::SendFrame(const uint8_t* data, size_t length) {
   sentAtNs_ = clock_.nsecsElapsed();
   if (UsbSelected()) {
     if (serial_ && serial_->isOpen()) {
-      // Out now, from the wake-up that took the reply, not at the event
-      // loop's next turn (what the port cannot take now still follows then).
-      serial_->write(reinterpret_cast<const char*>(data), qint64(length));
-      serial_->flush();
+      WriteSerial(data, length);
       Trace(true, true, {}, 0, data, length);
     }
     return;
@@ -239,6 +247,24 @@ void LinkEngine::SendFrame(const uint8_t* data, size_t length) {
     udp_->writeDatagram(reinterpret_cast<const char*>(data), qint64(length), QHostAddress(address), scanPort_.load());
   Trace(true, false, QHostAddress(address), scanPort_.load(), data, length);
   awaiting_ = true;
+}
+
+// Out now, from the wake-up that took the reply. Straight to the port while
+// nothing waits in the port's own buffer: writing through it arms a write
+// notifier and wakes the link thread twice more for every request. What the
+// port cannot take now (or an error, which the port then reports) goes
+// through it.
+void LinkEngine::WriteSerial(const uint8_t* data, size_t length) {
+  size_t done = 0;
+#ifdef Q_OS_UNIX
+  if (serial_->bytesToWrite() == 0) {
+    const ssize_t n = ::write(int(serial_->handle()), data, length);
+    if (n > 0) done = size_t(n);
+  }
+#endif
+  if (done == length) return;
+  serial_->write(reinterpret_cast<const char*>(data + done), qint64(length - done));
+  serial_->flush();
 }
 
 void LinkEngine::BroadcastFrame(const uint8_t* data, size_t length) {
@@ -261,16 +287,17 @@ void LinkEngine::OnSerialReadable() {
       const qint64 n = serial_->read(buf, sizeof buf);
       if (n <= 0) break;
       const qint64 arrived = clock_.nsecsElapsed();
+      const int64_t readAt = trace ? SteadyNs() : 0;
       serialActivity = true;
       const auto* bytes = reinterpret_cast<const uint8_t*>(buf);
       const uint8_t flag = core_->record.replyFlag;
       const uint64_t dropped = core_->record.dropped;
       if (UsbSelected()) {
         core_->receive.OnReceived(bytes, size_t(n));
-        Trace(false, true, {}, 0, bytes, size_t(n), false, ParseDropped(dropped));
+        Trace(false, true, {}, 0, bytes, size_t(n), false, ParseDropped(dropped), readAt);
       } else {
         Trace(false, true, {}, 0, bytes, size_t(n), false,
-              "serial text while UDP is the interface: taken as print text");
+              "serial text while UDP is the interface: taken as print text", readAt);
         core_->receive.OnPrintText(bytes, size_t(n));
       }
       NoteReply(flag, arrived);

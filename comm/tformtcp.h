@@ -79,6 +79,9 @@ class TFormTcp : public InstrumentLink {
     quint16 port = 0;
     const uint8_t* data = nullptr;
     size_t size = 0;
+    // When the bytes were read (before they were parsed) or written, in
+    // nanoseconds of std::chrono::steady_clock.
+    int64_t steadyNs = 0;
   };
   using WireTrace = std::function<void(const WireEvent&)>;
   // Takes effect on the link thread before anything queued after it.

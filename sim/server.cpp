@@ -357,8 +357,11 @@ void Server::Flush(Time now) {
 
 void Server::SendNow(size_t wire, const Pending& p) {
   if (wire == PtyWire()) {
+    // Stamped as it is handed to the pty: how late the simulator was, not
+    // how long the pty took to take it.
+    const Time at = std::chrono::steady_clock::now();
     pty_->Write(p.data.data(), p.data.size());
-    LogWire('w', std::chrono::steady_clock::now(), p.data.size(), &p);
+    LogWire('w', at, p.data.size(), &p);
   } else {
     units_[wire].udp->Send(p.data.data(), p.data.size(), p.to);
   }
