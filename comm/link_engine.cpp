@@ -214,7 +214,7 @@ bool LinkEngine::PollDatagram() {
   return true;
 }
 
-void LinkEngine::Trace(bool sent, bool serial, const QHostAddress& peer, quint16 port, const uint8_t* data, size_t size,
+void LinkEngine::Trace(bool sent, bool serial, quint32 ipv4, quint16 port, const uint8_t* data, size_t size,
                        bool broadcast, const char* dropped, int64_t steadyNs) {
   if (!trace) return;
   TFormTcp::WireEvent e;
@@ -224,7 +224,7 @@ void LinkEngine::Trace(bool sent, bool serial, const QHostAddress& peer, quint16
   e.broadcast = broadcast;
   e.accepted = dropped == nullptr;
   e.dropped = dropped;
-  e.ipv4 = peer.toIPv4Address();
+  e.ipv4 = ipv4;
   e.port = port;
   e.data = data;
   e.size = size;
@@ -236,7 +236,7 @@ void LinkEngine::SendFrame(const uint8_t* data, size_t length) {
   if (UsbSelected()) {
     if (serial_ && serial_->isOpen()) {
       WriteSerial(data, length);
-      Trace(true, true, {}, 0, data, length);
+      Trace(true, true, 0, 0, data, length);
     }
     return;
   }
@@ -245,7 +245,7 @@ void LinkEngine::SendFrame(const uint8_t* data, size_t length) {
   if (!udp_ || address == 0) return;
   if (!fast_.SendTo(data, length, address, scanPort_.load()))
     udp_->writeDatagram(reinterpret_cast<const char*>(data), qint64(length), QHostAddress(address), scanPort_.load());
-  Trace(true, false, QHostAddress(address), scanPort_.load(), data, length);
+  Trace(true, false, address, scanPort_.load(), data, length);
   awaiting_ = true;
 }
 
@@ -271,7 +271,7 @@ void LinkEngine::BroadcastFrame(const uint8_t* data, size_t length) {
   const auto [address, port] = Peer(true);
   if (udp_ && !address.isNull()) {
     udp_->writeDatagram(reinterpret_cast<const char*>(data), qint64(length), address, port);
-    Trace(true, false, address, port, data, length, true);
+    Trace(true, false, address.toIPv4Address(), port, data, length, true);
   }
 }
 
@@ -294,9 +294,9 @@ void LinkEngine::OnSerialReadable() {
       const uint64_t dropped = core_->record.dropped;
       if (UsbSelected()) {
         core_->receive.OnReceived(bytes, size_t(n));
-        Trace(false, true, {}, 0, bytes, size_t(n), false, ParseDropped(dropped), readAt);
+        Trace(false, true, 0, 0, bytes, size_t(n), false, ParseDropped(dropped), readAt);
       } else {
-        Trace(false, true, {}, 0, bytes, size_t(n), false,
+        Trace(false, true, 0, 0, bytes, size_t(n), false,
               "serial text while UDP is the interface: taken as print text", readAt);
         core_->receive.OnPrintText(bytes, size_t(n));
       }
@@ -350,7 +350,7 @@ void LinkEngine::OnUdpReadable() {
 void LinkEngine::TakeDatagram(const QHostAddress& from, quint16 port, size_t n, qint64 arrivedNs) {
   if (const auto refused = Refusal(from, port, datagram_.data(), n)) {
     ++droppedDatagrams;
-    Trace(false, false, from, port, datagram_.data(), n, false, refused->c_str());
+    Trace(false, false, from.toIPv4Address(), port, datagram_.data(), n, false, refused->c_str());
     return;
   }
   const uint64_t dropped = core_->record.dropped;
@@ -363,7 +363,7 @@ void LinkEngine::TakeDatagram(const QHostAddress& from, quint16 port, size_t n, 
   } catch (...) {
     Fault(LinkFault::ParseFailed, "unknown exception");
   }
-  Trace(false, false, from, port, datagram_.data(), n, false, ParseDropped(dropped));
+  Trace(false, false, from.toIPv4Address(), port, datagram_.data(), n, false, ParseDropped(dropped));
 }
 
 namespace {

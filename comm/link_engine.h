@@ -120,7 +120,8 @@ class LinkEngine : public QObject, public Transport, public Clock {
   DatagramDescriptor fast_;
   std::array<uint8_t, kReceiveArray> datagram_{};
   void NoteReply(uint8_t flagBefore, qint64 arrivedNs);
-  void Trace(bool sent, bool serial, const QHostAddress& peer, quint16 port, const uint8_t* data, size_t size,
+  // `ipv4`: the UDP peer (0 on the serial line).
+  void Trace(bool sent, bool serial, quint32 ipv4, quint16 port, const uint8_t* data, size_t size,
              bool broadcast = false, const char* dropped = nullptr, int64_t steadyNs = 0);
   void WriteSerial(const uint8_t* data, size_t length);
 };
