@@ -171,6 +171,7 @@ void Worker::PageReply(uint16_t firstPage, uint32_t timeoutMs, uint32_t nextStat
     replyLoss.Note(false);
     ++page_;
     pageRetries_ = 0;
+    pageTimedOut_ = false;
     pageAnswered_ = true;
     const uint32_t pages = Depth() / 256;
     sink_.Event(CaptureProgress{(firstPage == CH1_WAVE_PAGE ? 0 : pages) + (page_ - firstPage), 2 * pages});
@@ -179,10 +180,13 @@ void Worker::PageReply(uint16_t firstPage, uint32_t timeoutMs, uint32_t nextStat
   }
   // The long wait is for the instrument finishing its capture; once a page
   // has come, a page that does not come soon was lost. A page that came
-  // damaged is asked again at once: nothing else will answer the request.
-  if (!record_.damaged) {
+  // damaged is asked again at once, as nothing else will answer it; but not
+  // after an ask of it timed out: the damaged frame may be that ask's late
+  // answer, and the one of the request in flight still to come.
+  if (!record_.damaged || pageTimedOut_) {
     const uint32_t limit = pageAnswered_ || pageRetries_ ? std::min(timeoutMs, kShortPageMs) : timeoutMs;
     if (!TimedOut(limit)) return;
+    pageTimedOut_ = true;
   }
   replyLoss.Note(true);
   if (pageRetries_ < kPageRetries) {
@@ -363,6 +367,7 @@ void Worker::StepMachine() {
         failureCount = 0;
         page_ = CH1_WAVE_PAGE;
         pageRetries_ = 0;
+        pageTimedOut_ = false;
         pageAnswered_ = false;
         SetState(kCh1PageSend);
       }

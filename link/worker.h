@@ -227,6 +227,7 @@ class Worker {
   std::optional<uint32_t> wakeInMs_;
   uint16_t page_ = 0;
   int pageRetries_ = 0;
+  bool pageTimedOut_ = false;  // an ask of the current page went unanswered
   bool pageAnswered_ = false;  // a page of this cycle came: the capture is ready
   MailboxCommand taken_;
   std::deque<Queued> immediate_;

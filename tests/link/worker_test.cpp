@@ -245,6 +245,29 @@ TEST_F(WorkerFixture, ADamagedPageIsAskedAgainAtOnceOnlyForItsOwnAnswer) {
   }
 }
 
+// Once an ask of a page has timed out, a damaged answer may be that ask's
+// late one while the answer of the ask in flight is still to come: asking
+// again at once would leave an answer over, taken for the next page.
+TEST_F(WorkerFixture, ADamagedAnswerAfterATimedOutAskWaitsOutTheTimeOut) {
+  settings.autoReadWave = true;
+  for (int i = 0; i < 3; ++i) {  // the capture request and CH1 page 0 answered, page 1 sent
+    ASSERT_TRUE(StepUntilSent());
+    if (i < 2) AnswerLast();
+  }
+  const Bytes page = transport.sent.back();
+  clock.now += Worker::kShortPageMs + 1;
+  ASSERT_TRUE(StepUntilSent());  // asked again after the time-out
+  Bytes late = AnswerTo(page);
+  late[700] ^= 0x10;
+  core.receive.OnReceived(late.data(), late.size());
+  const size_t sends = transport.sent.size();
+  Step(3);
+  EXPECT_EQ(transport.sent.size(), sends);
+  clock.now += Worker::kShortPageMs + 1;
+  ASSERT_TRUE(StepUntilSent());
+  EXPECT_EQ(transport.sent.back(), page);
+}
+
 TEST_F(WorkerFixture, CaptureRequestTimeOutCountsFailuresAndReplyClearsThem) {
   settings.autoReadWave = true;
   for (int i = 1; i <= 2; ++i) {
