@@ -167,7 +167,25 @@ bool Worker::BreakIn() {
 
 void Worker::PageReply(uint16_t firstPage, uint32_t timeoutMs, uint32_t nextState) {
   const uint32_t again = firstPage == CH1_WAVE_PAGE ? kCh1PageSend : kCh2PageSend;
+  const uint32_t shortLimit = std::min(timeoutMs, kShortPageMs);
   if (Reply()) {
+    if (pageTimedOut_ && !pageSettling_) {
+      pageSettling_ = true;
+      settleDropped_ = record_.dropped;
+      settleAnswersLeft_ = pageRetries_ - 1;
+      Stamp();
+    }
+    if (pageSettling_) {
+      // Each late answer (dropped: nothing waits for it now) may have
+      // another behind it, when more than one ask timed out.
+      if (record_.dropped != settleDropped_ && settleAnswersLeft_ > 0) {
+        settleDropped_ = record_.dropped;
+        --settleAnswersLeft_;
+        Stamp();
+      }
+      if (!TimedOut(shortLimit)) return;
+      pageSettling_ = false;
+    }
     replyLoss.Note(false);
     ++page_;
     pageRetries_ = 0;
@@ -184,7 +202,7 @@ void Worker::PageReply(uint16_t firstPage, uint32_t timeoutMs, uint32_t nextStat
   // after an ask of it timed out: the damaged frame may be that ask's late
   // answer, and the one of the request in flight still to come.
   if (!record_.damaged || pageTimedOut_) {
-    const uint32_t limit = pageAnswered_ || pageRetries_ ? std::min(timeoutMs, kShortPageMs) : timeoutMs;
+    const uint32_t limit = pageAnswered_ || pageRetries_ ? shortLimit : timeoutMs;
     if (!TimedOut(limit)) return;
     pageTimedOut_ = true;
   }
@@ -369,6 +387,7 @@ void Worker::StepMachine() {
         pageRetries_ = 0;
         pageTimedOut_ = false;
         pageAnswered_ = false;
+        pageSettling_ = false;
         SetState(kCh1PageSend);
       }
       if (Waited(1001)) {

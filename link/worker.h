@@ -229,6 +229,12 @@ class Worker {
   int pageRetries_ = 0;
   bool pageTimedOut_ = false;  // an ask of the current page went unanswered
   bool pageAnswered_ = false;  // a page of this cycle came: the capture is ready
+  // A page answered after one of its asks timed out: that ask's answer may
+  // still come, and it would be taken for the next page's, so the next ask
+  // waits until the line has been quiet for a page's time.
+  bool pageSettling_ = false;
+  uint64_t settleDropped_ = 0;
+  int settleAnswersLeft_ = 0;  // one late answer at most for each ask that timed out
   MailboxCommand taken_;
   std::deque<Queued> immediate_;
   bool holdForImmediate_ = false;

@@ -183,6 +183,10 @@ TEST_F(WorkerFixture, ALostPageAnsweredOnItsRetryCompletesTheCapture) {
       continue;
     }
     AnswerLast();
+    if (sent == 4) {  // no late answer of the lost ask comes
+      Step();
+      clock.now += Worker::kShortPageMs + 1;
+    }
   }
   Step();
   EXPECT_EQ(sink.captures, 1);
@@ -237,8 +241,13 @@ TEST_F(WorkerFixture, ADamagedPageIsAskedAgainAtOnceOnlyForItsOwnAnswer) {
       ASSERT_EQ(rig.transport.sent.size(), sends + 1) << name;
       EXPECT_EQ(rig.transport.sent.back(), page) << name;
       EXPECT_EQ(rig.core.worker.replyLoss.lost(), 1) << name;
-      // The page asked again and answered, the cycle goes on to the next.
+      // The page asked again and answered, the cycle goes on to the next
+      // (after a page's quiet time where an ask of it timed out).
       rig.AnswerLast();
+      if (!c.ours) {
+        rig.Step();
+        rig.clock.now += Worker::kShortPageMs + 1;
+      }
       ASSERT_TRUE(rig.StepUntilSent()) << name;
       EXPECT_EQ(rig.transport.sent.back(), frame::ReadRegisters(0x2002, 512)) << name;
     }
@@ -266,6 +275,32 @@ TEST_F(WorkerFixture, ADamagedAnswerAfterATimedOutAskWaitsOutTheTimeOut) {
   clock.now += Worker::kShortPageMs + 1;
   ASSERT_TRUE(StepUntilSent());
   EXPECT_EQ(transport.sent.back(), page);
+}
+
+// A page answered after one of its asks timed out may get that ask's late
+// answer too, after the one taken; the next page is asked only once the line
+// has been quiet for a page's time, so no answer is taken for another page's.
+TEST_F(WorkerFixture, ALateSecondAnswerOfAPageIsNotTakenForTheNext) {
+  settings.autoReadWave = true;
+  for (int i = 0; i < 3; ++i) {  // the capture request and CH1 page 0 answered, page 1 sent
+    ASSERT_TRUE(StepUntilSent());
+    if (i < 2) AnswerLast();
+  }
+  const Bytes page = transport.sent.back();
+  clock.now += Worker::kShortPageMs + 1;
+  ASSERT_TRUE(StepUntilSent());  // asked again after the time-out
+  const size_t sends = transport.sent.size();
+  const Bytes answer = AnswerTo(page);
+  for (int copy = 0; copy < 2; ++copy) {  // the first ask's late answer, then the retry's own
+    core.receive.OnReceived(answer.data(), answer.size());
+    clock.now += Worker::kShortPageMs / 2;
+    Step(3);
+    EXPECT_EQ(transport.sent.size(), sends) << "asked the next page with an answer still to come, copy " << copy;
+  }
+  clock.now += Worker::kShortPageMs + 1;
+  ASSERT_TRUE(StepUntilSent());
+  EXPECT_EQ(transport.sent.back(), frame::ReadRegisters(0x2002, 512));
+  EXPECT_EQ(core.worker.replyLoss.lost(), 1);
 }
 
 TEST_F(WorkerFixture, CaptureRequestTimeOutCountsFailuresAndReplyClearsThem) {
