@@ -30,7 +30,20 @@ struct Rig : FakeCore {
   uint32_t State() const { return core.worker.state(); }
 };
 
-struct WorkerFixture : ::testing::Test, Rig {};
+struct WorkerFixture : ::testing::Test, Rig {
+  // The capture request and CH1 page 0 answered, page 1 asked, its time-out
+  // passed and page 1 asked again.
+  void AskPageOneAgainAfterATimeOut(Bytes& page) {
+    settings.autoReadWave = true;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(StepUntilSent());
+      if (i < 2) AnswerLast();
+    }
+    page = transport.sent.back();
+    clock.now += Worker::kShortPageMs + 1;
+    ASSERT_TRUE(StepUntilSent());
+  }
+};
 
 TEST_F(WorkerFixture, OneKTwoChannelCycleSendsExactlyTheseFrames) {
   settings.autoReadWave = true;
@@ -258,14 +271,8 @@ TEST_F(WorkerFixture, ADamagedPageIsAskedAgainAtOnceOnlyForItsOwnAnswer) {
 // late one while the answer of the ask in flight is still to come: asking
 // again at once would leave an answer over, taken for the next page.
 TEST_F(WorkerFixture, ADamagedAnswerAfterATimedOutAskWaitsOutTheTimeOut) {
-  settings.autoReadWave = true;
-  for (int i = 0; i < 3; ++i) {  // the capture request and CH1 page 0 answered, page 1 sent
-    ASSERT_TRUE(StepUntilSent());
-    if (i < 2) AnswerLast();
-  }
-  const Bytes page = transport.sent.back();
-  clock.now += Worker::kShortPageMs + 1;
-  ASSERT_TRUE(StepUntilSent());  // asked again after the time-out
+  Bytes page;
+  ASSERT_NO_FATAL_FAILURE(AskPageOneAgainAfterATimeOut(page));
   Bytes late = AnswerTo(page);
   late[700] ^= 0x10;
   core.receive.OnReceived(late.data(), late.size());
@@ -281,14 +288,8 @@ TEST_F(WorkerFixture, ADamagedAnswerAfterATimedOutAskWaitsOutTheTimeOut) {
 // answer too, after the one taken; the next page is asked only once the line
 // has been quiet for a page's time, so no answer is taken for another page's.
 TEST_F(WorkerFixture, ALateSecondAnswerOfAPageIsNotTakenForTheNext) {
-  settings.autoReadWave = true;
-  for (int i = 0; i < 3; ++i) {  // the capture request and CH1 page 0 answered, page 1 sent
-    ASSERT_TRUE(StepUntilSent());
-    if (i < 2) AnswerLast();
-  }
-  const Bytes page = transport.sent.back();
-  clock.now += Worker::kShortPageMs + 1;
-  ASSERT_TRUE(StepUntilSent());  // asked again after the time-out
+  Bytes page;
+  ASSERT_NO_FATAL_FAILURE(AskPageOneAgainAfterATimeOut(page));
   const size_t sends = transport.sent.size();
   const Bytes answer = AnswerTo(page);
   for (int copy = 0; copy < 2; ++copy) {  // the first ask's late answer, then the retry's own
