@@ -101,7 +101,7 @@ struct KeptSession {
   }
 };
 
-// By stack (StackKey), so the specs of a page that runs several each keep
+// By stack (StackKey), so the decoder choices of a page that runs several each keep
 // theirs; a few are plenty, more start over.
 constexpr size_t kMaxKeptSessions = 8;
 
@@ -187,7 +187,7 @@ std::string Failed(DecoderLibrary& lib, const std::string& what, int rc) {
   return what + ": " + (logged.empty() ? srd_strerror(rc) : logged);
 }
 
-// The session of the spec's stack with its channels, into `kept`; the reason
+// The session of the chosen decoder stack with its channels, into `kept`; the reason
 // when it cannot be built.
 std::string BuildSession(DecoderLibrary& lib, const DecodeSpec& spec, KeptSession& kept) {
   if (int rc = srd_session_new(&kept.session); rc != SRD_OK) {
