@@ -183,6 +183,9 @@ int16_t FrameLength(const uint8_t* d, size_t available) {
       if (q > 0) return Candidates(d, available, {len, 8}, 8);
       return Candidates(d, available, {8}, 8);
     }
+    case 0x15:
+      // A file record's answer echoes the request, which has one size.
+      return Candidates(d, available, {kFileRecordFrame}, kFileRecordFrame);
     case 0x60:
       return Candidates(d, available, {19}, 19);
     case 0x61:
@@ -196,6 +199,10 @@ int16_t FrameLength(const uint8_t* d, size_t available) {
       if (Try(d, available, 5)) return 5;
       if (available < 4) return 0;
       return Exact(d, available, 6 + size_t(GetU16(d + 2)));
+    case 0x66:
+      // Sub-function, address, byte count, a status byte, the data.
+      if (available < 12) return 0;
+      return Exact(d, available, 15 + size_t(GetU32(d + 8)));
     default:
       return ExceptionRule(d, available);
   }

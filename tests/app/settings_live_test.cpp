@@ -167,10 +167,9 @@ TEST_F(SettingsLiveTest, StopUpgradeLeavesTheWorkerIdle) {
   EXPECT_TRUE(Memo("Memo1").contains(QStringLiteral("升级已终止\n")));
   ASSERT_TRUE(WaitUntil([&] { return !app_->tcp.runningJob(); }));
   EXPECT_TRUE(WaitUntil([&] { return Find<QPushButton>(QStringLiteral("Button103"))->isEnabled(); }));
-  // The worker takes other requests again (once the reply to the last
-  // record, still on the wire at the stop, is in); the instrument is still
-  // in its boot loader.
-  QTest::qWait(200);
+  // The worker takes other requests again, even while the reply to the
+  // last record is still on the wire; the instrument is still in its boot
+  // loader.
   std::optional<Completion> read;
   app_->tcp.Submit(Request::Read(UPG_PROBE, 1), Lane::Mailbox, [&](const Completion& c) { read = c; });
   ASSERT_TRUE(WaitUntil([&] { return read.has_value(); }, 20000));

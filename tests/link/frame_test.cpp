@@ -96,6 +96,9 @@ TEST(Frame, FrameLengthTable) {
   Bytes blk64 = WithCrc({0x01, 0x64, 0x00, 0x07, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0});
   Bytes lua65 = WithCrc({0x01, 0x65, 0x00, 0x02, 'o', 'k'});
   Bytes mem66 = WithCrc({0x01, 0x66, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0xAB});
+  Bytes rec15 = frame::FileRecord(3, 512, Bytes(512, 0x5A));
+  Bytes badRec15 = rec15;
+  badRec15[100] ^= 1;
 
   const LengthCase cases[] = {
       {"read reply", read3, 0, 9},
@@ -118,7 +121,12 @@ TEST(Frame, FrameLengthTable) {
       {"block-write reply before its length", blk64, 13, 0},
       {"lua reply", lua65, 0, 8},
       {"lua reply before its length", lua65, 3, 0},
-      {"memory reply has no entry", mem66, 0, 0},
+      {"memory reply", mem66, 0, 16},
+      {"memory reply before its count", mem66, 11, 0},
+      {"memory reply, more needed", mem66, 15, 0},
+      {"file-record reply", rec15, 0, 524},
+      {"file-record reply, more needed", rec15, 300, 0},
+      {"file-record reply, bad CRC", badRec15, 0, -1},
   };
   for (const auto& c : cases) {
     const size_t n = c.available ? c.available : c.bytes.size();

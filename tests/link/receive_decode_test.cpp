@@ -157,7 +157,7 @@ TEST_F(Core, ReceivePathCutsSplitsAndDiscards) {
   EXPECT_EQ(core.receive.buffered(), 0u);
   // Nor does a function code of unknown length hold a full buffer for ever:
   // the reply after it still gets through.
-  for (uint8_t fn : {0x07, 0x66}) {
+  for (uint8_t fn : {0x07, 0x42}) {
     Bytes unknown(kAccumulationBuffer / 2, 0x00);
     unknown[0] = 0x01, unknown[1] = fn;
     Receive(unknown);
@@ -167,6 +167,35 @@ TEST_F(Core, ReceivePathCutsSplitsAndDiscards) {
     core.sender.SendWriteRegister(0xC000, 1);
     Receive(a);
     EXPECT_EQ(sink.writes, (std::vector<Write>{{0x06, 0xC000, 1}}));
+  }
+}
+
+TEST_F(Core, AStaleAnswerAheadOfTheAwaitedOneIsCutOff) {
+  // A request sent while the answer of an abandoned one is still on the
+  // line: that answer comes first, whole or in pieces, with the awaited one
+  // right behind it.
+  Bytes memory = Bytes(40, 0x33);
+  const std::pair<const char*, Bytes> stale[] = {
+      {"file record", frame::FileRecord(7, 512, Bytes(512, 0x5A))},
+      {"memory read", [&] {
+         Bytes f{0x01, 0x66, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 40, 0};
+         f.insert(f.end(), memory.begin(), memory.end());
+         AppendCrc(f);
+         return f;
+       }()},
+  };
+  const Bytes answer = ReadReply(2, Bytes{0x00, 0x01});
+  for (const auto& [name, frame] : stale) {
+    for (size_t cut : {frame.size() + answer.size(), size_t(9), frame.size() - 1}) {
+      core.record.replyFlag = 0;
+      Expect(0x0100, 1);
+      Bytes line = frame;
+      line.insert(line.end(), answer.begin(), answer.end());
+      core.receive.OnReceived(line.data(), cut);
+      if (cut < line.size()) core.receive.OnReceived(line.data() + cut, line.size() - cut);
+      EXPECT_EQ(core.record.replyFlag, 1) << name << ", first read of " << cut;
+      EXPECT_EQ(core.receive.buffered(), 0u) << name;
+    }
   }
 }
 
