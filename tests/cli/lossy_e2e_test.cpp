@@ -44,6 +44,7 @@ TEST_F(CliLossy, A16KCaptureCompletesWithTheSamplesOfACleanOne) {
       {"5 % damaged", {"--corrupt-rate", "0.05"}, false},
       {"2 % dropped, 2 % damaged, split", {"--drop-rate", "0.02", "--corrupt-rate", "0.02", "--split"}, false},
       {"5 % dropped over the pty", {"--drop-rate", "0.05"}, true},
+      {"5 % damaged over the pty, split", {"--corrupt-rate", "0.05", "--split"}, true},
   };
   for (const Case& c : cases) {
     SimProcess sim;
