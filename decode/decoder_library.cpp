@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/library_log.h"
+#include "decode/embedded_python.h"
 
 namespace korvato::decode {
 namespace {
@@ -83,6 +84,8 @@ DecoderLibrary::DecoderLibrary() {
   srd_log_loglevel_set(SRD_LOG_ERR);
   if (const int rc = srd_init(nullptr); rc != SRD_OK)
     error_ = std::string("the protocol decoders cannot start: ") + srd_strerror(rc);
+  else
+    RepairHasChannel();
 }
 
 const DecoderInfo* DecoderLibrary::Find(const std::string& id) {

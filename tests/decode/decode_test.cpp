@@ -144,6 +144,21 @@ TEST(DecodeRuns, EachRunOfAStackStartsAfresh) {
   EXPECT_NEAR(data->startS, 130 / 100e3, 1.5 / 100e3);
 }
 
+// Capture after capture in one process, as the window decodes: a decoder
+// that asks which channels it was given must leave the interpreter as it
+// found it (one that did not took the process down some sixty runs in).
+TEST(DecodeRuns, HundredsOfRunsInOneProcess) {
+  const std::vector<float> volts = UartVolts("Hi", 10, 0, 3.3f);
+  const std::vector<std::span<const float>> analog = {volts, {}};
+  for (const char* text : {"uart:ch=1:baud=10000", "uart:tx=1:baud=10000"}) {
+    const DecodeSpec spec = Spec(text);
+    for (int run = 0; run < 150; ++run) {
+      const DecodeOutcome out = DecodeAnalog(spec, analog, 100e3);
+      ASSERT_EQ(Values(out, text[5] == 't' ? "tx-data" : "rx-data"), (std::vector<int64_t>{'H', 'i'})) << text << run;
+    }
+  }
+}
+
 // Open-drain I2C at four samples a quarter bit: SCL on line 0, SDA on 1.
 Lines I2cWrite(int address, const std::vector<int>& data, int quarter = 4) {
   Lines l(2);
