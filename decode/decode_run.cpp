@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <string_view>
 
 namespace korvato::decode {
 namespace {
@@ -24,37 +25,60 @@ std::string OptionOr(const StackedDecoder& d, const std::string& id, const std::
   return it == d.options.end() ? fallback : it->second;
 }
 
+// How a decoder writes the values of its bytes, from its options.
+struct ValueFormat {
+  int base = 16;
+  bool ascii = false;
+  bool unshifted = false;  // an address with the read/write bit below it
+};
+
+ValueFormat FormatOf(const StackedDecoder& d) {
+  const std::string format = OptionOr(d, "format", "hex");
+  ValueFormat f;
+  f.base = format == "dec" ? 10 : format == "oct" ? 8 : format == "bin" ? 2 : 16;
+  f.ascii = format == "ascii";
+  f.unshifted = OptionOr(d, "address_format", "shifted") == "unshifted";
+  return f;
+}
+
+bool CarriesValue(const std::string& row) { return row == "data" || EndsWith(row, "-data") || row == "address"; }
+
+// A whole text as a number of that base; strtoll's reading, without a copy
+// on the heap.
+std::optional<int64_t> Parse(std::string_view text, int base) {
+  if (text.empty() || text.size() > 16) return std::nullopt;
+  char buf[17];
+  text.copy(buf, text.size());
+  buf[text.size()] = '\0';
+  char* end = nullptr;
+  const long long v = std::strtoll(buf, &end, base);
+  if (*end != '\0' || v < 0) return std::nullopt;
+  return v;
+}
+
 // Decoders give a byte's value only as text: "0xA5" within a text, else a
 // text that is the bare number, in hex unless the decoder's format option
 // says otherwise ("Address write: 50", "AW: 50", "50").
-std::optional<int64_t> ValueOf(const StackedDecoder& d, const std::string& row, const std::vector<std::string>& texts) {
-  if (row != "data" && !EndsWith(row, "-data") && row != "address") return std::nullopt;
-  const auto parse = [](std::string text, int base) -> std::optional<int64_t> {
-    if (text.empty() || text.size() > 16) return std::nullopt;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, base);
-    if (*end != '\0' || v < 0) return std::nullopt;
-    return v;
-  };
+std::optional<int64_t> ValueOf(const ValueFormat& f, bool address, const std::vector<std::string>& texts) {
   std::optional<int64_t> v;
   for (const std::string& t : texts) {
     const size_t at = t.rfind("0x");
     if (at == std::string::npos) continue;
     const size_t end = t.find_first_not_of("0123456789abcdefABCDEF", at + 2);
-    if ((v = parse(t.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2), 16))) break;
+    if ((v = Parse(std::string_view(t).substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2),
+                   16)))
+      break;
   }
-  const std::string format = OptionOr(d, "format", "hex");
-  const int base = format == "dec" ? 10 : format == "oct" ? 8 : format == "bin" ? 2 : 16;
   for (auto t = texts.rbegin(); !v && t != texts.rend(); ++t) {
-    if (format == "ascii" && t->size() == 1)
+    if (f.ascii && t->size() == 1)
       v = static_cast<unsigned char>((*t)[0]);
-    else if (format == "ascii" && t->size() == 4 && t->front() == '[' && t->back() == ']')
-      v = parse(t->substr(1, 2), 16);  // unprintable: [0D]
+    else if (f.ascii && t->size() == 4 && t->front() == '[' && t->back() == ']')
+      v = Parse(std::string_view(*t).substr(1, 2), 16);  // unprintable: [0D]
     else
-      v = parse(*t, base);
+      v = Parse(*t, f.base);
   }
   // The unshifted form carries the read/write bit below the address.
-  if (v && row == "address" && OptionOr(d, "address_format", "shifted") == "unshifted") *v >>= 1;
+  if (v && address && f.unshifted) *v >>= 1;
   return v;
 }
 
@@ -76,13 +100,27 @@ GVariant* OptionVariant(const DecoderInfo& info, const std::string& id, const st
   return g_variant_new_string(value.c_str());
 }
 
+// What an annotation of one class of a decoder becomes, worked out once a
+// run: the decoder calls back for every annotation.
+struct ClassPlan {
+  std::string row;
+  int track = 0;  // before empty tracks are dropped
+  bool valued = false;
+  bool address = false;
+};
+
+struct LayerPlan {
+  const std::string* decoder = nullptr;
+  ValueFormat format;
+  std::vector<ClassPlan> classes;  // by class index
+};
+
 struct Run {
   const DecodeSpec* spec = nullptr;
   double rateHz = 1;
   uint64_t count = 0;
   std::vector<srd_decoder_inst*> instances;  // by layer
-  // Per layer: class index -> track index (before empty tracks are dropped).
-  std::vector<std::vector<int>> classTrack;
+  std::vector<LayerPlan> layers;
   DecodeOutcome out;
 };
 
@@ -93,6 +131,7 @@ struct KeptSession {
   srd_session* session = nullptr;
   std::vector<srd_decoder_inst*> instances;  // by layer
   bool started = false;
+  size_t lastAnnotations = 0;  // room made for the next run's
   Run* run = nullptr;
 
   void Drop() {
@@ -133,21 +172,24 @@ void OnAnnotation(srd_proto_data* p, void* context) {
   const auto layer = size_t(std::find(run.instances.begin(), run.instances.end(), p->pdo->di) - run.instances.begin());
   if (layer >= run.instances.size()) return;
   const auto* a = static_cast<const srd_proto_data_annotation*>(p->data);
-  const StackedDecoder& d = run.spec->stack[layer];
-  if (a->ann_class < 0 || size_t(a->ann_class) >= d.info->classes.size()) return;
-  Annotation ann;
-  ann.decoder = d.info->id;
-  ann.row = RowOf(d.info->classes[size_t(a->ann_class)]);
-  ann.track = run.classTrack[layer][size_t(a->ann_class)];
+  const LayerPlan& plan = run.layers[layer];
+  if (a->ann_class < 0 || size_t(a->ann_class) >= plan.classes.size()) return;
+  const ClassPlan& cls = plan.classes[size_t(a->ann_class)];
+  Annotation& ann = run.out.annotations.emplace_back();
+  ann.decoder = *plan.decoder;
+  ann.row = cls.row;
+  ann.track = cls.track;
   // A decoder may reach a bit's width past the last sample.
   ann.startSample = std::min(p->start_sample, run.count);
   ann.endSample = std::clamp(p->end_sample, ann.startSample, run.count);
   ann.startS = double(ann.startSample) / run.rateHz;
   ann.endS = double(ann.endSample) / run.rateHz;
-  for (char** t = a->ann_text; t && *t; ++t) ann.texts.emplace_back(*t);
+  size_t texts = 0;
+  while (a->ann_text && a->ann_text[texts]) ++texts;
+  ann.texts.reserve(std::max<size_t>(texts, 1));
+  for (size_t t = 0; t < texts; ++t) ann.texts.emplace_back(a->ann_text[t]);
   if (ann.texts.empty()) ann.texts.push_back(ann.row);
-  ann.value = ValueOf(d, ann.row, ann.texts);
-  run.out.annotations.push_back(std::move(ann));
+  if (cls.valued) ann.value = ValueOf(plan.format, cls.address, ann.texts);
 }
 
 // Tracks for every row of every decoder; a class in no row gets one of its own.
@@ -159,13 +201,35 @@ void PlanTracks(Run& run) {
         if (c >= 0 && size_t(c) < classTrack.size()) classTrack[size_t(c)] = int(run.out.tracks.size());
       run.out.tracks.push_back({d.info->id, row.id, row.title});
     }
+    LayerPlan layer;
+    layer.decoder = &d.info->id;
+    layer.format = FormatOf(d);
     for (size_t c = 0; c < classTrack.size(); ++c) {
-      if (classTrack[c] >= 0) continue;
-      classTrack[c] = int(run.out.tracks.size());
-      run.out.tracks.push_back({d.info->id, d.info->classes[c], d.info->classes[c]});
+      if (classTrack[c] < 0) {
+        classTrack[c] = int(run.out.tracks.size());
+        run.out.tracks.push_back({d.info->id, d.info->classes[c], d.info->classes[c]});
+      }
+      ClassPlan cls{RowOf(d.info->classes[c]), classTrack[c]};
+      cls.valued = CarriesValue(cls.row);
+      cls.address = cls.row == "address";
+      layer.classes.push_back(std::move(cls));
     }
-    run.classTrack.push_back(std::move(classTrack));
+    run.layers.push_back(std::move(layer));
   }
+}
+
+// Decoders emit as they finish an item, an outer one after its parts: in
+// order of their first samples, those of one sample in the order they came.
+void SortByStart(std::vector<Annotation>& annotations) {
+  std::vector<uint32_t> order(annotations.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return annotations[a].startSample < annotations[b].startSample;
+  });
+  std::vector<Annotation> sorted;
+  sorted.reserve(annotations.size());
+  for (uint32_t i : order) sorted.push_back(std::move(annotations[i]));
+  annotations = std::move(sorted);
 }
 
 void DropEmptyTracks(DecodeOutcome& out) {
@@ -250,6 +314,7 @@ DecodeOutcome Decode(const DecodeSpec& spec, const LogicSamples& logic) {
   }
   KeptSession& kept = it->second;
   run.instances = kept.instances;
+  run.out.annotations.reserve(std::min(kept.lastAnnotations + kept.lastAnnotations / 8, kMaxAnnotations));
   kept.run = &run;
   // Each run from sample 0: the reset after the last one set the decoders
   // back, their sample rate included.
@@ -261,14 +326,13 @@ DecodeOutcome Decode(const DecodeSpec& spec, const LogicSamples& logic) {
                           uint64_t(logic.unitSize));
   if (rc != SRD_OK) run.out.error = Failed(lib, spec.stack.front().info->id, rc);
   kept.run = nullptr;
+  kept.lastAnnotations = run.out.annotations.size();
   // A decoder that failed may be left in any state: the next run builds anew.
   if (rc != SRD_OK || srd_session_terminate_reset(kept.session) != SRD_OK) {
     kept.Drop();
     all.erase(it);
   }
-  // Decoders emit as they finish an item, an outer one after its parts.
-  std::stable_sort(run.out.annotations.begin(), run.out.annotations.end(),
-                   [](const Annotation& a, const Annotation& b) { return a.startSample < b.startSample; });
+  SortByStart(run.out.annotations);
   DropEmptyTracks(run.out);
   return std::move(run.out);
 }
