@@ -41,7 +41,9 @@ TEST(TraceDecimation, EachColumnKeepsItsExtremesAsSamples) {
       const double i = (out[k].x + 3) / 0.2;
       ASSERT_NEAR(i, std::round(i), 1e-6);
       ASSERT_EQ(out[k].y, double(s[size_t(std::round(i))]));
-      if (k) ASSERT_GT(out[k].x, out[k - 1].x);
+      if (k) {
+        ASSERT_GT(out[k].x, out[k - 1].x);
+      }
     }
     // The line reaches both edges of the view (or the capture's ends).
     EXPECT_LE(out.front().x, std::max(c.lo, -3.0));
