@@ -9,6 +9,8 @@
 //                            the refresh and replot, then the rows and the
 //                            table drawn (the decode itself runs on the
 //                            panel's thread and is not counted)
+//   decode_bench refresh-cpu N  the same as CPU time of the page's thread,
+//                            which a loaded machine inflates less
 #include <QApplication>
 #include <QEventLoop>
 #include <QTableView>
@@ -52,9 +54,9 @@ std::shared_ptr<Capture> UartCapture() {
   return c;
 }
 
-double CpuMs() {
+double ClockMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
@@ -68,10 +70,10 @@ int Uart(int n, bool cpu) {
   size_t bytes = 0;
   for (int i = 0; i < n + 3; ++i) {
     const auto t = Steady::now();
-    const double c0 = CpuMs();
+    const double c0 = ClockMs();
     const auto out = decode::DecodeAnalog(*spec, analog, 1e6);
     if (i >= 3)
-      ms.push_back(cpu ? CpuMs() - c0 : MsSince(t));  // the interpreter starts and the decoder loads in the first
+      ms.push_back(cpu ? ClockMs() - c0 : MsSince(t));  // the interpreter starts and the decoder loads in the first
     bytes = std::count_if(out.annotations.begin(), out.annotations.end(),
                           [](const decode::Annotation& a) { return a.row == "rx-data"; });
   }
@@ -93,7 +95,9 @@ bool WaitDecoded(DecodePanel& panel) {
   return done;
 }
 
-int Refresh(int n) {
+int Refresh(int n, bool cpu) {
+  // Wall clock, or the CPU time of this (the page's) thread.
+  const auto now = [cpu] { return ClockMs(cpu ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC); };
   ScopePanel scope;
   scope.resize(1200, 700);
   scope.show();
@@ -102,15 +106,15 @@ int Refresh(int n) {
   std::vector<double> ms;
   for (int i = 0; i < n + 3; ++i) {
     auto c = UartCapture();
-    auto t = Steady::now();
+    double t = now();
     scope.OfferCapture(c);
     scope.TimerTCPTimer();
-    double gui = MsSince(t);
+    double gui = now() - t;
     if (!WaitDecoded(panel)) return std::fprintf(stderr, "no decode\n"), 1;
-    t = Steady::now();
+    t = now();
     panel.rows()->repaint();
     panel.table()->viewport()->repaint();
-    gui += MsSince(t);
+    gui += now() - t;
     if (i >= 3) ms.push_back(gui);
     QCoreApplication::processEvents();
   }
@@ -127,6 +131,7 @@ int main(int argc, char** argv) {
   const int n = std::max(1, std::atoi(argv[2]));
   if (std::strcmp(argv[1], "uart") == 0) return Uart(n, false);
   if (std::strcmp(argv[1], "uart-cpu") == 0) return Uart(n, true);
-  if (std::strcmp(argv[1], "refresh") == 0) return Refresh(n);
+  if (std::strcmp(argv[1], "refresh") == 0) return Refresh(n, false);
+  if (std::strcmp(argv[1], "refresh-cpu") == 0) return Refresh(n, true);
   return 2;
 }

@@ -18,6 +18,7 @@
 #include "decode_rows.h"
 #include "decode_table_model.h"
 #include "message_hook.h"
+#include "plain_text_delegate.h"
 #include "save_dialog.h"
 
 namespace korvato {
@@ -66,6 +67,8 @@ DecodePanel::DecodePanel(QCustomPlot* chart, int channels, QWidget* parent) : QW
   table_ = new QTableView(this);
   table_->setObjectName(QStringLiteral("TableDecode"));
   table_->setModel(model_);
+  table_->setItemDelegate(new PlainTextDelegate(table_));
+  table_->setWordWrap(false);
   table_->setAccessibleName(tr("解码结果"));
   // The view's own parts (headers, their scroll bars, the corner button) are
   // controls a screen reader lands on too.

@@ -56,6 +56,16 @@ double DecodeRows::PixelOf(double sample, double chartLeft) const {
   return chartLeft + chart_->xAxis->coordToPixel(x0_ + sample * xPerSample_);
 }
 
+const QStaticText& DecodeRows::ShortTitle(size_t t, const QString& title, int room, const QFontMetrics& fm) {
+  if (titles_.size() <= t) titles_.resize(t + 1);
+  CutTitle& cut = titles_[t];
+  if (cut.room == room && cut.title == title && cut.font == font()) return cut.shown;
+  cut = {title, room, font(), QStaticText(fm.elidedText(title, Qt::ElideRight, room))};
+  cut.shown.setTextFormat(Qt::PlainText);
+  cut.shown.prepare(QTransform(), font());
+  return cut.shown;
+}
+
 // Whole pixels and plain fills: an outlined box is its outline colour with
 // its inside filled over it, and boxes too narrow to have an inside ("many
 // in a few columns") are gathered into one band of the outline colour, so a
@@ -125,8 +135,10 @@ void DecodeRows::paintEvent(QPaintEvent*) {
     flush();
     p.setClipping(false);
     p.setPen(QColor(200, 200, 200));
-    p.drawText(QRectF(0, top - 1, std::max(0.0, left - 4), kTrackHeight), Qt::AlignVCenter | Qt::AlignRight,
-               fm.elidedText(ref.title, Qt::ElideRight, std::max(0, int(left) - 6)));
+    // Right-aligned to 4 pixels before the chart's left edge, centred in the track.
+    const QStaticText& title = ShortTitle(t, ref.title, std::max(0, int(left) - 6), fm);
+    const QSizeF size = title.size();
+    p.drawStaticText(QPointF(left - 4 - size.width(), top - 1 + (kTrackHeight - size.height()) / 2), title);
   }
 }
 

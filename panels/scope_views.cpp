@@ -7,6 +7,7 @@
 #include "panels/model/scope_mode.h"
 #include "panels/model/frequency_content.h"
 #include "panels/model/waveform_measurements.h"
+#include "plain_text_delegate.h"
 
 namespace korvato {
 namespace {
@@ -38,6 +39,8 @@ ScopeViews::ScopeViews(QWidget* parent) : QTabWidget(parent) {
   table_ = new QTableWidget(rows, 6, this);
   table_->setObjectName(QStringLiteral("TableMeasurements"));
   table_->setAccessibleName(tr("自动测量"));
+  table_->setItemDelegate(new PlainTextDelegate(table_));
+  table_->setWordWrap(false);
   for (int block = 0; block < 2; ++block) {
     table_->setHorizontalHeaderItem(3 * block, new QTableWidgetItem(QString()));
     table_->setHorizontalHeaderItem(3 * block + 1, new QTableWidgetItem(QStringLiteral("CH1")));
