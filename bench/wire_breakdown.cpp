@@ -89,10 +89,30 @@ std::vector<double> Deliveries(const std::vector<WireStamp>& from, const std::ve
   return out;
 }
 
+// The simulator writes a long reply in pieces (its head, then its tail):
+// one stamp a reply, with the bytes of all its pieces and the last piece's
+// times, so a reply's figures are those of its last byte.
+std::vector<WireStamp> WholeReplies(const std::vector<WireStamp>& stamps) {
+  std::vector<WireStamp> out;
+  out.reserve(stamps.size());
+  for (const WireStamp& s : stamps) {
+    WireStamp* last = out.empty() ? nullptr : &out.back();
+    if (last && s.sent && last->sent && s.askedNs != 0 && s.askedNs == last->askedNs) {
+      const uint64_t bytes = last->bytes + s.bytes;
+      *last = s;
+      last->bytes = bytes;
+    } else {
+      out.push_back(s);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
-void PrintBreakdown(const std::string& prefix, const std::vector<WireStamp>& host, const std::vector<WireStamp>& sim,
-                    uint32_t baud, int64_t fromNs, bool requestsPaced) {
+void PrintBreakdown(const std::string& prefix, const std::vector<WireStamp>& host,
+                    const std::vector<WireStamp>& simPieces, uint32_t baud, int64_t fromNs, bool requestsPaced) {
+  const std::vector<WireStamp> sim = WholeReplies(simPieces);
   std::vector<double> hostTurn, simTurn, simLate, gap;
   const WireStamp* lastRead = nullptr;
   for (const WireStamp& s : host) {

@@ -56,7 +56,8 @@ bool WriteWireLog(const std::string& path, const std::vector<WireStamp>& stamps,
 // the pty's delivery each way, and the gap as the
 // simulator sees it (reply written → next request read, beyond the
 // request's own wire time when the computer paces its requests at `baud`);
-// median and p95 each. Only the exchanges from `fromNs` on count.
+// median and p95 each. A reply the simulator wrote in pieces counts as one,
+// at its last piece. Only the exchanges from `fromNs` on count.
 void PrintBreakdown(const std::string& prefix, const std::vector<WireStamp>& host, const std::vector<WireStamp>& sim,
                     uint32_t baud, int64_t fromNs, bool requestsPaced);
 

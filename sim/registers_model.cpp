@@ -1,6 +1,7 @@
 #include "registers_model.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "calibration.h"
@@ -163,11 +164,11 @@ uint8_t RegisterModel::ReadPage(uint16_t start, uint16_t count, std::vector<uint
   const int page = start - (channel ? CH2_WAVE_PAGE : CH1_WAVE_PAGE);
   float samples[kWavePageRegisters / 2];
   FillPage(CurrentSignals(), CurrentAcquisition(), channel, page, samples, count / 2);
-  RegisterFile tmp;
+  // High word first, as RegisterFile keeps a float.
   for (int i = 0; i < count / 2; ++i) {
-    tmp.SetFloat(uint16_t(2 * i), samples[i]);
-    out.push_back(tmp.Get(uint16_t(2 * i)));
-    out.push_back(tmp.Get(uint16_t(2 * i + 1)));
+    const uint32_t bits = std::bit_cast<uint32_t>(samples[i]);
+    out.push_back(uint16_t(bits >> 16));
+    out.push_back(uint16_t(bits));
   }
   return kOk;
 }

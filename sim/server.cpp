@@ -22,6 +22,13 @@ using std::chrono::milliseconds;
 // A partial request older than this is noise on the line.
 constexpr milliseconds kInterFrameSilence{100};
 constexpr milliseconds kSplitGap{2};
+// How long before a paced pty reply is due the simulator stops sleeping and
+// spins: above the usual lateness of a wake-up on a busy machine.
+constexpr std::chrono::microseconds kPtySpinLead{200};
+// A long paced pty reply goes out in two writes, the second holding its last
+// this much of wire time; replies shorter than kPtyTailCutFrom go whole.
+constexpr std::chrono::microseconds kPtyTail{500};
+constexpr std::chrono::microseconds kPtyTailCutFrom{4 * kPtyTail};
 constexpr size_t kPrintDatagram = 1024;
 // What a UDP datagram costs on Ethernet beyond its payload: preamble and
 // gap, the Ethernet header and CRC, the IP and UDP headers.
@@ -148,14 +155,34 @@ void Server::Run(int signalFd) {
     if (control_ && (fds[ctlAt].revents & POLLIN)) OnControl();
     now = std::chrono::steady_clock::now();
     if (cutter_.Pending() && now - lastPtyByte_ >= kInterFrameSilence) ResyncPty();
+    now = SpinToPtyDue(now);
     Flush(now);
   }
+}
+
+bool Server::PtyDueWithin(Time now, std::chrono::nanoseconds lead) const {
+  const auto& q = wires_[PtyWire()].queue;
+  return !q.empty() && q.front().due - now <= lead;
+}
+
+// Busy-waits until the pty's next paced write is due, when it is due within
+// the spin's lead: its last byte leaves when the wire has it out. Only the
+// pty's pacing spins: at most one serial line, while the UDP instruments
+// can be many.
+Server::Time Server::SpinToPtyDue(Time now) {
+  if (!PtyDueWithin(now, kPtySpinLead)) return now;
+  const Time due = wires_[PtyWire()].queue.front().due;
+  while (now < due) now = std::chrono::steady_clock::now();
+  return now;
 }
 
 Server::Time Server::NextWake(Time now) const {
   Time wake = Time::max();
   for (const Wire& w : wires_)
     if (!w.queue.empty()) wake = std::min(wake, w.queue.front().due);
+  // A paced pty reply: a little before it is due, and SpinToPtyDue spins
+  // the rest, as a wake-up comes tens of microseconds late.
+  if (const auto& q = wires_[PtyWire()].queue; !q.empty()) wake = std::min(wake, q.front().due - kPtySpinLead);
   if (cutter_.Pending()) wake = std::min(wake, lastPtyByte_ + kInterFrameSilence);
   return wake;
 }
@@ -292,8 +319,10 @@ void Server::Deliver(size_t unit, Outcome out, const Origin& origin, const Fault
   const size_t w = udp ? unit : PtyWire();
   Wire& wire = wires_[w];
   const Time now = std::chrono::steady_clock::now();
+  // The reply starts on the wire when its request was complete (or when the
+  // wire is free): the time the simulator took to build it is not the wire's.
   // On Ethernet the request itself takes its time on the instrument's wire.
-  Time at = std::max(now, wire.free);
+  Time at = std::max(asked, wire.free);
   if (udp && options_.ethernetRate) at += WireTime(true, requestBytes);
   if (d.drop || out.replies.empty()) {
     if (udp && options_.ethernetRate) wire.free = at;
@@ -321,9 +350,10 @@ void Server::Deliver(size_t unit, Outcome out, const Origin& origin, const Fault
     replies[0].insert(replies[0].begin(), h.data.begin(), h.data.end());
     h.has = false;
   }
-  at = std::max(at, now + milliseconds(d.delayMs));
+  if (d.delayMs) at = std::max(at, now + milliseconds(d.delayMs));
   for (size_t i = 0; i < replies.size(); ++i) {
     std::vector<size_t> cuts = d.split ? units_[unit].faults->SplitPoints(replies[i].size()) : std::vector<size_t>{};
+    if (!udp && !d.split) cuts = TailCut(replies[i].size());
     cuts.push_back(replies[i].size());
     size_t from = 0;
     for (size_t c : cuts) {
@@ -341,6 +371,17 @@ void Server::Deliver(size_t unit, Outcome out, const Origin& origin, const Fault
   wire.queue.back().after = std::move(out.after);
   wire.free = at;
   Flush(now);
+}
+
+// A line hands the computer a reply's bytes as they come: on the pty a long
+// reply's head is written once its last byte would be out, and only its tail
+// when the whole reply would be, so the computer has taken the head by the
+// reply's end instead of getting everything a pty delivery after it.
+std::vector<size_t> Server::TailCut(size_t bytes) const {
+  if (!options_.baud || WireTime(false, bytes) < kPtyTailCutFrom) return {};
+  const auto byte = WireTime(false, 1);
+  const size_t tail = std::max<size_t>(1, size_t((kPtyTail + byte - std::chrono::nanoseconds(1)) / byte));
+  return {bytes - tail};
 }
 
 void Server::Flush(Time now) {

@@ -73,7 +73,10 @@ class Server {
                Time asked);
   void Flush(Time now);
   Time NextWake(Time now) const;
+  bool PtyDueWithin(Time now, std::chrono::nanoseconds lead) const;
+  Time SpinToPtyDue(Time now);
   std::chrono::nanoseconds WireTime(bool udp, size_t bytes) const;
+  std::vector<size_t> TailCut(size_t bytes) const;
   void SendNow(size_t wire, const Pending& p);
   void PrintDatagram(size_t unit, in_addr to, const std::string& bytes);
   void PrintSerial(const std::string& bytes);

@@ -130,11 +130,16 @@ class Faults(unittest.TestCase):
         reads = [l for l in lines if l[0] == "r"]
         writes = [l for l in lines if l[0] == "w"]
         self.assertEqual(sum(int(r[2]) for r in reads), 16)
-        self.assertEqual([int(w[2]) for w in writes], [53, 1029])
+        # A long reply leaves in pieces (head, then tail), all stamped with
+        # its request; no piece before its own last byte was due.
+        replies = {}
         for w in writes:
             at, n, due, asked = int(w[1]), int(w[2]), int(w[3]), int(w[4])
-            self.assertGreaterEqual(due - asked, n * 10 * 10**9 // 100000)  # its wire time, 10 bits a byte
-            self.assertGreaterEqual(at, due)  # never before its last byte was due
+            replies[asked] = replies.get(asked, 0) + n
+            self.assertGreaterEqual(due - asked, replies[asked] * 10 * 10**9 // 100000)  # 10 bits a byte
+            self.assertGreaterEqual(at, due)
+        self.assertEqual(list(replies.values()), [53, 1029])
+        self.assertGreater(len(writes), 2)
 
 
 class Shutdown(unittest.TestCase):
