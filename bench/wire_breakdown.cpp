@@ -144,7 +144,7 @@ void PrintBreakdown(const std::string& prefix, const std::vector<WireStamp>& hos
   PrintSpread(prefix + "_sim_turnaround", simTurn);
   PrintSpread(prefix + "_sim_late", simLate);
   PrintSpread(prefix + "_pty_to_host", Deliveries(sim, host, true, fromNs));
-  PrintSpread(prefix + "_pty_to_sim", Deliveries(host, sim, false, fromNs));
+  PrintSpread(prefix + "_pty_to_sim", Deliveries(host, sim, true, fromNs));
   PrintSpread(prefix + "_gap_seen_by_sim", gap);
   std::fflush(stdout);
 }

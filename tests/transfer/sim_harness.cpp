@@ -23,6 +23,11 @@ namespace {
 using Clock_ = std::chrono::steady_clock;
 constexpr auto kIdleSkipAfter = std::chrono::milliseconds(100);
 constexpr uint32_t kIdleSkipMs = 1000;
+// Paced requests as the simulator paces its replies: a long one is written
+// as its head and then its last 500 us, and the run loop spins the last
+// 200 us before a write is due instead of waking a wake-up late.
+constexpr auto kTail = std::chrono::microseconds(500);
+constexpr auto kSpinLead = std::chrono::microseconds(200);
 
 }  // namespace
 
@@ -162,19 +167,25 @@ void SimLink::SendFrame(const uint8_t* data, size_t length) {
   sentFunctions.push_back(length > 1 ? data[1] : 0);
   if (keepFrames) sentFrames.emplace_back(data, data + length);
   if (fd_ < 0) return;
-  Bytes frame(data, data + length);
   if (baud == 0) {
-    WriteAll(frame);
+    if (onWire) onWire(true, length);
+    WriteAll(Bytes(data, data + length));
     return;
   }
-  const auto now = Clock_::now();
-  const auto wire = std::chrono::nanoseconds(uint64_t(length) * 10 * 1000000000ull / baud);
-  txFree_ = std::max(txFree_, now) + wire;
-  tx_.push_back({txFree_, std::move(frame)});
+  const auto wireOf = [this](size_t bytes) {
+    return std::chrono::nanoseconds(uint64_t(bytes) * 10 * 1000000000ull / baud);
+  };
+  const Time start = std::max(txFree_, Clock_::now());
+  txFree_ = start + wireOf(length);
+  size_t head = 0;
+  if (wireOf(length) >= 4 * kTail) {
+    head = length - std::max<size_t>(1, size_t(kTail / wireOf(1)));
+    tx_.push_back({start + wireOf(head), Bytes(data, data + head), 0});
+  }
+  tx_.push_back({txFree_, Bytes(data + head, data + length), length});
 }
 
 void SimLink::WriteAll(const Bytes& data) {
-  if (onWire) onWire(true, data.size());
   if (udp_) {
     send(fd_, data.data(), data.size(), 0);
     return;
@@ -194,8 +205,11 @@ void SimLink::WriteAll(const Bytes& data) {
 }
 
 void SimLink::FlushDue(Time now) {
+  if (!tx_.empty() && tx_.front().due - now <= kSpinLead)
+    while (now < tx_.front().due) now = Clock_::now();
   while (!tx_.empty() && tx_.front().due <= now) {
     WriteAll(tx_.front().data);
+    if (onWire && tx_.front().frameBytes) onWire(true, tx_.front().frameBytes);
     tx_.pop_front();
   }
 }
@@ -254,8 +268,8 @@ bool SimLink::Run(const std::function<bool()>& done, int limitMs) {
     if (const auto wake = core.worker.WakeInMs())
       wait = std::min(wait, std::chrono::nanoseconds(std::chrono::milliseconds(*wake)));
     if (!tx_.empty())
-      wait = std::min<std::chrono::nanoseconds>(std::chrono::milliseconds(1),
-                                                std::max(std::chrono::nanoseconds(0), tx_.front().due - now));
+      wait = std::min<std::chrono::nanoseconds>(
+          std::chrono::milliseconds(1), std::max(std::chrono::nanoseconds(0), tx_.front().due - kSpinLead - now));
     timespec ts{0, long(wait.count())};
     pollfd p{fd_, POLLIN, 0};
     const int r = fd_ >= 0 ? ppoll(&p, 1, &ts, nullptr) : (nanosleep(&ts, nullptr), 0);

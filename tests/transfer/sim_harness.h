@@ -77,7 +77,8 @@ class SimLink : public Transport, public SerialControl {
   std::function<void()> onReopen;
 
   uint64_t bytesSent = 0, bytesReceived = 0;
-  // Each write and read on the interface as it happens (benchmarks).
+  // Each write and read on the interface as it happens (benchmarks); a
+  // paced frame written in pieces counts once, when its last piece is.
   std::function<void(bool sent, size_t bytes)> onWire;
   // Wake-ups of the run loop that found nothing to read while no paced
   // request was on its way (those are the wire's).
@@ -100,6 +101,7 @@ class SimLink : public Transport, public SerialControl {
   struct Pending {
     Time due;
     Bytes data;
+    size_t frameBytes;  // the whole frame's, on its last piece (0 on its head)
   };
   void StepSettled();
   void ReadAvailable();
