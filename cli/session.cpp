@@ -1,8 +1,10 @@
 #include "session.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -97,6 +99,17 @@ bool Session::WaitFor(const std::function<bool()>& done, int ms, int recheckMs) 
   if (recheckMs <= 0 && HasInterruptCheck()) recheckMs = kInterruptCheckMs;
   QTimer recheck;
   if (recheckMs > 0) recheck.start(recheckMs);
+  // A wait ended by a posted event: Qt's own Unix dispatcher (the one
+  // without GLib) delivers posted events and then sleeps on, so the loop
+  // below would not see the change until some later event; it is looked at
+  // again just before the thread sleeps.
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  QMetaObject::Connection beforeSleep;
+  if (dispatcher)
+    beforeSleep = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
+      if (expired || done()) dispatcher->interrupt();
+    });
+  const auto disconnect = qScopeGuard([&] { QObject::disconnect(beforeSleep); });
   while (!done()) {
     if (expired || t.elapsed() >= ms) return false;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
