@@ -335,15 +335,15 @@ const char* LinkEngine::ParseDropped(uint64_t droppedBefore) {
   return core_->record.lastDrop.c_str();
 }
 
+// One datagram a wake-up: with one request out at a time, a second one is
+// rarely queued behind it, and trying for it costs a failing read for every
+// exchange. One that is queued wakes the link thread again at once.
 void LinkEngine::OnUdpReadable() {
-  for (;;) {
-    QHostAddress from;
-    quint16 fromPort = 0;
-    const qint64 n =
-        udp_->readDatagram(reinterpret_cast<char*>(datagram_.data()), qint64(datagram_.size()), &from, &fromPort);
-    if (n < 0) break;
-    TakeDatagram(from, fromPort, size_t(n), clock_.nsecsElapsed());
-  }
+  QHostAddress from;
+  quint16 fromPort = 0;
+  const qint64 n =
+      udp_->readDatagram(reinterpret_cast<char*>(datagram_.data()), qint64(datagram_.size()), &from, &fromPort);
+  if (n >= 0) TakeDatagram(from, fromPort, size_t(n), clock_.nsecsElapsed());
   Pump();
 }
 
