@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QThread>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "base/atomic_file.h"
 #include "data_label.h"
@@ -18,6 +19,7 @@
 #include "decode_rows.h"
 #include "decode_table_model.h"
 #include "message_hook.h"
+#include "out_of_sight.h"
 #include "plain_text_delegate.h"
 #include "save_dialog.h"
 
@@ -161,7 +163,10 @@ void DecodePanel::ShowLogic(std::vector<std::vector<uint8_t>> levels, double rat
 
 void DecodePanel::Submit(std::shared_ptr<Job> job) {
   last_ = job;
-  if (specs_.empty()) return;
+  // Behind another page only the newest capture is kept, decoded once the
+  // page is shown again.
+  waiting_ = !specs_.empty() && OutOfSight(this);
+  if (specs_.empty() || waiting_) return;
   job->generation = submitted_ = ++generation_;
   job->specs = specs_;
   QMetaObject::invokeMethod(
@@ -191,6 +196,11 @@ void DecodePanel::Submit(std::shared_ptr<Job> job) {
             Qt::QueuedConnection);
       },
       Qt::QueuedConnection);
+}
+
+void DecodePanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (std::exchange(waiting_, false) && last_) Submit(last_);
 }
 
 void DecodePanel::Take(uint64_t generation, std::vector<decode::DecodeOutcome> outcomes, double x0, double xPerSample) {

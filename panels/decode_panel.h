@@ -52,6 +52,9 @@ class DecodePanel : public QWidget {
   QTableView* table() const { return table_; }
   bool ExportCsv(const QString& path, QString* error) const;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  signals:
   void decoded();  // the newest capture's annotations are on screen
 
@@ -79,6 +82,7 @@ class DecodePanel : public QWidget {
   std::vector<decode::DecodeOutcome> shown_;
   std::atomic<uint64_t> generation_{0};
   uint64_t submitted_ = 0, taken_ = 0;  // generations of the newest job and the one shown
+  bool waiting_ = false;                // last_ waits for the page to be shown
 };
 
 }  // namespace korvato

@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <algorithm>
+#include <utility>
 
+#include "out_of_sight.h"
 #include "panels/model/time_axis.h"
 
 namespace korvato {
@@ -179,6 +181,16 @@ bool ScopeChart::FitChannel(int channel) {
     axis->setRange(r.lower - half, r.lower + half);
   }
   return true;
+}
+
+void ScopeChart::ReplotInSight() {
+  stale_ = OutOfSight(this);
+  if (!stale_) replot();
+}
+
+void ScopeChart::showEvent(QShowEvent* event) {
+  QCustomPlot::showEvent(event);
+  if (std::exchange(stale_, false)) replot();
 }
 
 void ScopeChart::SetCornerLabel(QLabel* label) {

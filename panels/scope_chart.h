@@ -53,6 +53,12 @@ class ScopeChart : public QCustomPlot {
   // A channel's axis from its trace's lowest to its highest point (a flat
   // trace keeps the span, centred on it); false without a trace.
   bool FitChannel(int channel);
+  // Replotted now when in sight, else when next shown: captures arriving
+  // while another page is in front cost no drawing.
+  void ReplotInSight();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void DrawOverlays();
@@ -69,6 +75,7 @@ class ScopeChart : public QCustomPlot {
   const ScopeCursors* cursors_ = nullptr;
   std::optional<TriggerMarks> trigger_;
   QLabel* corner_ = nullptr;
+  bool stale_ = false;  // a replot waits for the next show
 };
 
 }  // namespace korvato

@@ -329,7 +329,7 @@ bool ScopePanel::TimerTCPTimer() {
   const bool first = !shown_.capture;
   shown_ = std::move(shown);
   AfterDraw();
-  chart_->replot();
+  chart_->ReplotInSight();
   decode_->ShowCapture(capture, ChannelsOn()[0], ChannelsOn()[1], shown_.rateHz, 0, dt);
   lastDraw_.start();
   if (!taken && tcp_) tcp_->CaptureTaken();

@@ -3,10 +3,12 @@
 #include <qcustomplot.h>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <utility>
 
 #include "panels/model/scope_mode.h"
 #include "panels/model/frequency_content.h"
 #include "panels/model/waveform_measurements.h"
+#include "out_of_sight.h"
 #include "plain_text_delegate.h"
 
 namespace korvato {
@@ -96,7 +98,13 @@ void ScopeViews::Show(std::array<std::span<const float>, 2> channels, double rat
   channels_ = channels;
   rateHz_ = rateHz;
   mode_ = mode;
-  ShowCurrent();
+  stale_ = OutOfSight(this);
+  if (!stale_) ShowCurrent();
+}
+
+void ScopeViews::showEvent(QShowEvent* event) {
+  QTabWidget::showEvent(event);
+  if (std::exchange(stale_, false)) ShowCurrent();
 }
 
 void ScopeViews::ShowCurrent() {

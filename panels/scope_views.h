@@ -2,7 +2,8 @@
 // Under the oscilloscope's chart: the automatic measurements of each shown
 // channel (a table, updated with every capture), its spectrum in dBV and the
 // XY view of CH1 against CH2, one tab each. Only the tab in view is worked
-// out, so a hidden spectrum costs a capture nothing.
+// out, and only while the page is in sight, so a hidden spectrum costs a
+// capture nothing.
 #include <QTabWidget>
 #include <array>
 #include <span>
@@ -26,6 +27,9 @@ class ScopeViews : public QTabWidget {
   QCustomPlot* spectrum() const { return spectrum_; }
   QCustomPlot* xy() const { return xy_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void ShowTable();
   void ShowSpectrum();
@@ -39,6 +43,7 @@ class ScopeViews : public QTabWidget {
   std::array<std::span<const float>, 2> channels_{};
   double rateHz_ = 0;
   int mode_ = 0;
+  bool stale_ = false;  // the channels changed out of sight
 };
 
 }  // namespace korvato

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTest>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -144,6 +147,43 @@ TEST(DecodePanelOnScope, RowsMarkExactlyTheColumnsOfTheirAnnotations) {
       EXPECT_GT(idle, 0) << t;
     }
   }
+}
+
+// A page behind another tab draws, measures and decodes nothing; shown
+// again, it shows the newest capture, measured and decoded.
+TEST(DecodePanelOnScope, APageBehindAnotherTabWaitsUntilItIsShown) {
+  QTabWidget tabs;
+  auto* scope = new ScopePanel;
+  tabs.addTab(scope, QStringLiteral("scope"));
+  tabs.addTab(new QWidget, QStringLiteral("other"));
+  tabs.resize(1200, 700);
+  tabs.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+  DecodePanel& panel = *scope->decodePanel();
+  const int rate = ScopePanel::SampleRateHz(scope->findChild<QComboBox*>("ComboBoxFreq")->currentIndex());
+  ASSERT_TRUE(panel.SetSpecs(QStringLiteral("uart:ch=1:baud=%1").arg(rate / 10)));
+  auto* table = scope->findChild<QTableWidget*>("TableMeasurements");
+  ASSERT_NE(table, nullptr);
+  tabs.setCurrentIndex(1);
+  QCoreApplication::processEvents();
+  QSignalSpy replotted(scope->chart(), &QCustomPlot::afterReplot);
+  QSignalSpy decoded(&panel, &DecodePanel::decoded);
+  for (const char* text : {"Hi!", "Ok"}) {
+    scope->OfferCapture(UartCapture(text, 10, 1024));
+    EXPECT_TRUE(scope->TimerTCPTimer());
+    EXPECT_FALSE(panel.busy()) << "decoding behind another page";
+  }
+  EXPECT_EQ(replotted.count(), 0);
+  EXPECT_TRUE(table->item(0, 1)->text().isEmpty());
+
+  tabs.setCurrentIndex(0);
+  EXPECT_EQ(replotted.count(), 1);
+  EXPECT_FALSE(table->item(0, 1)->text().isEmpty());
+  ASSERT_TRUE(decoded.wait(10000));
+  std::string bytes;
+  for (const auto& a : panel.shown().at(0).annotations)
+    if (a.row == "rx-data" && a.value) bytes += char(*a.value);
+  EXPECT_EQ(bytes, "Ok");
 }
 
 // Captures coming faster than the decoders: the next waits until the rows of
