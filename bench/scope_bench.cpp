@@ -1,6 +1,10 @@
 // The oscilloscope page drawing captures, offscreen. Run by scenario_scope.sh.
 //   scope_bench refresh DEPTH N   median ms of both channels refreshed from a
 //                                 finished capture and replotted
+//   scope_bench frame DEPTH N     median CPU ms of the page's thread for a
+//                                 capture drawn: refreshed, replotted and the
+//                                 page painted and put on the screen, as one
+//                                 frame of a continuous capture costs
 //   scope_bench analysis DEPTH N  median ms of the measurements and the
 //                                 spectrum of both channels of a capture
 //   scope_bench capture PORT N    median ms from the last page reply of a 16K
@@ -18,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -59,6 +65,26 @@ void Refresh(ScopePanel& scope, uint32_t depth, int n) {
     scope.OfferCapture(c);
     scope.TimerTCPTimer();
     if (i >= 3) ms.push_back(MsSince(t));  // warm-up
+    QCoreApplication::processEvents();
+  }
+  std::printf("%.3f\n", Median(ms));
+}
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void Frame(ScopePanel& scope, uint32_t depth, int n) {
+  std::vector<double> ms;
+  for (int i = 0; i < n + 3; ++i) {
+    auto c = Signal(depth);
+    const double t = ThreadCpuMs();
+    scope.OfferCapture(c);
+    scope.TimerTCPTimer();
+    QCoreApplication::sendPostedEvents();  // the paints the draw asked for, and the copy to the screen
+    if (i >= 3) ms.push_back(ThreadCpuMs() - t);
     QCoreApplication::processEvents();
   }
   std::printf("%.3f\n", Median(ms));
@@ -180,7 +206,7 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (argc < 4) {
-    std::fprintf(stderr, "usage: scope_bench refresh DEPTH N | analysis DEPTH N | capture PORT N\n");
+    std::fprintf(stderr, "usage: scope_bench refresh|frame DEPTH N | analysis DEPTH N | capture PORT N\n");
     return 2;
   }
   const QString mode = QString::fromLatin1(argv[1]);
@@ -197,6 +223,10 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
   if (mode == QLatin1String("refresh")) {
     Refresh(scope, uint32_t(atoi(argv[2])), n);
+    return 0;
+  }
+  if (mode == QLatin1String("frame")) {
+    Frame(scope, uint32_t(atoi(argv[2])), n);
     return 0;
   }
   if (mode == QLatin1String("capture")) return CaptureToScreen(scope, quint16(atoi(argv[2])), n);
