@@ -29,23 +29,29 @@ void PlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   const QFontMetrics& fm = opt.fontMetrics;
   QString text = opt.text;
   text.replace(QChar::LineSeparator, QLatin1Char(' '));  // a one-line cell
-  text = fm.elidedText(text, opt.textElideMode, room.width());
+  Laid* laid = laid_.object(text);
+  if (!laid || laid->room != room.width() || laid->font != opt.font) {
+    laid = new Laid{room.width(), opt.font, QStaticText(fm.elidedText(text, opt.textElideMode, room.width())), 0};
+    laid->text.setTextFormat(Qt::PlainText);
+    laid->text.prepare(QTransform(), opt.font);
+    laid->width = QFontMetricsF(opt.font).horizontalAdvance(laid->text.text());
+    laid_.insert(text, laid);
+  }
   const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
   qreal x = room.left();
-  if (!(align & Qt::AlignLeft)) {
-    // Placed as the style places a line, to the fraction of a pixel.
-    const qreal width = QFontMetricsF(opt.font).horizontalAdvance(text);
-    x += align & Qt::AlignRight ? room.width() - width : (room.width() - width) / 2;
-  }
-  const int y = align & Qt::AlignTop      ? room.top() + fm.ascent()
-                : align & Qt::AlignBottom ? room.bottom() + 1 - fm.descent()
-                                          : room.top() + (room.height() - fm.height()) / 2 + fm.ascent();
-  painter->drawText(QPointF(x, y), text);
+  // Placed as the style places a line, to the fraction of a pixel.
+  if (!(align & Qt::AlignLeft))
+    x += align & Qt::AlignRight ? room.width() - laid->width : (room.width() - laid->width) / 2;
+  const int top = align & Qt::AlignTop      ? room.top()
+                  : align & Qt::AlignBottom ? room.bottom() + 1 - fm.height()
+                                            : room.top() + (room.height() - fm.height()) / 2;
+  painter->drawStaticText(QPointF(x, top), laid->text);
   if (opt.state & QStyle::State_HasFocus) {
     QStyleOptionFocusRect focus;
     focus.QStyleOption::operator=(opt);
     focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-    focus.backgroundColor = opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+    focus.backgroundColor =
+        opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
     style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
   }
   painter->restore();

@@ -50,14 +50,29 @@ struct Cells {
 
 TEST(CellDrawing, PlainTextCellsLookAsTheStyleDrawsThem) {
   Cells cells;
-  const QImage styled = cells.Drawn();
-  cells.view.setItemDelegate(new PlainTextDelegate(&cells.view));
-  const QImage plain = cells.Drawn();
-  ASSERT_EQ(plain.size(), styled.size());
-  int differ = 0;
-  for (int y = 0; y < plain.height(); ++y)
-    for (int x = 0; x < plain.width(); ++x) differ += plain.pixel(x, y) != styled.pixel(x, y);
-  EXPECT_EQ(differ, 0) << "of " << plain.width() * plain.height() << " pixels";
+  QAbstractItemDelegate* style = cells.view.itemDelegate();
+  auto* plain = new PlainTextDelegate(&cells.view);
+  // Drawn again after what the kept texts depend on changed: the room and the font.
+  const auto differ = [&](const char* step) {
+    cells.view.setItemDelegate(style);
+    const QImage styled = cells.Drawn();
+    cells.view.setItemDelegate(plain);
+    for (int round = 0; round < 2; ++round) {  // laid out, then kept
+      const QImage drawn = cells.Drawn();
+      ASSERT_EQ(drawn.size(), styled.size());
+      int pixels = 0;
+      for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) pixels += drawn.pixel(x, y) != styled.pixel(x, y);
+      EXPECT_EQ(pixels, 0) << step << ", round " << round;
+    }
+  };
+  differ("first");
+  cells.view.horizontalHeader()->resizeSection(0, 70);
+  differ("narrower");
+  QFont big = cells.view.font();
+  big.setPointSizeF(big.pointSizeF() * 1.3);
+  cells.view.setFont(big);
+  differ("larger font");
   // Assistive tools read the model's text, whole.
   QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&cells.view);
   ASSERT_NE(table, nullptr);
