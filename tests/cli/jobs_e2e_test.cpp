@@ -242,7 +242,9 @@ TEST_F(CliJobs, CaptureWritesTheFormatAskedOrRefuses) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(Has(r.err, "captured 1024 samples")) << r.err;
     EXPECT_EQ(r.out.substr(0, 2), format[0] == 'c' ? "ti" : "PK");
-    if (format[0] == 'c') EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1025);
+    if (format[0] == 'c') {
+      EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1025);
+    }
   }
   EXPECT_FALSE(QFileInfo::exists(Path("-")));
 }
@@ -377,7 +379,9 @@ TEST_F(CliJobs, JobsWithoutAnInstrumentFail) {
   r = RunCli(Udp(sim) + QStringList{"--timeout", "300", "capture", "--out", Path("c.csv")});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("no reply from the instrument"), std::string::npos) << r.err;
-  r = RunCli(Udp(sim) + QStringList{"--timeout", "300", "lua", "print(1)"});
+  // A port of its own for the prints: 777 may be another test's.
+  const ReservedUdpPort prints;
+  r = RunCli(Udp(sim) + QStringList{"--timeout", "300", "lua", "print(1)", "--listen", prints.text()});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("no reply from the instrument"), std::string::npos) << r.err;
 }
