@@ -191,6 +191,10 @@ void LinkEngine::NoteReply(uint8_t flagBefore, qint64 arrivedNs) {
 // replies during the firmware upgrade.
 bool LinkEngine::SpinForReply() {
   if (!awaiting_ || UsbSelected() || !fast_.attached() || !spin_.ShouldSpin()) return false;
+  // The automatic capture cycle asks page after page for as long as it
+  // runs: spinning there would hold a core the whole time, while sleeping
+  // costs each page a wake-up, not the cycle its rate.
+  if (core_->worker.activity() == LinkActivity::Capturing) return false;
   const qint64 deadline = sentAtNs_ + SpinPolicy::kCapNs;
   while (awaiting_) {
     if (PollDatagram()) {

@@ -8,11 +8,8 @@
 namespace korvato {
 
 void SignalSink::Event(const LinkEvent& e) {
-  // Progress in whole percent: a page redraws its bar only when it moves.
   if (const auto* p = std::get_if<CaptureProgress>(&e)) {
-    const int percent = p->Percent();
-    if (percent == capturePercent_) return;
-    capturePercent_ = percent;
+    if (!ShowProgress(*p)) return;
   } else if (std::holds_alternative<CapturePtr>(e)) {
     capturePercent_ = -1;
   } else if (const auto* j = std::get_if<JobProgress>(&e)) {
@@ -34,6 +31,22 @@ bool SignalSink::ShowProgress(const JobProgress& p) {
                      p.elapsedMs - last->elapsedMs >= kTimeStepMs;
   if (shown) shownProgress_ = p;
   return shown;
+}
+
+// A capture's progress in whole percent, and only when it moves: its first
+// and last pages, and between them a step a tenth of a second at most. A
+// capture read back to back would otherwise wake the host's thread for every
+// page, for a bar that no eye follows at that pace.
+bool SignalSink::ShowProgress(const CaptureProgress& p) {
+  constexpr auto kTimeStep = std::chrono::milliseconds(100);
+  const int percent = p.Percent();
+  if (percent == capturePercent_) return false;
+  const auto now = std::chrono::steady_clock::now();
+  const bool edge = percent < capturePercent_ || capturePercent_ < 0 || p.pagesDone >= p.pagesTotal;
+  if (!edge && now - captureShownAt_ < kTimeStep) return false;
+  capturePercent_ = percent;
+  captureShownAt_ = now;
+  return true;
 }
 
 void SignalSink::Completed(const Completion& c) {

@@ -3,6 +3,7 @@
 // interface's signals.
 // Runs on the link thread; everything gathered in one pump reaches the
 // host's thread in one queued call.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -34,9 +35,11 @@ class SignalSink : public LinkSink {
     pending_.emplace_back(std::forward<F>(emitter));
   }
   bool ShowProgress(const JobProgress& p);
+  bool ShowProgress(const CaptureProgress& p);
   std::vector<std::function<void()>> pending_;
   TFormTcp& host_;
   int capturePercent_ = -1;
+  std::chrono::steady_clock::time_point captureShownAt_;
   std::optional<JobProgress> shownProgress_;  // the last progress handed over
   LinkActivity activity_ = LinkActivity::Idle;
 };

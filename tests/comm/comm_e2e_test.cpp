@@ -68,11 +68,18 @@ TEST_F(LinkE2E, AutoRefreshFillsReadingsAndA16KCaptureOverUdp) {
   PointAt(tcp, sim);
   EventSpy<Measurements> meas(&tcp);
   EventSpy<CapturePtr> captures(&tcp);
+  EventSpy<CaptureProgress> progress(&tcp);
   // 16K depth is index 4: 64 pages a channel.
   tcp.SetDepthIndex(4);
   tcp.SetAutoReadWave(true);
   ASSERT_TRUE(WaitFor([&] { return captures.count() >= 1; }, 10000));
   tcp.SetAutoReadWave(false);
+  // The progress shown, however thinned, starts at the first page and ends
+  // at the last.
+  ASSERT_GE(progress.count(), 2);
+  EXPECT_EQ(progress.first().pagesDone, 1u);
+  EXPECT_EQ(progress.first().pagesTotal, 128u);
+  EXPECT_EQ(progress.last().pagesDone, 128u);
   // Idle, or parked before the next capture until this one is taken: either
   // way the instrument's capture stays as it is.
   ASSERT_TRUE(
